@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Common set-up of run.sh and test.sh: packages, build, and the runnable program folder.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$ROOT/build"
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server
+  libgmp-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
+  unixodbc-dev tdsodbc libsqliteodbc
+  fonts-noto-cjk xvfb
+  libsodium-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD" -j"$(nproc)"
+}
+
+# bin/velmora comes from the build; db/ and ini/ are made once and then belong to the user.
+lay_out_program_folder() {
+  mkdir -p "$BUILD/ini" "$BUILD/db"
+  for f in sys.ini lang.ini; do
+    [ -f "$BUILD/ini/$f" ] || cp "$ROOT/dist/ini/$f" "$BUILD/ini/$f"
+  done
+  "$BUILD/tools/velmora_dbtool" create-master "$BUILD/db/fb_master.fdb" "$ROOT/sql/fb_master.sql"
+}
+
+install_packages
+build
+lay_out_program_folder

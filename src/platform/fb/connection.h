@@ -1,0 +1,65 @@
+// A named connection to one Firebird database, with at most one explicit transaction.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fb {
+
+namespace detail {
+struct ConnectionImpl;
+}
+
+// Parameters the connection reads when it connects: "Database" (a local path, opened by the
+// embedded engine, or "host:path" / "host/port:path" through a server), "User_Name",
+// "Password", "SQLDialect" (default 2) and "WaitOnLocks" (default True). The client
+// character set is always UTF8. Transactions are read committed.
+class Connection {
+public:
+    explicit Connection(std::string name = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const std::string& name() const;
+    void setName(std::string name);
+
+    // name=value semantics: names match without regard to case; an empty value removes.
+    void setParam(const std::string& name, const std::string& value);
+    std::string param(const std::string& name) const;
+    const std::vector<std::pair<std::string, std::string>>& params() const;
+
+    void connect();     // throws fb::Error
+    void disconnect();  // never throws; rolls back an open explicit transaction
+    bool connected() const;
+    int dialect() const;
+
+    // The explicit transaction; statements run inside it while it is open, otherwise each
+    // statement runs in a transaction of its own that commits when the statement succeeds.
+    bool inTransaction() const;
+    void startTransaction();  // throws fb::Error when one is open already
+    void commit();
+    void rollback();
+
+    // Runs SQL without parameter markers (scripts, DDL); returns the rows affected,
+    // or the rows fetched for a select.
+    std::uint64_t executeDirect(const std::string& sql);
+
+    detail::ConnectionImpl& impl() { return *m_impl; }
+
+private:
+    std::unique_ptr<detail::ConnectionImpl> m_impl;
+};
+
+// Creates a database file (or "host:path") with the given owner and UTF8 as its default
+// character set; the file must not exist.
+void createDatabase(const std::string& database, const std::string& user,
+                    const std::string& password, int dialect = 3);
+// Drops a database that no one else has open.
+void dropDatabase(const std::string& database, const std::string& user,
+                  const std::string& password);
+
+}  // namespace fb

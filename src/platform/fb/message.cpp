@@ -1,0 +1,356 @@
+// Firebird message buffers to values and back, including text blobs.
+#include "platform/fb/message.h"
+
+#include <ibase.h>
+
+#include "platform/fb/error.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace fb::detail {
+
+namespace {
+
+using Firebird::IMessageMetadata;
+
+constexpr unsigned kCharSetNone = 0;
+constexpr unsigned kCharSetOctets = 1;
+constexpr unsigned kCharSetUnicodeFss = 3;
+constexpr unsigned kCharSetUtf8 = 4;
+constexpr unsigned kMaxSegment = 32 * 1024;
+
+int bytesPerChar(unsigned charSet) {
+    switch (charSet) {
+        case kCharSetUtf8:
+            return 4;
+        case kCharSetUnicodeFss:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
+DataType dataTypeOf(unsigned sqlType, int subType, int scale) {
+    switch (sqlType) {
+        case SQL_VARYING:
+            return DataType::String;
+        case SQL_TEXT:
+            return DataType::FixedChar;
+        case SQL_SHORT:
+            return scale < 0 ? DataType::Numeric : DataType::Smallint;
+        case SQL_LONG:
+            return scale < 0 ? DataType::Numeric : DataType::Integer;
+        case SQL_INT64:
+            return scale < 0 ? DataType::Numeric : DataType::Bigint;
+        case SQL_FLOAT:
+            return DataType::Float;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return DataType::Double;
+        case SQL_TYPE_DATE:
+            return DataType::Date;
+        case SQL_TYPE_TIME:
+            return DataType::Time;
+        case SQL_TIMESTAMP:
+            return DataType::DateTime;
+        case SQL_BOOLEAN:
+            return DataType::Boolean;
+        case SQL_BLOB:
+            return subType == 1 ? DataType::Memo : DataType::Blob;
+        default:
+            return DataType::Unknown;
+    }
+}
+
+int precisionOf(unsigned sqlType, int size) {
+    switch (sqlType) {
+        case SQL_SHORT:
+            return 4;
+        case SQL_LONG:
+            return 9;
+        case SQL_INT64:
+            return 18;
+        case SQL_FLOAT:
+            return 7;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return 15;
+        default:
+            return size;
+    }
+}
+
+// A CHAR(n) in a multi-byte character set arrives padded to n × bytes-per-char bytes:
+// keep exactly n characters, their own trailing blanks included.
+std::string fixedText(const char* data, unsigned length, unsigned charSet) {
+    std::string_view bytes(data, length);
+    const int width = bytesPerChar(charSet);
+    if (width == 1) return std::string(bytes);
+    std::size_t characters = length / static_cast<unsigned>(width), seen = 0, i = 0;
+    for (; i < bytes.size(); ++i) {
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80) continue;
+        if (seen == characters) break;
+        ++seen;
+    }
+    return std::string(bytes.substr(0, i));
+}
+
+template <typename T>
+T load(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void store(unsigned char* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+std::string readBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                     ISC_QUAD id) {
+    Status status;
+    Ref<Firebird::IBlob> blob(attachment->openBlob(status.get(), transaction, &id, 0, nullptr));
+    status.check();
+    std::string contents;
+    std::vector<char> segment(kMaxSegment);
+    for (;;) {
+        unsigned length = 0;
+        int result = blob->getSegment(status.get(), kMaxSegment, segment.data(), &length);
+        if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT)
+            contents.append(segment.data(), length);
+        else if (result == Firebird::IStatus::RESULT_NO_DATA)
+            break;
+        else
+            status.check();
+    }
+    blob->close(status.get());
+    status.check();
+    blob.forget();
+    return contents;
+}
+
+ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                   std::string_view contents) {
+    Status status;
+    ISC_QUAD id{};
+    Ref<Firebird::IBlob> blob(attachment->createBlob(status.get(), transaction, &id, 0, nullptr));
+    status.check();
+    for (std::size_t at = 0; at < contents.size(); at += kMaxSegment) {
+        std::size_t length = std::min<std::size_t>(kMaxSegment, contents.size() - at);
+        blob->putSegment(status.get(), static_cast<unsigned>(length), contents.data() + at);
+        status.check();
+    }
+    blob->close(status.get());
+    status.check();
+    blob.forget();
+    return id;
+}
+
+Value decodeValue(const FieldDef& field, const unsigned char* p, Firebird::IAttachment* attachment,
+                  Firebird::ITransaction* transaction) {
+    switch (field.sqlType) {
+        case SQL_TEXT:
+            return Value::text(fixedText(reinterpret_cast<const char*>(p),
+                                         static_cast<unsigned>(field.size *
+                                                               bytesPerChar(field.charSet)),
+                                         static_cast<unsigned>(field.charSet)));
+        case SQL_VARYING:
+            return Value::text(std::string(reinterpret_cast<const char*>(p) + 2,
+                                           load<std::uint16_t>(p)));
+        case SQL_SHORT:
+            return Value::integer(load<std::int16_t>(p), field.scale);
+        case SQL_LONG:
+            return Value::integer(load<std::int32_t>(p), field.scale);
+        case SQL_INT64:
+            return Value::integer(load<std::int64_t>(p), field.scale);
+        case SQL_FLOAT:
+            return Value::real(load<float>(p));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return Value::real(load<double>(p));
+        case SQL_TYPE_DATE:
+            return Value::date(serialFromFirebird(load<ISC_DATE>(p), 0));
+        case SQL_TYPE_TIME:
+            return Value::time(serialFromFirebird(15018, load<ISC_TIME>(p)));
+        case SQL_TIMESTAMP:
+            return Value::dateTime(serialFromFirebird(load<ISC_DATE>(p), load<ISC_TIME>(p + 4)));
+        case SQL_BOOLEAN:
+            return Value::boolean(*p != 0);
+        case SQL_BLOB:
+            return Value::text(readBlob(attachment, transaction, load<ISC_QUAD>(p)));
+        default:
+            return Value();  // arrays and other types the workbench does not show
+    }
+}
+
+}  // namespace
+
+std::vector<FieldDef> describeFields(IMessageMetadata* metadata) {
+    std::vector<FieldDef> fields;
+    if (!metadata) return fields;
+    Status status;
+    unsigned count = metadata->getCount(status.get());
+    status.check();
+    fields.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        FieldDef f;
+        f.name = metadata->getAlias(status.get(), i);
+        f.field = metadata->getField(status.get(), i);
+        f.relation = metadata->getRelation(status.get(), i);
+        f.sqlType = static_cast<int>(metadata->getType(status.get(), i) & ~1u);
+        f.subType = metadata->getSubType(status.get(), i);
+        f.scale = metadata->getScale(status.get(), i);
+        f.charSet = static_cast<int>(metadata->getCharSet(status.get(), i));
+        f.nullable = metadata->isNullable(status.get(), i);
+        unsigned length = metadata->getLength(status.get(), i);
+        status.check();
+        bool isText = f.sqlType == SQL_TEXT || f.sqlType == SQL_VARYING;
+        f.size = static_cast<int>(isText ? length / static_cast<unsigned>(bytesPerChar(
+                                                        static_cast<unsigned>(f.charSet)))
+                                         : length);
+        f.type = dataTypeOf(static_cast<unsigned>(f.sqlType), f.subType, f.scale);
+        f.precision = precisionOf(static_cast<unsigned>(f.sqlType), f.size);
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+Row decodeRow(IMessageMetadata* metadata, const std::vector<FieldDef>& fields,
+              const unsigned char* buffer, Firebird::IAttachment* attachment,
+              Firebird::ITransaction* transaction) {
+    Status status;
+    Row row;
+    row.reserve(fields.size());
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        unsigned offset = metadata->getOffset(status.get(), i);
+        unsigned nullOffset = metadata->getNullOffset(status.get(), i);
+        status.check();
+        if (load<std::int16_t>(buffer + nullOffset) != 0)
+            row.emplace_back();
+        else
+            row.push_back(decodeValue(fields[i], buffer + offset, attachment, transaction));
+    }
+    return row;
+}
+
+namespace {
+
+struct WireType {
+    unsigned type;
+    unsigned length;
+    int scale = 0;
+    unsigned charSet = kCharSetNone;
+};
+
+WireType wireTypeOf(const Value& value, unsigned declaredType) {
+    if (declaredType == SQL_BLOB) return {SQL_BLOB, sizeof(ISC_QUAD)};
+    switch (value.kind()) {
+        case Value::Kind::Integer:
+            return {SQL_INT64, 8, value.scale()};
+        case Value::Kind::Float:
+            return {SQL_DOUBLE, 8};
+        case Value::Kind::Date:
+            return {SQL_TYPE_DATE, 4};
+        case Value::Kind::Time:
+            return {SQL_TYPE_TIME, 4};
+        case Value::Kind::DateTime:
+            return {SQL_TIMESTAMP, 8};
+        case Value::Kind::Boolean:
+            return {SQL_BOOLEAN, 1};
+        case Value::Kind::Text:
+        case Value::Kind::Null:
+            break;
+    }
+    unsigned length = static_cast<unsigned>(std::max<std::size_t>(1, value.text().size()));
+    return {SQL_VARYING, length, 0, kCharSetUtf8};
+}
+
+void encodeValue(const Value& value, unsigned type, unsigned char* p,
+                 Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+    int date;
+    unsigned time;
+    switch (type) {
+        case SQL_BLOB:
+            store(p, writeBlob(attachment, transaction,
+                               value.kind() == Value::Kind::Text ? value.text() : value.toText()));
+            break;
+        case SQL_INT64:
+            store<std::int64_t>(p, value.integerDigits());
+            break;
+        case SQL_DOUBLE:
+            store<double>(p, value.real());
+            break;
+        case SQL_TYPE_DATE:
+            serialToFirebird(value.real(), date, time);
+            store<ISC_DATE>(p, date);
+            break;
+        case SQL_TYPE_TIME:
+            serialToFirebird(value.real(), date, time);
+            store<ISC_TIME>(p, time);
+            break;
+        case SQL_TIMESTAMP:
+            serialToFirebird(value.real(), date, time);
+            store<ISC_DATE>(p, date);
+            store<ISC_TIME>(p + 4, time);
+            break;
+        case SQL_BOOLEAN:
+            *p = value.boolean() ? 1 : 0;
+            break;
+        default:
+            store<std::uint16_t>(p, static_cast<std::uint16_t>(value.text().size()));
+            std::memcpy(p + 2, value.text().data(), value.text().size());
+            break;
+    }
+}
+
+}  // namespace
+
+InputMessage::InputMessage(IMessageMetadata* declared, const std::vector<const Value*>& values,
+                           Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+    Status status;
+    unsigned markers = declared ? declared->getCount(status.get()) : 0;
+    status.check();
+    if (markers != values.size())
+        throw Error("The statement has " + std::to_string(markers) + " parameter markers but " +
+                    std::to_string(values.size()) + " values were given");
+    if (markers == 0) return;
+    Ref<Firebird::IMetadataBuilder> builder(declared->getBuilder(status.get()));
+    status.check();
+    std::vector<unsigned> types(values.size());
+    for (unsigned i = 0; i < values.size(); ++i) {
+        unsigned declaredType = declared->getType(status.get(), i) & ~1u;
+        status.check();
+        if (values[i]->isNull()) {
+            types[i] = declaredType;
+            builder->setType(status.get(), i, declaredType | 1u);
+        } else {
+            WireType wire = wireTypeOf(*values[i], declaredType);
+            types[i] = wire.type;
+            builder->setType(status.get(), i, wire.type | 1u);
+            if (wire.type != SQL_BLOB) {
+                builder->setLength(status.get(), i, wire.length);
+                builder->setScale(status.get(), i, wire.scale);
+                builder->setCharSet(status.get(), i, wire.charSet);
+                builder->setSubType(status.get(), i, 0);
+            }
+        }
+        status.check();
+    }
+    m_metadata.reset(builder->getMetadata(status.get()));
+    status.check();
+    m_buffer.assign(m_metadata->getMessageLength(status.get()), 0);
+    status.check();
+    for (unsigned i = 0; i < values.size(); ++i) {
+        unsigned offset = m_metadata->getOffset(status.get(), i);
+        unsigned nullOffset = m_metadata->getNullOffset(status.get(), i);
+        status.check();
+        bool isNull = values[i]->isNull();
+        store<std::int16_t>(m_buffer.data() + nullOffset, isNull ? -1 : 0);
+        if (!isNull) encodeValue(*values[i], types[i], m_buffer.data() + offset, attachment,
+                                 transaction);
+    }
+}
+
+}  // namespace fb::detail

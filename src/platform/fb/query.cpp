@@ -1,0 +1,205 @@
+// Preparing, binding and running statements with named parameters.
+#include "platform/fb/query.h"
+
+#include <ibase.h>
+
+#include "platform/fb/connection.h"
+#include "platform/fb/connection_impl.h"
+#include "platform/fb/error.h"
+#include "platform/fb/message.h"
+#include "platform/fb/sql_params.h"
+
+namespace fb {
+
+using detail::Ref;
+using detail::Status;
+
+struct Query::Impl final : detail::StatementUser {
+    Connection* connection = nullptr;
+    std::string sql;
+    bool paramCheck = true;
+    PositionalSql positional;
+    Params params;
+    std::vector<int> markerParam;  // parameter index behind each "?"
+
+    Ref<Firebird::IStatement> statement;
+    Ref<Firebird::IMessageMetadata> input;
+    Ref<Firebird::IMessageMetadata> output;
+    std::vector<FieldDef> fields;
+    unsigned statementType = 0;
+
+    ~Impl() { setConnection(nullptr); }
+
+    void setConnection(Connection* c) {
+        if (c == connection) return;
+        releasePrepared();
+        if (connection) connection->impl().users.erase(this);
+        connection = c;
+        if (connection) connection->impl().users.insert(this);
+    }
+
+    void releasePrepared() noexcept override {
+        output.reset();
+        input.reset();
+        statement.reset();
+        fields.clear();
+    }
+
+    void connectionGone() noexcept override {
+        releasePrepared();
+        connection = nullptr;
+    }
+
+    void rescan() {
+        releasePrepared();
+        positional = paramCheck ? toPositional(sql) : PositionalSql{sql, {}};
+        Params rebuilt;
+        markerParam.clear();
+        for (const std::string& name : positional.names) {
+            int index = rebuilt.indexOf(name);
+            if (index < 0) {
+                Param& p = rebuilt.add(name);
+                if (const Param* old = params.find(name)) p = *old, p.name = name;
+                index = rebuilt.count() - 1;
+            }
+            markerParam.push_back(index);
+        }
+        params = std::move(rebuilt);
+    }
+
+    detail::ConnectionImpl& requireConnection() {
+        if (!connection) throw Error("Query has no connection");
+        return connection->impl();
+    }
+
+    void prepare(Firebird::ITransaction* transaction) {
+        if (statement) return;
+        detail::ConnectionImpl& c = requireConnection();
+        Status status;
+        const std::string& text = positional.text;
+        statement.reset(c.requireAttachment()->prepare(
+            status.get(), transaction, static_cast<unsigned>(text.size()), text.c_str(),
+            static_cast<unsigned>(c.dialect), Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        status.check();
+        statementType = statement->getType(status.get());
+        input.reset(statement->getInputMetadata(status.get()));
+        output.reset(statement->getOutputMetadata(status.get()));
+        status.check();
+        fields = detail::describeFields(output.get());
+        rejectTransactionControl();
+    }
+
+    // The connection owns transactions; a COMMIT or ROLLBACK statement would end them behind
+    // its back and leave it holding a released interface.
+    void rejectTransactionControl() {
+        if (statementType == isc_info_sql_stmt_start_trans ||
+            statementType == isc_info_sql_stmt_commit ||
+            statementType == isc_info_sql_stmt_rollback) {
+            releasePrepared();
+            throw Error("Transaction statements are not allowed here: " + sql);
+        }
+    }
+
+    bool isSelect() const {
+        return statementType == isc_info_sql_stmt_select ||
+               statementType == isc_info_sql_stmt_select_for_upd;
+    }
+
+    detail::InputMessage bind(Firebird::ITransaction* transaction) {
+        std::vector<const Value*> values;
+        values.reserve(markerParam.size());
+        for (int index : markerParam) values.push_back(&params[index].value);
+        return detail::InputMessage(input.get(), values, requireConnection().attachment.get(),
+                                    transaction);
+    }
+
+    // Fetches every row of the open cursor; with keepRows off only counts them.
+    std::uint64_t fetchAll(Firebird::ITransaction* transaction, detail::InputMessage& in,
+                           ResultSet* result) {
+        Status status;
+        Ref<Firebird::IResultSet> cursor(statement->openCursor(
+            status.get(), transaction, in.metadata(), in.data(), output.get(), 0));
+        status.check();
+        std::vector<unsigned char> buffer(output->getMessageLength(status.get()));
+        std::uint64_t count = 0;
+        Firebird::IAttachment* attachment = requireConnection().attachment.get();
+        while (cursor->fetchNext(status.get(), buffer.data()) == Firebird::IStatus::RESULT_OK) {
+            if (result)
+                result->rows.push_back(
+                    detail::decodeRow(output.get(), fields, buffer.data(), attachment, transaction));
+            ++count;
+        }
+        status.check();
+        cursor->close(status.get());
+        status.check();
+        cursor.forget();
+        return count;
+    }
+
+    std::uint64_t executeOnce(Firebird::ITransaction* transaction, detail::InputMessage& in,
+                              ResultSet* result) {
+        Status status;
+        std::vector<unsigned char> buffer;
+        bool hasOutput = !fields.empty();
+        if (hasOutput) buffer.resize(output->getMessageLength(status.get()));
+        statement->execute(status.get(), transaction, in.metadata(), in.data(),
+                           hasOutput ? output.get() : nullptr, hasOutput ? buffer.data() : nullptr);
+        status.check();
+        if (result && hasOutput)
+            result->rows.push_back(detail::decodeRow(output.get(), fields, buffer.data(),
+                                                     requireConnection().attachment.get(),
+                                                     transaction));
+        std::uint64_t affected = statement->getAffectedRecords(status.get());
+        status.check();
+        return affected;
+    }
+
+    std::uint64_t run(ResultSet* result) {
+        return requireConnection().run([&](Firebird::ITransaction* transaction) {
+            prepare(transaction);
+            detail::InputMessage in = bind(transaction);
+            if (result) result->fields = fields;
+            return isSelect() ? fetchAll(transaction, in, result)
+                              : executeOnce(transaction, in, result);
+        });
+    }
+};
+
+Query::Query(Connection* connection, std::string sql) : m_impl(std::make_unique<Impl>()) {
+    m_impl->setConnection(connection);
+    setSql(std::move(sql));
+}
+
+Query::~Query() = default;
+
+Connection* Query::connection() const { return m_impl->connection; }
+void Query::setConnection(Connection* connection) { m_impl->setConnection(connection); }
+
+void Query::setSql(std::string sql) {
+    m_impl->sql = std::move(sql);
+    m_impl->rescan();
+}
+
+const std::string& Query::sql() const { return m_impl->sql; }
+
+void Query::setParamCheck(bool on) {
+    if (m_impl->paramCheck == on) return;
+    m_impl->paramCheck = on;
+    m_impl->rescan();
+}
+
+Params& Query::params() { return m_impl->params; }
+const Params& Query::params() const { return m_impl->params; }
+
+ResultSet Query::open() {
+    ResultSet result;
+    m_impl->run(&result);
+    return result;
+}
+
+std::uint64_t Query::execute() { return m_impl->run(nullptr); }
+
+bool Query::prepared() const { return static_cast<bool>(m_impl->statement); }
+void Query::unprepare() { m_impl->releasePrepared(); }
+
+}  // namespace fb

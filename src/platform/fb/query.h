@@ -1,0 +1,50 @@
+// A statement with ":name" parameters on a connection, prepared on first use and kept prepared.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/fb/field_def.h"
+#include "platform/fb/result_set.h"
+
+namespace fb {
+
+class Connection;
+
+// The connection must outlive its queries or disconnect first; a query whose connection
+// disconnected prepares again on its next use.
+class Query {
+public:
+    explicit Query(Connection* connection = nullptr, std::string sql = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Connection* connection() const;
+    void setConnection(Connection* connection);
+
+    // Changing the text rebuilds the parameter list (values of same-named parameters stay).
+    void setSql(std::string sql);
+    const std::string& sql() const;
+    // Off: the text goes to the database as it stands, ":name" included (PSQL bodies).
+    void setParamCheck(bool on);
+
+    Params& params();
+    const Params& params() const;
+
+    // Runs the statement and reads every row; a statement that is not a select gives its
+    // output row, if any. Unassigned parameters are bound as null.
+    ResultSet open();
+    // Runs the statement; the rows inserted, updated or deleted, or the rows a select fetched.
+    std::uint64_t execute();
+
+    bool prepared() const;
+    void unprepare();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace fb

@@ -1,0 +1,140 @@
+// Connections: parameters, connect errors, transactions, embedded and through a server.
+#include <gtest/gtest.h>
+
+#include "platform/fb/connection.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/stored_proc.h"
+#include "support/temp_database.h"
+
+using testing_support::TempDatabase;
+
+namespace {
+
+std::unique_ptr<fb::Connection> connectTo(const TempDatabase& db, const std::string& name) {
+    auto c = std::make_unique<fb::Connection>(name);
+    c->setParam("Database", db.database());
+    c->setParam("User_Name", db.user());
+    c->setParam("Password", db.password());
+    c->setParam("SQLDialect", "2");
+    c->connect();
+    return c;
+}
+
+std::string count(fb::Connection& c) {
+    return fb::Query(&c, "select count(*) from t").open().rows.at(0).at(0).toText();
+}
+
+TEST(ConnectionParams, NameValueSemantics) {
+    fb::Connection c("main");
+    c.setParam("User_Name", "sysdba");
+    c.setParam("user_name", "other");
+    c.setParam("Password", "x");
+    EXPECT_EQ(c.param("USER_NAME"), "other");
+    ASSERT_EQ(c.params().size(), 2u);
+    EXPECT_EQ(c.params()[0].first, "User_Name");
+    c.setParam("password", "");
+    EXPECT_EQ(c.params().size(), 1u);
+    EXPECT_EQ(c.param("Password"), "");
+}
+
+TEST(Connection, MissingFileGivesTheEngineMessage) {
+    fb::Connection c("x");
+    c.setParam("Database", testing_support::runDirectory() + "/missing.fdb");
+    c.setParam("User_Name", "SYSDBA");
+    try {
+        c.connect();
+        FAIL() << "connected to a missing file";
+    } catch (const fb::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.fdb"), std::string::npos) << e.what();
+        EXPECT_EQ(e.gdsCode(), 335544344);  // I/O error
+    }
+    EXPECT_FALSE(c.connected());
+}
+
+class TransactionTest : public ::testing::Test {
+protected:
+    TempDatabase db{"create table t (id integer)"};
+    std::unique_ptr<fb::Connection> a = connectTo(db, "a");
+    std::unique_ptr<fb::Connection> b = connectTo(db, "b");
+};
+
+TEST_F(TransactionTest, StatementsOutsideATransactionCommitOnTheirOwn) {
+    a->executeDirect("insert into t values (1)");
+    EXPECT_EQ(count(*b), "1");
+}
+
+TEST_F(TransactionTest, ExplicitTransactionCommitsOrRollsBackEverything) {
+    a->startTransaction();
+    EXPECT_TRUE(a->inTransaction());
+    EXPECT_THROW(a->startTransaction(), fb::Error);
+    a->executeDirect("insert into t values (1)");
+    EXPECT_EQ(count(*a), "1");
+    EXPECT_EQ(count(*b), "0");
+    a->rollback();
+    EXPECT_FALSE(a->inTransaction());
+    EXPECT_EQ(count(*a), "0");
+
+    a->startTransaction();
+    a->executeDirect("insert into t values (2)");
+    a->commit();
+    EXPECT_EQ(count(*b), "1");
+}
+
+TEST_F(TransactionTest, DisconnectRollsBackAnOpenTransaction) {
+    a->startTransaction();
+    a->executeDirect("insert into t values (1)");
+    a->disconnect();
+    EXPECT_FALSE(a->inTransaction());
+    EXPECT_EQ(count(*b), "0");
+}
+
+TEST_F(TransactionTest, FailedStatementLeavesNothingBehind) {
+    EXPECT_THROW(a->executeDirect("insert into t values ('not a number')"), fb::Error);
+    EXPECT_EQ(count(*b), "0");
+    EXPECT_FALSE(a->inTransaction());
+}
+
+TEST(StoredProc, BindsInputsByNameAndReturnsOutputs) {
+    TempDatabase db;
+    db.connection().executeDirect(
+        "create procedure calc (a integer, b varchar(10)) returns (doubled integer, "
+        "shout varchar(20)) as begin doubled = a * 2; shout = b || '!'; end");
+    auto c = connectTo(db, "c");
+    fb::StoredProc proc(c.get());
+    proc.setProcedureName("CALC");
+    ASSERT_EQ(proc.params().count(), 4);
+    EXPECT_EQ(proc.params()[0].direction, fb::ParamDirection::Input);
+    EXPECT_EQ(proc.params()[2].direction, fb::ParamDirection::Output);
+    EXPECT_EQ(proc.params()[1].dataType, fb::DataType::String);
+    proc.params().byName("B").setValue(fb::Value::text("hi"));
+    proc.params().byName("A").setValue(fb::Value::text("21"));
+    proc.execProc();
+    EXPECT_EQ(proc.params().byName("DOUBLED").value.toText(), "42");
+    EXPECT_EQ(proc.params().byName("SHOUT").value.toText(), "hi!");
+
+    EXPECT_THROW(proc.setProcedureName("NO_SUCH"), fb::Error);
+}
+
+TEST(ServerConnection, ReachesADatabaseThroughTheServer) {
+    if (testing_support::testServer().empty()) GTEST_SKIP() << "no test server configured";
+    TempDatabase db("create table t (id integer); insert into t values (7)",
+                    TempDatabase::Location::Server);
+    auto c = connectTo(db, "remote");
+    EXPECT_EQ(count(*c), "1");
+
+    fb::Connection wrong("wrong");
+    wrong.setParam("Database", db.database());
+    wrong.setParam("User_Name", "SYSDBA");
+    wrong.setParam("Password", "not-the-password");
+    try {
+        wrong.connect();
+        FAIL() << "wrong password accepted";
+    } catch (const fb::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("user name and password are not defined"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace

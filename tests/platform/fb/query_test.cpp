@@ -1,0 +1,192 @@
+// Statements with named parameters against a real embedded database.
+#include <gtest/gtest.h>
+
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "support/temp_database.h"
+
+using fb::Query;
+using fb::Value;
+using testing_support::TempDatabase;
+
+namespace {
+
+constexpr const char* kSchema =
+    "create table t (id integer not null primary key, name varchar(20), code char(5), "
+    "amount numeric(15,2), ratio double precision, born date, seen timestamp, at_time time, "
+    "flag boolean, note blob sub_type text, small smallint, big bigint)";
+
+class QueryTest : public ::testing::Test {
+protected:
+    TempDatabase db{kSchema};
+    fb::Connection& c = db.connection();
+};
+
+TEST_F(QueryTest, InsertsAndReadsBackEveryType) {
+    Query insert(&c,
+                 "insert into t (id, name, code, amount, ratio, born, seen, at_time, flag, note, "
+                 "small, big) values (:id, :name, :code, :amount, :ratio, :born, :seen, :at, "
+                 ":flag, :note, :small, :big)");
+    auto& p = insert.params();
+    p.byName("id").setValue(Value::integer(1));
+    p.byName("name").setValue(Value::text("张三"));
+    p.byName("code").setValue(Value::text("ab"));
+    p.byName("amount").setValue(Value::text("12345.67"));
+    p.byName("ratio").setValue(Value::real(0.25));
+    p.byName("born").setValue(Value::date(43958));          // 2020-05-07
+    p.byName("seen").setValue(Value::dateTime(43958.5));    // 12:00
+    p.byName("at").setValue(Value::time(0.75));
+    p.byName("flag").setValue(Value::boolean(true));
+    p.byName("note").setValue(Value::text(std::string(100000, 'x')));
+    p.byName("small").setValue(Value::integer(-7));
+    p.byName("big").setValue(Value::integer(9000000000000000000LL));
+    EXPECT_EQ(insert.execute(), 1u);
+
+    fb::ResultSet rs = Query(&c, "select * from t").open();
+    ASSERT_EQ(rs.rows.size(), 1u);
+    const fb::Row& r = rs.rows[0];
+    EXPECT_EQ(r[rs.fieldIndex("NAME")].text(), "张三");
+    EXPECT_EQ(r[rs.fieldIndex("code")].text(), "ab   ");
+    EXPECT_EQ(r[rs.fieldIndex("amount")].toText(), "12345.67");
+    EXPECT_EQ(r[rs.fieldIndex("ratio")].real(), 0.25);
+    EXPECT_EQ(r[rs.fieldIndex("born")].toText(), "2020-05-07");
+    EXPECT_EQ(r[rs.fieldIndex("seen")].toText(), "2020-05-07 12:00:00");
+    EXPECT_EQ(r[rs.fieldIndex("at_time")].toText(), "18:00:00");
+    EXPECT_EQ(r[rs.fieldIndex("flag")].toText(), "True");
+    EXPECT_EQ(r[rs.fieldIndex("note")].text().size(), 100000u);
+    EXPECT_EQ(r[rs.fieldIndex("small")].toText(), "-7");
+    EXPECT_EQ(r[rs.fieldIndex("big")].toText(), "9000000000000000000");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueryTest, DescribesFields) {
+    fb::ResultSet rs =
+        Query(&c, "select id, name, code, amount, ratio, seen, note, id + 1 as next_id from t")
+            .open();
+    struct Expected {
+        const char* name;
+        fb::DataType type;
+        int size, precision, scale;
+        bool nullable;
+        const char* relation;
+        const char* field;
+    };
+    const Expected expected[] = {
+        {"ID", fb::DataType::Integer, 4, 9, 0, false, "T", "ID"},
+        {"NAME", fb::DataType::String, 20, 20, 0, true, "T", "NAME"},
+        {"CODE", fb::DataType::FixedChar, 5, 5, 0, true, "T", "CODE"},
+        {"AMOUNT", fb::DataType::Numeric, 8, 18, -2, true, "T", "AMOUNT"},
+        {"RATIO", fb::DataType::Double, 8, 15, 0, true, "T", "RATIO"},
+        {"SEEN", fb::DataType::DateTime, 8, 8, 0, true, "T", "SEEN"},
+        {"NOTE", fb::DataType::Memo, 8, 8, 0, true, "T", "NOTE"},
+        {"NEXT_ID", fb::DataType::Bigint, 8, 18, 0, false, "", "ADD"},
+    };
+    ASSERT_EQ(rs.fields.size(), std::size(expected));
+    for (std::size_t i = 0; i < rs.fields.size(); ++i) {
+        const fb::FieldDef& f = rs.fields[i];
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(f.name, e.name);
+        EXPECT_EQ(f.type, e.type);
+        EXPECT_EQ(f.size, e.size);
+        EXPECT_EQ(f.precision, e.precision);
+        EXPECT_EQ(f.scale, e.scale);
+        EXPECT_EQ(f.nullable, e.nullable);
+        EXPECT_EQ(f.relation, e.relation);
+        EXPECT_EQ(f.field, e.field);
+    }
+    EXPECT_TRUE(rs.rows.empty());
+}
+
+TEST_F(QueryTest, RepeatedNamesShareOneParameter) {
+    db.run("insert into t (id, name) values (1, 'a'); insert into t (id, name) values (2, 'b')");
+    Query q(&c, "select id from t where id = :v or id = :v + 1 order by id");
+    ASSERT_EQ(q.params().count(), 1);
+    q.params().byName("V").setValue(Value::integer(1));
+    fb::ResultSet rs = q.open();
+    ASSERT_EQ(rs.rows.size(), 2u);
+    EXPECT_EQ(rs.rows[1][0].toText(), "2");
+}
+
+TEST_F(QueryTest, NullAndUnassignedBindAsNull) {
+    Query insert(&c, "insert into t (id, name, amount) values (:id, :name, :amount)");
+    insert.params().byName("id").setValue(Value::integer(1));
+    insert.params().byName("name").setNull();
+    insert.execute();
+    fb::ResultSet rs = Query(&c, "select name, amount from t").open();
+    EXPECT_TRUE(rs.rows[0][0].isNull());
+    EXPECT_TRUE(rs.rows[0][1].isNull());
+}
+
+TEST_F(QueryTest, TextsConvertToTheColumnType) {
+    Query insert(&c, "insert into t (id, amount, born, seen) values (:id, :a, :b, :s)");
+    insert.params().byName("id").setValue(Value::text("5"));
+    insert.params().byName("a").setValue(Value::text("-0.05"));
+    insert.params().byName("b").setValue(Value::text("2020-05-07"));
+    insert.params().byName("s").setValue(Value::text("2020-05-07 13:45:10.250"));
+    insert.execute();
+    fb::Row r = Query(&c, "select id, amount, born, seen from t").open().rows.at(0);
+    EXPECT_EQ(r[0].toText(), "5");
+    EXPECT_EQ(r[1].toText(), "-0.05");
+    EXPECT_EQ(r[2].toText(), "2020-05-07");
+    EXPECT_EQ(r[3].toText(), "2020-05-07 13:45:10.250");
+}
+
+TEST_F(QueryTest, ReportsRowsAffectedAndFetched) {
+    db.run("insert into t (id) values (1); insert into t (id) values (2); "
+           "insert into t (id) values (3)");
+    EXPECT_EQ(Query(&c, "update t set name = 'x' where id > 1").execute(), 2u);
+    EXPECT_EQ(Query(&c, "select * from t").execute(), 3u);
+    EXPECT_EQ(Query(&c, "delete from t").execute(), 3u);
+    EXPECT_EQ(c.executeDirect("update t set name = 'y'"), 0u);
+}
+
+TEST_F(QueryTest, ErrorsCarryTheEngineTextAndCodes) {
+    db.run("insert into t (id) values (1)");
+    try {
+        c.executeDirect("insert into t (id) values (1)");
+        FAIL() << "duplicate key accepted";
+    } catch (const fb::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("violation of PRIMARY or UNIQUE KEY"),
+                  std::string::npos);
+        EXPECT_EQ(e.sqlCode(), -803);
+        EXPECT_EQ(e.sqlState(), "23000");
+        EXPECT_EQ(e.gdsCode(), 335544665);  // unique key violation
+    }
+    EXPECT_THROW(Query(&c, "select nothing from nowhere").open(), fb::Error);
+    EXPECT_THROW(Query(&c, "commit").execute(), fb::Error);
+}
+
+TEST_F(QueryTest, ProcedureBodiesKeepTheirColons) {
+    c.executeDirect(
+        "create procedure cnt returns (n integer) as begin select count(*) from t into :n; "
+        "suspend; end");
+    fb::ResultSet rs = Query(&c, "execute procedure cnt").open();
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].toText(), "0");
+}
+
+TEST_F(QueryTest, PreparesAgainAfterReconnect) {
+    Query q(&c, "select count(*) from t");
+    EXPECT_EQ(q.open().rows[0][0].toText(), "0");
+    EXPECT_TRUE(q.prepared());
+    c.disconnect();
+    EXPECT_FALSE(q.prepared());
+    EXPECT_THROW(q.open(), fb::Error);
+    c.connect();
+    EXPECT_EQ(q.open().rows[0][0].toText(), "0");
+}
+
+TEST_F(QueryTest, ChangingTheTextKeepsValuesOfSameNamedParameters) {
+    Query q(&c, "select :a from rdb$database");
+    q.params().byName("a").setValue(Value::text("kept"));
+    q.setSql("select :b, :a from rdb$database");
+    ASSERT_EQ(q.params().count(), 2);
+    EXPECT_FALSE(q.params()[0].assigned);
+    EXPECT_EQ(q.params()[1].value.text(), "kept");
+}
+
+}  // namespace

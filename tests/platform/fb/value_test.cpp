@@ -1,0 +1,56 @@
+// Value texts and date conversions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/fb/value.h"
+
+namespace {
+
+TEST(Value, ScaledTextIsExact) {
+    struct Case {
+        std::int64_t digits;
+        int scale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "0"},         {1250, -2, "12.50"},   {-5, -2, "-0.05"},
+        {5, -1, "0.5"},      {-123, 0, "-123"},     {7, 2, "700"},
+        {std::numeric_limits<std::int64_t>::min(), -4, "-922337203685477.5808"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fb::scaledToText(c.digits, c.scale), c.text);
+        EXPECT_EQ(fb::Value::integer(c.digits, c.scale).toText(), c.text);
+    }
+}
+
+TEST(Value, DateSerialsRoundTripThroughFirebirdDays) {
+    // 0 is 1899-12-30; before it the time is added as an absolute fraction.
+    const double serials[] = {0, 1, 43958.5, 43958.999988425926, -1.25, -36522, 2958465.5};
+    for (double serial : serials) {
+        SCOPED_TRACE(serial);
+        int date;
+        unsigned time;
+        fb::serialToFirebird(serial, date, time);
+        EXPECT_NEAR(fb::serialFromFirebird(date, time), serial, 1e-9);
+    }
+    int date;
+    unsigned time;
+    fb::serialToFirebird(-1.25, date, time);
+    EXPECT_EQ(date, 15018 - 1);
+    EXPECT_EQ(time, 864000000u / 4);
+}
+
+TEST(Value, DisplayTexts) {
+    EXPECT_EQ(fb::Value().toText(), "");
+    EXPECT_EQ(fb::Value::date(43958).toText(), "2020-05-07");
+    EXPECT_EQ(fb::Value::dateTime(-1.25).toText(), "1899-12-29 06:00:00");
+    EXPECT_EQ(fb::Value::time(0.5 + 0.250 / 86400).toText(), "12:00:00.250");
+    EXPECT_EQ(fb::Value::real(0.1).toText(), "0.1");
+    EXPECT_EQ(fb::Value::boolean(false).toText(), "False");
+    EXPECT_NE(fb::Value(), fb::Value::text(""));
+}
+
+}  // namespace
