@@ -1,0 +1,12 @@
+// The whole life of the program: start-up, the message loop and the orderly end.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+// Start-up after the folders and the message table are set: creates the data module and
+// opens the master database. Returns the main window, or nothing after the error box.
+std::unique_ptr<QMainWindow> StartUp();
+
+// Needs the QApplication; returns the program's exit code.
+int MainProgram();

@@ -1,0 +1,79 @@
+// Start-up against a real master database, and its failure box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/dm_data.h"
+#include "foundation/globals.h"
+#include "foundation/startup.h"
+#include "platform/fb/connection.h"
+#include "recording_dialogs.h"
+#include "support/temp_database.h"
+#include "workbench/main_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartUpTest : public ::testing::Test {
+protected:
+    fs::path root = fs::path(testing_support::runDirectory()) /
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RecordingDialogs dialogs;
+
+    void SetUp() override {
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "ini");
+        fs::create_directories(root / "db");
+        std::ofstream(root / "ini" / "lang.ini") << "[ch]\ndatabase_cnt_err=主库打不开\n";
+    }
+    void TearDown() override {
+        FreeDataModule();
+        FreeGlobals();
+    }
+    std::unique_ptr<QMainWindow> start() {
+        InitAppPathsFrom((root / "bin" / "velmora").string());
+        LoadLanguageTable();
+        return StartUp();
+    }
+};
+
+TEST_F(StartUpTest, OpensTheMasterDatabaseAndCreatesTheMainWindow) {
+    fb::createDatabase((root / "db" / "fb_master.fdb").string(), "SYSDBA", "");
+    std::unique_ptr<QMainWindow> window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Velmora");
+    ASSERT_NE(Dm_Data, nullptr);
+    EXPECT_TRUE(Dm_Data->ado_cnt_master.connected());
+    EXPECT_EQ(Dm_Data->ado_cnt_master.param("User_Name"), "sysdba");
+    EXPECT_TRUE(dialogs.messages.empty());
+    window.reset();
+    FreeDataModule();
+    fb::dropDatabase((root / "db" / "fb_master.fdb").string(), "SYSDBA", "");
+}
+
+TEST_F(StartUpTest, MissingMasterDatabaseShowsTheMessageTableText) {
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const DialogRequest& shown = dialogs.messages[0];
+    EXPECT_EQ(shown.type, DialogType::Error);
+    EXPECT_EQ(shown.text, QStringLiteral("主库打不开"));
+    EXPECT_EQ(shown.buttons, std::vector<DialogButton>{DialogButton::Yes});
+}
+
+TEST_F(StartUpTest, UnreadableMasterDatabaseIsReportedTheSameWay) {
+    std::ofstream(root / "db" / "fb_master.fdb") << "not a database";
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("主库打不开"));
+}
+
+TEST_F(StartUpTest, MissingLangIniGivesAnEmptyText) {
+    fs::remove(root / "ini" / "lang.ini");
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QString());
+}
+
+}  // namespace
