@@ -10,6 +10,7 @@ trap cleanup EXIT
 "$ROOT/scripts/fb-test-server.sh" start "$SERVER_DIR"
 # shellcheck disable=SC1091
 source "$SERVER_DIR/env"
+export VELMORA_REQUIRE_TEST_SERVER=1
 
 cd "$ROOT/build"
 ctest --output-on-failure -j"$(nproc)"

@@ -5,8 +5,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 
+# The packages the design names; the compiler, CMake and Ninja come with the machine.
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
   qt6-base-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server
   libgmp-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
@@ -29,7 +29,9 @@ install_packages() {
 }
 
 build() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local generator=()
+  [ -f "$BUILD/CMakeCache.txt" ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
+  cmake -S "$ROOT" -B "$BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$BUILD" -j"$(nproc)"
 }
 

@@ -51,7 +51,7 @@ TEST(ConnectDbExpress, HostIsJoinedToThePath) {
 }
 
 TEST(ConnectDbExpress, ReachesADatabaseThroughTheServer) {
-    if (testing_support::testServer().empty()) GTEST_SKIP() << "no test server configured";
+    if (!testing_support::serverAvailable()) GTEST_SKIP() << "no test server configured";
     TempDatabase db("create table t (id integer)", TempDatabase::Location::Server);
     fb::Connection c("remote");
     std::string error;

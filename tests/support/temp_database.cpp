@@ -1,6 +1,8 @@
 // Temporary Firebird databases for tests, embedded or through the test server.
 #include "support/temp_database.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +43,13 @@ std::string nextFile() {
 
 std::string testServer() { return env("VELMORA_TEST_FB_SERVER"); }
 std::string testServerPassword() { return env("VELMORA_TEST_FB_PASSWORD"); }
+
+bool serverAvailable() {
+    if (!testServer().empty()) return true;
+    if (!env("VELMORA_REQUIRE_TEST_SERVER").empty())
+        ADD_FAILURE() << "VELMORA_TEST_FB_SERVER is not set but a test server is required";
+    return false;
+}
 
 const std::string& runDirectory() {
     static RunDirectory directory;

@@ -13,6 +13,9 @@ namespace testing_support {
 // the tests run without one.
 std::string testServer();
 std::string testServerPassword();
+// False when no server is configured; a test then skips itself. ./test.sh sets
+// VELMORA_REQUIRE_TEST_SERVER, so there a missing server fails the test instead.
+bool serverAvailable();
 
 // A folder of this test run; removed with its contents when the program ends.
 const std::string& runDirectory();

@@ -117,7 +117,7 @@ TEST(StoredProc, BindsInputsByNameAndReturnsOutputs) {
 }
 
 TEST(ServerConnection, ReachesADatabaseThroughTheServer) {
-    if (testing_support::testServer().empty()) GTEST_SKIP() << "no test server configured";
+    if (!testing_support::serverAvailable()) GTEST_SKIP() << "no test server configured";
     TempDatabase db("create table t (id integer); insert into t values (7)",
                     TempDatabase::Location::Server);
     auto c = connectTo(db, "remote");
