@@ -3,6 +3,7 @@
 
 #include "platform/fb/connection.h"
 #include "platform/fb/error.h"
+#include "platform/fb/identifier.h"
 #include "platform/fb/query.h"
 
 namespace fb {
@@ -26,22 +27,6 @@ std::string trimRight(std::string s) {
 }
 
 int intOf(const Value& v) { return v.isNull() ? 0 : static_cast<int>(v.integerDigits()); }
-
-bool isPlainIdentifier(const std::string& name) {
-    if (name.empty() || !(name[0] >= 'A' && name[0] <= 'Z')) return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'))
-            return false;
-    return true;
-}
-
-// The name is one the catalog knows; it is quoted only when it is not a plain identifier.
-std::string procedureReference(const std::string& name) {
-    if (isPlainIdentifier(name)) return name;
-    std::string quoted = "\"";
-    for (char c : name) quoted += (c == '"') ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
 
 }  // namespace
 
@@ -125,7 +110,8 @@ void StoredProc::setProcedureName(const std::string& name) {
     m_impl->params = std::move(params);
     m_impl->inputCount = inputs;
 
-    std::string sql = "execute procedure " + procedureReference(name);
+    std::string sql =
+        "execute procedure " + quoteIdentifier(name, m_impl->connection->dialect());
     for (int i = 0; i < inputs; ++i) sql += (i == 0 ? "(:p" : ", :p") + std::to_string(i);
     // Marker names are ordinals, so procedure parameter names never reach the SQL text.
     if (inputs > 0) sql += ")";

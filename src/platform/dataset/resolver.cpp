@@ -1,0 +1,179 @@
+// Dataset: writing the change log to the database with bound INSERT, UPDATE and DELETE.
+#include <map>
+
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/error.h"
+#include "platform/dataset/row_record.h"
+#include "platform/fb/connection.h"
+#include "platform/fb/identifier.h"
+#include "platform/fb/query.h"
+
+namespace dataset {
+
+namespace {
+
+constexpr const char* kRowNotFound = "Record not found or changed by another user";
+
+struct Column {
+    int field;
+    std::string sqlName;
+    FieldFlags flags;
+};
+
+// Statements of one apply, prepared once per distinct text.
+class StatementCache {
+public:
+    explicit StatementCache(fb::Connection& connection) : m_connection(connection) {}
+    fb::Query& get(const std::string& sql) {
+        auto& query = m_queries[sql];
+        if (!query) query = std::make_unique<fb::Query>(&m_connection, sql);
+        return *query;
+    }
+
+private:
+    fb::Connection& m_connection;
+    std::map<std::string, std::unique_ptr<fb::Query>> m_queries;
+};
+
+class Resolver {
+public:
+    Resolver(fb::Connection& connection, std::string table, std::vector<Column> columns,
+             UpdateMode mode)
+        : m_dialect(connection.dialect()), m_cache(connection), m_columns(std::move(columns)),
+          m_mode(mode) {
+        m_table = fb::quoteIdentifier(table, m_dialect);
+    }
+
+    void apply(const DeltaRow& row) {
+        switch (row.status) {
+            case UpdateStatus::usInserted: return insert(row);
+            case UpdateStatus::usModified: return update(row);
+            case UpdateStatus::usDeleted: return remove(row);
+            default: return;
+        }
+    }
+
+private:
+    struct Statement {
+        std::string sql;
+        std::vector<fb::Value> values;  // bound to :p0, :p1, ... in order
+        std::string bind(const fb::Value& v) {
+            values.push_back(v);
+            return ":p" + std::to_string(values.size() - 1);
+        }
+    };
+
+    std::string name(const Column& c) const { return fb::quoteIdentifier(c.sqlName, m_dialect); }
+
+    void insert(const DeltaRow& row) {
+        Statement s;
+        std::string names, markers;
+        for (const Column& c : m_columns) {
+            if (!c.flags.inUpdate || !row.newValues[c.field]) continue;
+            names += (names.empty() ? "" : ", ") + name(c);
+            markers += (markers.empty() ? "" : ", ") + s.bind(*row.newValues[c.field]);
+        }
+        s.sql = names.empty() ? "insert into " + m_table + " default values"
+                              : "insert into " + m_table + " (" + names + ") values (" +
+                                    markers + ")";
+        run(s);
+    }
+
+    void update(const DeltaRow& row) {
+        Statement s;
+        std::string sets;
+        for (const Column& c : m_columns) {
+            if (!c.flags.inUpdate || !row.newValues[c.field]) continue;
+            sets += (sets.empty() ? "" : ", ") + name(c) + " = " + s.bind(*row.newValues[c.field]);
+        }
+        if (sets.empty()) return;  // edited back to the baseline
+        s.sql = "update " + m_table + " set " + sets + where(row, s);
+        run(s);
+    }
+
+    void remove(const DeltaRow& row) {
+        Statement s;
+        s.sql = "delete from " + m_table + where(row, s);
+        run(s);
+    }
+
+    bool inWhere(const Column& c, const DeltaRow& row) const {
+        if (c.flags.inKey) return true;
+        switch (m_mode) {
+            case UpdateMode::WhereAll: return c.flags.inWhere;
+            case UpdateMode::WhereChanged: return c.flags.inWhere && row.newValues[c.field];
+            case UpdateMode::WhereKeyOnly: return false;
+        }
+        return false;
+    }
+
+    std::string where(const DeltaRow& row, Statement& s) const {
+        std::string clause;
+        for (const Column& c : m_columns) {
+            if (!inWhere(c, row)) continue;
+            const fb::Value& old = row.oldValues[c.field];
+            clause += (clause.empty() ? " where " : " and ") + name(c) +
+                      (old.isNull() ? " is null" : " = " + s.bind(old));
+        }
+        if (clause.empty()) throw Error("Unable to find record. No key specified");
+        return clause;
+    }
+
+    // Each statement must touch exactly one row: none means someone else changed or deleted
+    // it since it was read, more means the WHERE columns do not identify it.
+    void run(const Statement& s) {
+        fb::Query& query = m_cache.get(s.sql);
+        for (std::size_t i = 0; i < s.values.size(); ++i) query.params()[static_cast<int>(i)].setValue(s.values[i]);
+        if (query.execute() != 1) throw Error(kRowNotFound);
+    }
+
+    int m_dialect;
+    StatementCache m_cache;
+    std::string m_table;
+    std::vector<Column> m_columns;
+    UpdateMode m_mode;
+};
+
+}  // namespace
+
+void DataSet::applyUpdates(fb::Connection& connection) {
+    requireActive();
+    checkBrowseMode();
+    std::vector<DeltaRow> rows = delta();
+    if (rows.empty()) return;
+
+    // Columns of the update table take part; expressions and joined tables' columns do not.
+    // Data made in memory has no table of origin: then every column takes part by its name.
+    std::string table = m_updateTable;
+    bool anyOrigin = false;
+    for (const fb::FieldDef& f : m_fields) {
+        anyOrigin = anyOrigin || !f.relation.empty();
+        if (table.empty()) table = f.relation;
+    }
+    if (table.empty()) throw Error("Unable to resolve updates: no table to update");
+    std::vector<Column> columns;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const fb::FieldDef& f = m_fields[i];
+        if (anyOrigin && !fb::sameNameNoCase(f.relation, table)) continue;
+        columns.push_back({static_cast<int>(i), f.field.empty() ? f.name : f.field, m_flags[i]});
+    }
+
+    Resolver resolver(connection, table, std::move(columns), m_updateMode);
+    bool ownTransaction = !connection.inTransaction();
+    if (ownTransaction) connection.startTransaction();
+    try {
+        for (const DeltaRow& row : rows) resolver.apply(row);
+        if (ownTransaction) connection.commit();
+    } catch (...) {
+        if (ownTransaction) {
+            try {
+                connection.rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    mergeChangeLog();
+}
+
+}  // namespace dataset

@@ -1,0 +1,280 @@
+// The in-memory dataset: cursor, filter, locate, notifications, editing and its change log.
+#include <gtest/gtest.h>
+
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/error.h"
+
+using dataset::DataSet;
+using dataset::Event;
+using dataset::UpdateStatus;
+using fb::Value;
+
+namespace {
+
+fb::FieldDef field(const char* name, fb::DataType type) {
+    fb::FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+// Three rows: (1, "Alpha"), (2, "beta"), (3, null).
+fb::ResultSet threeRows() {
+    fb::ResultSet rs;
+    rs.fields = {field("ID", fb::DataType::Integer), field("NAME", fb::DataType::String)};
+    rs.rows = {{Value::integer(1), Value::text("Alpha")},
+               {Value::integer(2), Value::text("beta")},
+               {Value::integer(3), Value()}};
+    return rs;
+}
+
+std::string ids(DataSet& ds) {
+    std::string out;
+    auto mark = ds.bookmark();
+    for (ds.first(); !ds.eof(); ds.next()) out += ds.value("id").toText() + ",";
+    ds.gotoBookmark(mark);
+    return out;
+}
+
+class DataSetTest : public ::testing::Test {
+protected:
+    DataSet ds;
+    std::vector<Event> events;
+    void SetUp() override {
+        ds.open(threeRows());
+        ds.subscribe([this](Event e) { events.push_back(e); });
+    }
+};
+
+TEST_F(DataSetTest, CursorWalksTheRows) {
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_TRUE(ds.bof());
+    ds.next();
+    ds.next();
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_FALSE(ds.eof());
+    ds.next();
+    EXPECT_TRUE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 3);
+    ds.prior();
+    EXPECT_EQ(ds.value("NAME").text(), "beta");
+    ds.first();
+    ds.prior();
+    EXPECT_TRUE(ds.bof());
+    ds.setRecNo(3);
+    EXPECT_TRUE(ds.value("name").isNull());
+    EXPECT_EQ(ds.fieldIndex("nAmE"), 1);
+    EXPECT_THROW(ds.value("missing"), dataset::Error);
+
+    DataSet empty;
+    empty.createDataSet({field("ID", fb::DataType::Integer)});
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(empty.recNo(), 0);
+    EXPECT_TRUE(empty.value(0).isNull());
+}
+
+TEST_F(DataSetTest, LocateExactOrWithoutCase) {
+    struct Case {
+        const char* name;
+        bool caseInsensitive;
+        bool found;
+        int recNo;
+    };
+    const Case cases[] = {
+        {"beta", false, true, 2}, {"BETA", false, false, 1}, {"BETA", true, true, 2},
+        {"alpha", true, true, 1}, {"gamma", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.first();
+        EXPECT_EQ(ds.locate("NAME", Value::text(c.name), {c.caseInsensitive}), c.found);
+        EXPECT_EQ(ds.recNo(), c.recNo);
+    }
+    EXPECT_TRUE(ds.locate(std::vector<std::string>{"ID", "NAME"},
+                          std::vector<Value>{Value::text("2"), Value::text("beta")}));
+}
+
+TEST_F(DataSetTest, FilterShowsMatchingRowsAndKeepsTheCurrentOne) {
+    ds.setRecNo(2);
+    ds.setFilter("NAME", Value::text("beta"));
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value("ID").toText(), "2");
+    ds.clearFilter();
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds.recNo(), 2);
+    ds.setFilter("ID", Value::integer(9));
+    EXPECT_TRUE(ds.isEmpty());
+}
+
+TEST_F(DataSetTest, BookmarksSurviveInsertsButNotDeletes) {
+    ds.setRecNo(2);
+    auto mark = ds.bookmark();
+    ds.first();
+    ds.insert();
+    ds.setValue("ID", Value::integer(0));
+    ds.post();
+    EXPECT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.recNo(), 3);
+    ds.remove();
+    EXPECT_FALSE(ds.gotoBookmark(mark));
+}
+
+TEST_F(DataSetTest, NotificationsAndTheSwitchThatHoldsThem) {
+    ds.next();
+    ds.edit();
+    ds.setValue("NAME", Value::text("b"));
+    ds.post();
+    ds.append();
+    ds.cancel();
+    ds.remove();
+    EXPECT_EQ(events, (std::vector<Event>{Event::Scrolled, Event::Posted, Event::Inserted,
+                                          Event::Cancelled, Event::Deleted}));
+    events.clear();
+    ds.disableControls();
+    ds.disableControls();
+    ds.first();
+    ds.next();
+    ds.enableControls();
+    EXPECT_TRUE(events.empty());
+    ds.enableControls();
+    EXPECT_EQ(events, std::vector<Event>{Event::DataChanged});
+}
+
+TEST_F(DataSetTest, InsertGoesBeforeTheCurrentRowAppendAtTheEnd) {
+    ds.setRecNo(2);
+    ds.insert();
+    ds.setValue("ID", Value::integer(10));
+    ds.post();
+    EXPECT_EQ(ds.recNo(), 2);
+    ds.append();
+    ds.setValue("ID", Value::integer(20));
+    ds.next();  // leaving the row posts it
+    EXPECT_EQ(ds.state(), dataset::State::Browse);
+    EXPECT_EQ(ids(ds), "1,10,2,3,20,");
+    ds.setRecNo(2);
+    ds.insert();
+    ds.cancel();
+    EXPECT_EQ(ids(ds), "1,10,2,3,20,");
+    EXPECT_EQ(ds.value("ID").toText(), "10");
+}
+
+TEST_F(DataSetTest, EditingRules) {
+    EXPECT_THROW(ds.setValue("NAME", Value::text("x")), dataset::Error);
+    ds.edit();
+    ds.setValue("NAME", Value::text("changed"));
+    EXPECT_EQ(ds.value("NAME").text(), "changed");
+    EXPECT_EQ(ds.oldValue(1).text(), "Alpha");
+    ds.cancel();
+    EXPECT_EQ(ds.value("NAME").text(), "Alpha");
+    EXPECT_EQ(ds.changeCount(), 0);
+
+    ds.fieldFlags(0).readOnly = true;
+    ds.edit();
+    EXPECT_THROW(ds.setValue("ID", Value::integer(5)), dataset::Error);
+    ds.cancel();
+
+    ds.setReadOnly(true);
+    EXPECT_THROW(ds.edit(), dataset::Error);
+    EXPECT_THROW(ds.insert(), dataset::Error);
+    EXPECT_THROW(ds.remove(), dataset::Error);
+}
+
+TEST_F(DataSetTest, ChangeLogKeepsStatusOldAndNewValues) {
+    ds.edit();  // row 1: modified, its name set to null
+    ds.setValue("NAME", Value());
+    ds.post();
+    ds.next();  // row 2: deleted
+    ds.remove();
+    ds.append();  // new row with only ID given
+    ds.setValue("ID", Value::integer(4));
+    ds.post();
+    ds.edit();  // an edit of an inserted row keeps it inserted
+    ds.setValue("NAME", Value::text("four"));
+    ds.post();
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::usInserted);
+    EXPECT_EQ(ds.changeCount(), 3);
+
+    std::vector<dataset::DeltaRow> delta = ds.delta();
+    ASSERT_EQ(delta.size(), 3u);
+    EXPECT_EQ(delta[0].status, UpdateStatus::usModified);
+    EXPECT_EQ(delta[0].oldValues[1], Value::text("Alpha"));
+    EXPECT_FALSE(delta[0].newValues[0].has_value());  // no new value
+    ASSERT_TRUE(delta[0].newValues[1].has_value());   // a new value that is null
+    EXPECT_TRUE(delta[0].newValues[1]->isNull());
+    EXPECT_EQ(delta[1].status, UpdateStatus::usDeleted);
+    EXPECT_EQ(delta[1].oldValues[0], Value::integer(2));
+    EXPECT_EQ(delta[2].status, UpdateStatus::usInserted);
+    EXPECT_TRUE(delta[2].oldValues.empty());
+    EXPECT_EQ(delta[2].newValues[1], Value::text("four"));
+}
+
+TEST_F(DataSetTest, InsertThenDeleteLeavesNothing) {
+    ds.append();
+    ds.setValue("ID", Value::integer(9));
+    ds.post();
+    ds.remove();
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_TRUE(ds.delta().empty());
+    EXPECT_EQ(ids(ds), "1,2,3,");
+}
+
+TEST_F(DataSetTest, UndoLastChangeStepsBack) {
+    ds.edit();
+    ds.setValue("NAME", Value::text("a1"));
+    ds.post();
+    ds.edit();
+    ds.setValue("NAME", Value::text("a2"));
+    ds.post();
+    ds.setRecNo(2);
+    ds.remove();
+    ds.append();
+    ds.setValue("ID", Value::integer(7));
+    ds.post();
+
+    EXPECT_TRUE(ds.undoLastChange());  // the insert
+    EXPECT_EQ(ids(ds), "1,3,");
+    EXPECT_TRUE(ds.undoLastChange());  // the delete, back in its place
+    EXPECT_EQ(ids(ds), "1,2,3,");
+    EXPECT_EQ(ds.value("ID").toText(), "2");
+    EXPECT_TRUE(ds.undoLastChange());
+    ds.first();
+    EXPECT_EQ(ds.value("NAME").text(), "a1");
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::usModified);
+    EXPECT_TRUE(ds.undoLastChange());
+    EXPECT_EQ(ds.value("NAME").text(), "Alpha");
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::usUnmodified);
+    EXPECT_FALSE(ds.undoLastChange());
+}
+
+TEST_F(DataSetTest, CancelUpdatesRestoresTheBaselineAndMergeMakesANewOne) {
+    ds.edit();
+    ds.setValue("NAME", Value::text("x"));
+    ds.post();
+    ds.setRecNo(3);
+    ds.remove();
+    ds.append();
+    ds.setValue("ID", Value::integer(8));
+    ds.post();
+    ds.cancelUpdates();
+    EXPECT_EQ(ids(ds), "1,2,3,");
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.first();
+    EXPECT_EQ(ds.value("NAME").text(), "Alpha");
+
+    ds.edit();
+    ds.setValue("NAME", Value::text("y"));
+    ds.post();
+    ds.setRecNo(2);
+    ds.remove();
+    ds.mergeChangeLog();
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(ids(ds), "1,3,");
+    ds.first();
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::usUnmodified);
+    EXPECT_EQ(ds.oldValue(1).text(), "y");
+    EXPECT_FALSE(ds.undoLastChange());
+}
+
+}  // namespace
