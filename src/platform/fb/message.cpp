@@ -108,29 +108,6 @@ void store(unsigned char* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-std::string readBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-                     ISC_QUAD id) {
-    Status status;
-    Ref<Firebird::IBlob> blob(attachment->openBlob(status.get(), transaction, &id, 0, nullptr));
-    status.check();
-    std::string contents;
-    std::vector<char> segment(kMaxSegment);
-    for (;;) {
-        unsigned length = 0;
-        int result = blob->getSegment(status.get(), kMaxSegment, segment.data(), &length);
-        if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT)
-            contents.append(segment.data(), length);
-        else if (result == Firebird::IStatus::RESULT_NO_DATA)
-            break;
-        else
-            status.check();
-    }
-    blob->close(status.get());
-    status.check();
-    blob.forget();
-    return contents;
-}
-
 ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                    std::string_view contents) {
     Status status;
@@ -148,8 +125,7 @@ ISC_QUAD writeBlob(Firebird::IAttachment* attachment, Firebird::ITransaction* tr
     return id;
 }
 
-Value decodeValue(const FieldDef& field, const unsigned char* p, Firebird::IAttachment* attachment,
-                  Firebird::ITransaction* transaction) {
+Value decodeValue(const FieldDef& field, const unsigned char* p, BlobReader& blobs) {
     switch (field.sqlType) {
         case SQL_TEXT:
             return Value::text(fixedText(reinterpret_cast<const char*>(p),
@@ -179,7 +155,7 @@ Value decodeValue(const FieldDef& field, const unsigned char* p, Firebird::IAtta
         case SQL_BOOLEAN:
             return Value::boolean(*p != 0);
         case SQL_BLOB:
-            return Value::text(readBlob(attachment, transaction, load<ISC_QUAD>(p)));
+            return Value::text(blobs.read(load<ISC_QUAD>(p)));
         default:
             return Value();  // arrays and other types the workbench does not show
     }
@@ -217,20 +193,51 @@ std::vector<FieldDef> describeFields(IMessageMetadata* metadata) {
     return fields;
 }
 
-Row decodeRow(IMessageMetadata* metadata, const std::vector<FieldDef>& fields,
-              const unsigned char* buffer, Firebird::IAttachment* attachment,
-              Firebird::ITransaction* transaction) {
+std::vector<FieldSlot> layoutOf(IMessageMetadata* metadata) {
+    std::vector<FieldSlot> slots;
+    if (!metadata) return slots;
     Status status;
+    unsigned count = metadata->getCount(status.get());
+    status.check();
+    for (unsigned i = 0; i < count; ++i) {
+        FieldSlot slot{metadata->getOffset(status.get(), i), metadata->getNullOffset(status.get(), i)};
+        status.check();
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+std::string BlobReader::read(ISC_QUAD id) {
+    Status status;
+    Ref<Firebird::IBlob> blob(m_attachment->openBlob(status.get(), m_transaction, &id, 0, nullptr));
+    status.check();
+    m_segment.resize(kMaxSegment);
+    std::string contents;
+    for (;;) {
+        unsigned length = 0;
+        int result = blob->getSegment(status.get(), kMaxSegment, m_segment.data(), &length);
+        if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT)
+            contents.append(m_segment.data(), length);
+        else if (result == Firebird::IStatus::RESULT_NO_DATA)
+            break;
+        else
+            status.check();
+    }
+    blob->close(status.get());
+    status.check();
+    blob.forget();
+    return contents;
+}
+
+Row decodeRow(const std::vector<FieldDef>& fields, const std::vector<FieldSlot>& slots,
+              const unsigned char* buffer, BlobReader& blobs) {
     Row row;
     row.reserve(fields.size());
-    for (unsigned i = 0; i < fields.size(); ++i) {
-        unsigned offset = metadata->getOffset(status.get(), i);
-        unsigned nullOffset = metadata->getNullOffset(status.get(), i);
-        status.check();
-        if (load<std::int16_t>(buffer + nullOffset) != 0)
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (load<std::int16_t>(buffer + slots[i].nullOffset) != 0)
             row.emplace_back();
         else
-            row.push_back(decodeValue(fields[i], buffer + offset, attachment, transaction));
+            row.push_back(decodeValue(fields[i], buffer + slots[i].offset, blobs));
     }
     return row;
 }

@@ -11,11 +11,31 @@ namespace fb::detail {
 
 std::vector<FieldDef> describeFields(Firebird::IMessageMetadata* metadata);
 
-// One row of an output buffer; blobs are read through the attachment within the
-// transaction that fetched them.
-Row decodeRow(Firebird::IMessageMetadata* metadata, const std::vector<FieldDef>& fields,
-              const unsigned char* buffer, Firebird::IAttachment* attachment,
-              Firebird::ITransaction* transaction);
+// Where each field and its null flag sit in a message buffer; read once per statement so
+// decoding a row makes no calls into the client library.
+struct FieldSlot {
+    unsigned offset;
+    unsigned nullOffset;
+};
+std::vector<FieldSlot> layoutOf(Firebird::IMessageMetadata* metadata);
+
+// Reads blobs within the transaction that fetched their ids, through one segment buffer
+// kept for the whole fetch.
+class BlobReader {
+public:
+    BlobReader(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction)
+        : m_attachment(attachment), m_transaction(transaction) {}
+    std::string read(ISC_QUAD id);
+
+private:
+    Firebird::IAttachment* m_attachment;
+    Firebird::ITransaction* m_transaction;
+    std::vector<char> m_segment;
+};
+
+// One row of an output buffer.
+Row decodeRow(const std::vector<FieldDef>& fields, const std::vector<FieldSlot>& slots,
+              const unsigned char* buffer, BlobReader& blobs);
 
 // The input message for one execution: every marker gets the wire type of its value, so the
 // engine converts to the column's type; a value bound to a blob marker becomes a blob.

@@ -26,6 +26,7 @@ struct Query::Impl final : detail::StatementUser {
     Ref<Firebird::IMessageMetadata> input;
     Ref<Firebird::IMessageMetadata> output;
     std::vector<FieldDef> fields;
+    std::vector<detail::FieldSlot> slots;
     unsigned statementType = 0;
 
     ~Impl() { setConnection(nullptr); }
@@ -43,6 +44,7 @@ struct Query::Impl final : detail::StatementUser {
         input.reset();
         statement.reset();
         fields.clear();
+        slots.clear();
     }
 
     void connectionGone() noexcept override {
@@ -86,6 +88,7 @@ struct Query::Impl final : detail::StatementUser {
         output.reset(statement->getOutputMetadata(status.get()));
         status.check();
         fields = detail::describeFields(output.get());
+        slots = detail::layoutOf(output.get());
         rejectTransactionControl();
     }
 
@@ -122,11 +125,10 @@ struct Query::Impl final : detail::StatementUser {
         status.check();
         std::vector<unsigned char> buffer(output->getMessageLength(status.get()));
         std::uint64_t count = 0;
-        Firebird::IAttachment* attachment = requireConnection().attachment.get();
+        detail::BlobReader blobs(requireConnection().attachment.get(), transaction);
         while (cursor->fetchNext(status.get(), buffer.data()) == Firebird::IStatus::RESULT_OK) {
             if (result)
-                result->rows.push_back(
-                    detail::decodeRow(output.get(), fields, buffer.data(), attachment, transaction));
+                result->rows.push_back(detail::decodeRow(fields, slots, buffer.data(), blobs));
             ++count;
         }
         status.check();
@@ -145,10 +147,10 @@ struct Query::Impl final : detail::StatementUser {
         statement->execute(status.get(), transaction, in.metadata(), in.data(),
                            hasOutput ? output.get() : nullptr, hasOutput ? buffer.data() : nullptr);
         status.check();
-        if (result && hasOutput)
-            result->rows.push_back(detail::decodeRow(output.get(), fields, buffer.data(),
-                                                     requireConnection().attachment.get(),
-                                                     transaction));
+        if (result && hasOutput) {
+            detail::BlobReader blobs(requireConnection().attachment.get(), transaction);
+            result->rows.push_back(detail::decodeRow(fields, slots, buffer.data(), blobs));
+        }
         std::uint64_t affected = statement->getAffectedRecords(status.get());
         status.check();
         return affected;
