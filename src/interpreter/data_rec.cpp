@@ -1,0 +1,82 @@
+// Values: type names, clearing, and free-standing values with their list.
+#include "interpreter/data_rec.h"
+
+#include "interpreter/live_counters.h"
+
+std::string TypeName(int code) {
+    static const char* const kNames[] = {"char",  "varchar", "datetime", "numeric", "float",
+                                         "integer", "bool",  "array",    "var",     "cursor",
+                                         "blob",  "null",    "pointer"};
+    return code >= 0 && code <= 12 ? kNames[code] : "";
+}
+
+void DataList::add(Tdata_rec* value) {
+    DataListLink& link = value->list_link;
+    link.m_list = this;
+    link.m_prev = m_last;
+    link.m_next = nullptr;
+    if (m_last) m_last->list_link.m_next = value;
+    else m_first = value;
+    m_last = value;
+    ++m_count;
+    ++LiveCounters.dat;
+}
+
+bool DataList::free(Tdata_rec* value) {
+    if (!contains(value)) return false;
+    DataListLink& link = value->list_link;
+    if (link.m_prev) link.m_prev->list_link.m_next = link.m_next;
+    else m_first = link.m_next;
+    if (link.m_next) link.m_next->list_link.m_prev = link.m_prev;
+    else m_last = link.m_prev;
+    --m_count;
+    --LiveCounters.dat;
+    // No cascade: an element's next link is its sibling, which its list value frees.
+    delete value;
+    return true;
+}
+
+void DataList::freeAll() {
+    while (m_last) free(m_last);
+}
+
+DataList& FreeValueList() {
+    static DataList list;
+    return list;
+}
+
+Tdata_rec* NewData(DataList* list) {
+    auto* value = new Tdata_rec();
+    (list ? *list : FreeValueList()).add(value);
+    return value;
+}
+
+void FreeData(Tdata_rec* value) { FreeValueList().free(value); }
+
+void FreeAllData() { FreeValueList().freeAll(); }
+
+void ClearData(Tdata_rec* value, bool full) {
+    if (!value) return;
+    value->text.clear();
+    value->date_value = 0;
+    value->number_value = 0;
+    value->bool_value = 0;
+    value->null_flag = 1;
+    if (full) {
+        value->next_element = nullptr;
+        value->variable = nullptr;
+        value->type_code = TypeCode::Var;
+        value->token_kind = 24;
+        value->length = 0;
+        value->scale = 0;
+        return;
+    }
+    Tdata_rec* element = value->next_element;
+    value->next_element = nullptr;
+    while (element) {
+        Tdata_rec* next = element->next_element;
+        element->next_element = nullptr;  // freed one by one, not as a chain again
+        FreeData(element);
+        element = next;
+    }
+}

@@ -1,0 +1,97 @@
+// The interpreter's one value type, its type codes, and free-standing values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Tvar_rec;
+class DataList;
+struct Tdata_rec;
+
+// Type codes of values; their names are what type texts and messages show.
+namespace TypeCode {
+inline constexpr std::uint8_t Char = 0;
+inline constexpr std::uint8_t Varchar = 1;
+inline constexpr std::uint8_t Datetime = 2;
+inline constexpr std::uint8_t Numeric = 3;
+inline constexpr std::uint8_t Float = 4;
+inline constexpr std::uint8_t Integer = 5;
+inline constexpr std::uint8_t Bool = 6;
+inline constexpr std::uint8_t Array = 7;
+inline constexpr std::uint8_t Var = 8;  // untyped
+inline constexpr std::uint8_t Cursor = 9;
+inline constexpr std::uint8_t Blob = 10;
+inline constexpr std::uint8_t Null = 11;
+inline constexpr std::uint8_t Pointer = 12;
+}  // namespace TypeCode
+
+// "char", "varchar", ... for codes 0 to 12; empty for any other code.
+std::string TypeName(int code);
+
+// Membership of a free-standing value in its list. Copying a value never copies this:
+// a copy is a new value that belongs to no list until one takes it.
+class DataListLink {
+public:
+    DataListLink() = default;
+    DataListLink(const DataListLink&) {}
+    DataListLink& operator=(const DataListLink&) { return *this; }
+
+private:
+    friend class DataList;
+    DataList* m_list = nullptr;
+    Tdata_rec* m_prev = nullptr;
+    Tdata_rec* m_next = nullptr;
+};
+
+struct Tdata_rec {
+    double date_value = 0;          // type 2
+    long double number_value = 0;   // types 4 and 5, counters
+    std::uint8_t bool_value = 0;    // type 6, comparison results
+    std::string text;               // types 0, 1, 10; type 3: digits of value × 10^scale
+    std::uint8_t null_flag = 1;     // a new or cleared value is null
+    std::int32_t length = 0;        // declared length, or precision of numeric
+    std::int32_t scale = 0;         // decimals of numeric
+    Tdata_rec* next_element = nullptr;  // the element chain of a list value (type 7)
+    std::uint8_t token_kind = 24;
+    std::uint8_t type_code = TypeCode::Var;
+    Tvar_rec* variable = nullptr;   // the variable this value was read from
+
+    DataListLink list_link;
+};
+
+// An intrusive list of free-standing values; it owns them.
+class DataList {
+public:
+    DataList() = default;
+    DataList(const DataList&) = delete;
+    DataList& operator=(const DataList&) = delete;
+    ~DataList() { freeAll(); }
+
+    void add(Tdata_rec* value);
+    bool contains(const Tdata_rec* value) const {
+        return value && value->list_link.m_list == this;
+    }
+    // Unlinks and deletes the value; false when it is not in this list.
+    bool free(Tdata_rec* value);
+    void freeAll();  // last first
+    int count() const { return m_count; }
+
+private:
+    Tdata_rec* m_first = nullptr;
+    Tdata_rec* m_last = nullptr;
+    int m_count = 0;
+};
+
+// The list that holds free-standing values made without a list of their own.
+DataList& FreeValueList();
+
+// A new free-standing value, cleared in full, in the given list or else FreeValueList.
+Tdata_rec* NewData(DataList* list = nullptr);
+// Frees a value only when it is on FreeValueList.
+void FreeData(Tdata_rec* value);
+void FreeAllData();
+
+// Empties the text, zeroes date, number and bool, sets the null flag. With full, also
+// empties the element and variable links and makes the value untyped (type 8, kind 24,
+// length and scale 0); without, keeps them and frees the element chain.
+void ClearData(Tdata_rec* value, bool full);

@@ -1,0 +1,35 @@
+// Sweeping and address lookups of owning lists.
+#include "interpreter/owning_list.h"
+
+bool OwningListBase::containsAddress(const void* record) const {
+    if (!record) return false;
+    for (const Entry& e : m_entries)
+        if (e.address == record) return e.header->registered;
+    return false;
+}
+
+bool OwningListBase::releaseAddress(const void* record) {
+    if (!record) return false;
+    for (const Entry& e : m_entries) {
+        if (e.address != record) continue;
+        if (!e.header->registered) return false;
+        unregister(e.header);
+        return true;
+    }
+    return false;
+}
+
+void OwningListBase::sweep() {
+    // Move the entries out first: a destructor may look at other records of the program.
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->header->registered) unregister(it->header);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) it->destroy(it->address);
+}
+
+int OwningListBase::registeredCount() const {
+    int count = 0;
+    for (const Entry& e : m_entries) count += e.header->registered ? 1 : 0;
+    return count;
+}
