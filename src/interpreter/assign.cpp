@@ -1,0 +1,268 @@
+// AssignValue, AssignText, AssignField and the exact numeric conversions.
+#include "interpreter/assign.h"
+
+#include <cmath>
+
+#include "foundation/date_procs.h"
+#include "interpreter/decimal.h"
+#include "interpreter/error.h"
+#include "platform/fb/value.h"
+#include "platform/rtl/date_format.h"
+#include "platform/rtl/float_text.h"
+
+namespace {
+
+constexpr const char* kBadArgument = "assign()函数:传入的参数无效!";
+constexpr const char* kNotVariable = "assign()函数:不能对非变量赋值!";
+constexpr const char* kIncompatible = "assign()函数:赋值类型不兼容!";
+constexpr const char* kNoField = "assign()函数:来源字段为空!";
+constexpr const char* kBadCopy = "传入的参数无效:copy_array";
+
+std::string withoutTrailingBlanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// A char text loses its trailing blanks before it is read as anything but text.
+std::string readableText(const Tdata_rec* value) {
+    return value->type_code == TypeCode::Char ? withoutTrailingBlanks(value->text) : value->text;
+}
+
+// 10^scale as a decimal text; scales beyond what any declaration allows are refused.
+std::string powerOfTen(int scale) {
+    if (scale > kDecimalScaleLimit) throw InterpreterError(kIncompatible);
+    return "1" + std::string(static_cast<std::size_t>(std::max(scale, 0)), '0');
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (c == '\'') ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string listText(const Tdata_rec* list) {
+    std::string out;
+    for (const Tdata_rec* e = list->next_element; e; e = e->next_element)
+        out += (out.empty() ? "" : ",") + quoted(ValueToText(e));
+    return out;
+}
+
+// The text a text variable receives from a value of any type.
+std::string textOf(const Tdata_rec* value) {
+    switch (value->type_code) {
+        case TypeCode::Char:
+        case TypeCode::Varchar: return value->text;
+        case TypeCode::Numeric: return ScaledToText(value->text, value->scale);
+        case TypeCode::Float:
+        case TypeCode::Integer: return rtl::floatToText(value->number_value);
+        case TypeCode::Bool: return value->bool_value ? "true" : "false";
+        case TypeCode::Datetime: return rtl::dateTimeToText(value->date_value);
+        case TypeCode::Array: return listText(value);
+        default: throw InterpreterError(kIncompatible);
+    }
+}
+
+long double numberOf(const Tdata_rec* value, bool whole) {
+    switch (value->type_code) {
+        case TypeCode::Char:
+        case TypeCode::Varchar:
+            return whole ? rtl::textToInteger(readableText(value))
+                         : rtl::textToFloat(readableText(value));
+        case TypeCode::Numeric: {
+            long double n = ScaledToFloat(value->text, value->scale);
+            return whole ? std::floor(n) : n;
+        }
+        case TypeCode::Float:
+        case TypeCode::Integer: return whole ? std::floor(value->number_value) : value->number_value;
+        case TypeCode::Bool: return value->bool_value ? 1 : 0;
+        case TypeCode::Datetime: return whole ? std::floor(value->date_value) : value->date_value;
+        default: throw InterpreterError(kIncompatible);
+    }
+}
+
+bool boolOf(const Tdata_rec* value) {
+    switch (value->type_code) {
+        case TypeCode::Char:
+        case TypeCode::Varchar: {
+            std::string text = readableText(value);
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            return text == "true";
+        }
+        case TypeCode::Numeric: return value->text != "0";
+        case TypeCode::Float:
+        case TypeCode::Integer: return value->number_value != 0;
+        case TypeCode::Bool: return value->bool_value != 0;
+        case TypeCode::Datetime: return value->date_value != 0;
+        default: throw InterpreterError(kIncompatible);
+    }
+}
+
+double dateOf(const Tdata_rec* value) {
+    switch (value->type_code) {
+        case TypeCode::Char:
+        case TypeCode::Varchar: return ParseDateLoose(readableText(value));
+        case TypeCode::Numeric: return ScaledToFloat(value->text, value->scale);
+        case TypeCode::Float:
+        case TypeCode::Integer: return static_cast<double>(value->number_value);
+        case TypeCode::Datetime: return value->date_value;
+        default: throw InterpreterError(kIncompatible);
+    }
+}
+
+std::string exactOf(const Tdata_rec* value, int scale) {
+    switch (value->type_code) {
+        case TypeCode::Char:
+        case TypeCode::Varchar: return ScaleNumeric(readableText(value), scale, true);
+        case TypeCode::Numeric:
+            return ScaleNumeric(ScaledToText(value->text, value->scale), scale, true);
+        case TypeCode::Float:
+        case TypeCode::Integer: return FloatToScaled(scale, value->number_value);
+        case TypeCode::Bool: return value->bool_value ? powerOfTen(scale) : "0";
+        case TypeCode::Datetime: {
+            // The date's serial at the scale, half away from zero to a whole number.
+            long double scaled = value->date_value * std::pow(10.0L, std::max(scale, 0));
+            return ScaleNumeric(rtl::floatToText(std::round(scaled)), 0, true);
+        }
+        default: throw InterpreterError(kIncompatible);
+    }
+}
+
+void checkTarget(const Tdata_rec* variable) {
+    if (!variable) throw InterpreterError(kBadArgument);
+    if (variable->token_kind != 23) throw InterpreterError(kNotVariable);
+}
+
+}  // namespace
+
+void AssignValue(Tdata_rec* variable, const Tdata_rec* value) {
+    if (!variable || !value) throw InterpreterError(kBadArgument);
+    checkTarget(variable);
+    if (variable->type_code == TypeCode::Var) {
+        variable->type_code = value->type_code;
+        variable->length = value->length;
+        variable->scale = value->scale;
+    }
+    if (value->null_flag) {
+        ClearData(variable, false);
+        return;
+    }
+    switch (variable->type_code) {
+        case TypeCode::Char: variable->text = textOf(value); break;
+        case TypeCode::Varchar:
+            variable->text = value->type_code == TypeCode::Char || value->type_code == TypeCode::Varchar
+                                 ? withoutTrailingBlanks(value->text)
+                                 : textOf(value);
+            break;
+        case TypeCode::Integer: variable->number_value = numberOf(value, true); break;
+        case TypeCode::Float: variable->number_value = numberOf(value, false); break;
+        case TypeCode::Bool: variable->bool_value = boolOf(value) ? 1 : 0; break;
+        case TypeCode::Datetime: variable->date_value = dateOf(value); break;
+        case TypeCode::Numeric: variable->text = exactOf(value, variable->scale); break;
+        case TypeCode::Array:
+            if (value->type_code != TypeCode::Array) throw InterpreterError(kIncompatible);
+            if (value != variable) {
+                ClearData(variable, false);
+                CopyList(value, variable);
+            }
+            break;
+        default: throw InterpreterError(kIncompatible);
+    }
+    variable->null_flag = 0;
+}
+
+void AssignText(Tdata_rec* variable, const std::string& text) {
+    checkTarget(variable);
+    variable->null_flag = 0;
+    if (variable->type_code == TypeCode::Var) variable->type_code = TypeCode::Char;
+    switch (variable->type_code) {
+        case TypeCode::Char: variable->text = text; break;
+        case TypeCode::Varchar: variable->text = withoutTrailingBlanks(text); break;
+        case TypeCode::Integer:
+            variable->number_value = text.empty() ? 0 : rtl::textToInteger(text);
+            break;
+        case TypeCode::Float: variable->number_value = text.empty() ? 0 : rtl::textToFloat(text); break;
+        case TypeCode::Bool: variable->bool_value = text == "true" ? 1 : 0; break;
+        case TypeCode::Datetime:
+            if (text.empty() || text == "0") {
+                variable->date_value = 0;
+                variable->null_flag = 1;
+            } else {
+                variable->date_value = ParseDateLoose(text);
+            }
+            break;
+        case TypeCode::Numeric:
+            variable->text = text.empty() ? "0" : ScaleNumeric(text, variable->scale, true);
+            break;
+        default: throw InterpreterError(kIncompatible);
+    }
+}
+
+void AssignField(Tdata_rec* variable, const fb::Value* field) {
+    checkTarget(variable);
+    if (!field) throw InterpreterError(kNoField);
+    if (field->isNull()) {
+        variable->text.clear();
+        variable->number_value = 0;
+        variable->date_value = 0;
+        variable->null_flag = 1;
+        return;
+    }
+    switch (field->kind()) {
+        case fb::Value::Kind::Float: AssignText(variable, rtl::floatToText(field->real())); break;
+        case fb::Value::Kind::Date:
+        case fb::Value::Kind::Time:
+        case fb::Value::Kind::DateTime:
+            AssignText(variable, rtl::dateTimeToText(field->real()));
+            break;
+        // Lower case, so a true field read into a bool variable stays true.
+        case fb::Value::Kind::Boolean: AssignText(variable, field->boolean() ? "true" : "false"); break;
+        default: AssignText(variable, field->toText()); break;
+    }
+}
+
+std::string ValueToText(const Tdata_rec* value) {
+    if (!value || value->null_flag || value->type_code == TypeCode::Cursor) return {};
+    Tdata_rec text;
+    text.token_kind = 23;
+    text.type_code = TypeCode::Char;
+    AssignValue(&text, value);
+    return text.text;
+}
+
+void CopyList(const Tdata_rec* source, Tdata_rec* target) {
+    if (!source || !target) throw InterpreterError(kBadCopy);
+    Tdata_rec** tail = &target->next_element;
+    while (*tail) tail = &(*tail)->next_element;
+    for (const Tdata_rec* e = source->next_element; e; e = e->next_element) {
+        Tdata_rec* copy = NewData();
+        *copy = *e;
+        copy->next_element = nullptr;
+        *tail = copy;
+        tail = &copy->next_element;
+    }
+}
+
+std::string ScaleNumeric(const std::string& text, int scale, bool round) {
+    std::string product = DecimalMul(text, powerOfTen(scale));
+    std::size_t point = product.find('.');
+    if (point == std::string::npos || point == 0) return product;
+    std::string kept = product.substr(0, point);
+    bool negative = kept[0] == '-';
+    if (round && point + 1 < product.size() && product[point + 1] >= '5')
+        kept = negative ? DecimalSub(kept, "1") : DecimalAdd(kept, "1");
+    return kept == "-0" ? "0" : kept;
+}
+
+double ScaledToFloat(const std::string& digits, int scale) {
+    return static_cast<double>(rtl::textToFloat(ScaledToText(digits, scale)));
+}
+
+std::string ScaledToText(const std::string& digits, int scale) {
+    std::string text = DecimalDiv(digits, powerOfTen(scale), std::max(scale, 0));
+    return text.empty() ? "0" : text;
+}
+
+std::string FloatToScaled(int scale, long double value) {
+    return ScaleNumeric(rtl::floatToText(value), scale, true);
+}

@@ -1,0 +1,241 @@
+// Every operator on the type pairs that matter, with nulls and messages.
+#include <gtest/gtest.h>
+
+#include "interpreter/error.h"
+#include "interpreter/operators.h"
+#include "value_builders.h"
+
+using namespace test_values;
+
+namespace {
+
+constexpr int kMul = 0, kDiv = 1, kAdd = 2, kSub = 3, kGe = 5, kLe = 6, kNe = 7, kEq = 8,
+              kGt = 9, kLt = 10, kNotLike = 12, kNotIn = 13, kIsNot = 14, kLike = 15, kIn = 16,
+              kIs = 17, kBetween = 18, kNot = 19, kAnd = 20, kOr = 21, kComma = 29;
+
+Tdata_rec nullOf(Tdata_rec v) {
+    v.null_flag = 1;
+    return v;
+}
+
+// A list value as the comma builds it.
+Tdata_rec listOf(std::initializer_list<Tdata_rec> items) {
+    Tdata_rec result;
+    result.token_kind = 23;
+    result.null_flag = 0;
+    for (const Tdata_rec& item : items) {
+        Tdata_rec part;
+        part.token_kind = 23;
+        Tdata_rec copy = item;
+        ApplyOperator("p", kComma, &copy, &item, nullptr, &part);
+        // part holds copy twice: keep only its first element.
+        Tdata_rec* first = part.next_element;
+        FreeData(first->next_element);
+        first->next_element = nullptr;
+        Tdata_rec** tail = &result.next_element;
+        while (*tail) tail = &(*tail)->next_element;
+        *tail = first;
+    }
+    result.type_code = TypeCode::Array;
+    return result;
+}
+
+struct Case {
+    const char* name;
+    Tdata_rec left;
+    int code;
+    Tdata_rec right;
+    const char* expected;  // describe() of the result, or the error text
+};
+
+std::string run(Tdata_rec left, int code, const Tdata_rec& right, const Tdata_rec* third = nullptr) {
+    Tdata_rec result;
+    result.token_kind = 23;
+    result.null_flag = 0;
+    try {
+        ApplyOperator("prog", code, &left, &right, third, &result);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    std::string text = describe(result);
+    ClearData(&result, false);
+    return text;
+}
+
+TEST(Operators, ArithmeticAndConcatenation) {
+    const Case cases[] = {
+        {"int + null", Int(1), kAdd, nullOf(Int(0)), "var:null"},
+        {"text + int", Txt("12"), kAdd, Int(3), "integer:15"},
+        {"int + text", Int(3), kAdd, Txt("0"), "integer:3"},
+        {"bad text + int", Txt("abc"), kAdd, Int(3), "add()函数,无法把字符:abc转换成数字"},
+        {"char + char", Txt("a"), kAdd, Txt("b "), "char:ab "},
+        {"varchar + varchar", Txt("a", true), kAdd, Txt("b", true), "varchar:ab"},
+        {"int + float", Int(1), kAdd, Flt(0.5L), "float:1.5"},
+        {"numeric + int", Num("150", 2), kAdd, Int(1), "numeric(2):250"},
+        {"text + numeric", Txt("1.005"), kAdd, Num("100", 2), "numeric(2):201"},
+        {"date + int", Dt(43958), kAdd, Int(1), "datetime:2020-05-08 00:00:00.000"},
+        {"date - date", Dt(43958), kSub, Dt(43957.5), "datetime:1899-12-30 12:00:00.000"},
+        {"bool + int", Bool(true), kAdd, Int(1), "add()函数:该类型不能进行该操作运算:bool/integer"},
+        {"text - int", Txt("1"), kSub, Int(1), "sub()函数:该类型不能进行该操作运算:char/integer"},
+        {"numeric - float", Num("100", 2), kSub, Flt(2.5L), "numeric(2):-150"},
+        {"int * int", Int(6), kMul, Int(7), "integer:42"},
+        {"numeric * float exact", Num("250", 2), kMul, Flt(1.5L), "numeric(2):375"},
+        {"product keeps the larger scale", Num("125", 2), kMul, Num("125", 2), "numeric(2):156"},
+        {"half away from zero", Num("-15", 1), kMul, Flt(1.5L), "numeric(1):-23"},
+        {"half away, positive", Num("15", 1), kMul, Flt(1.5L), "numeric(1):23"},
+        {"text * int reads the text", Txt("12"), kMul, Int(3), "integer:36"},
+        {"bad text * int", Txt("x"), kMul, Int(3), "mult()函数,无法把字符:x转换成数字"},
+        {"float * text", Flt(2), kMul, Txt("3"), "float:6"},
+        {"date * bool", Dt(2), kMul, Bool(true), "mult()函数:该类型不能进行乘法运算:datetime/bool"},
+        {"int / int floors", Int(7), kDiv, Int(2), "integer:3"},
+        {"negative floors", Int(-7), kDiv, Int(2), "integer:-4"},
+        {"float / int", Flt(7), kDiv, Int(2), "float:3.5"},
+        {"divide by zero", Int(1), kDiv, Int(0), "div()函数:除数不能为零!"},
+        {"divide by exact zero", Int(1), kDiv, Num("0", 2), "div()函数:除数不能为零!"},
+        {"divide by zero text", Int(1), kDiv, Txt("0"), "div()函数:除数不能为零!"},
+        {"numeric / int truncates", Num("1000", 2), kDiv, Int(3), "numeric(2):333"},
+        {"int / numeric(scale 0)", Int(7), kDiv, Num("2", 0), "numeric(0):3"},
+        {"text / int", Txt("12"), kDiv, Int(4), "integer:3"},
+        {"date / date", Dt(1), kDiv, Dt(1), "div()函数:该类型不能进行除法运算:datetime/datetime"},
+        {"null / zero", nullOf(Int(1)), kDiv, Int(0), "var:null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.left, c.code, c.right), c.expected);
+    }
+}
+
+TEST(Operators, ComparisonsLogicAndMembership) {
+    const Case cases[] = {
+        {"null = null", nullOf(Int(0)), kEq, nullOf(Int(0)), "bool:false"},
+        {"null <> 1", nullOf(Int(0)), kNe, Int(1), "bool:true"},
+        {"texts without case", Txt("ABC"), kEq, Txt("abc"), "bool:true"},
+        {"prefix is smaller", Txt("ab"), kLt, Txt("abc"), "bool:true"},
+        {"'5' > 3", Txt("5"), kGt, Int(3), "bool:true"},
+        {"3 >= '5'", Int(3), kGe, Txt("5"), "bool:false"},
+        {"'' = 1", Txt(""), kEq, Int(1), "bool:false"},
+        {"'' > 1", Txt(""), kGt, Int(1), "字符为空时，只能做是否相等运算!"},
+        {"'x' > 1", Txt("x"), kGt, Int(1), "'x' is not a valid floating point value"},
+        {"numeric > int", Num("150", 2), kGt, Int(1), "bool:true"},
+        {"numeric = float", Num("150", 2), kEq, Flt(1.5L), "bool:true"},
+        {"date > number", Dt(43958), kGt, Int(43957), "bool:true"},
+        {"number <= date", Int(43958), kLe, Dt(43958), "bool:true"},
+        {"bools do not compare", Bool(true), kEq, Bool(true), "不支持此类据类型的对比操作:bool/bool"},
+        {"like", Txt("abc"), kLike, Txt("B"), "bool:true"},
+        {"like has no wildcards", Txt("abc"), kLike, Txt("a%"), "bool:false"},
+        {"not like", Txt("abc"), kNotLike, Txt("a%"), "bool:true"},
+        {"empty pattern", Txt("abc"), kLike, Txt(""), "bool:false"},
+        {"like mixed types", Txt("abc"), kLike, Txt("a", true), "like()函数:传入的参数数据类型不一致!"},
+        {"like numbers", Int(1), kLike, Int(1), "like()函数: 该类型不能进行该操作运算:integer/integer"},
+        {"is null", nullOf(Int(0)), kIs, Null(), "bool:true"},
+        {"is not null", Int(1), kIsNot, Null(), "bool:true"},
+        {"is 1", Int(1), kIs, Int(1), "is()函数:语法错误,右边值需为NULL或 NOT NULL!"},
+        {"and", Bool(true), kAnd, Bool(false), "bool:false"},
+        {"or", Bool(true), kOr, Bool(false), "bool:true"},
+        {"true and 1", Bool(true), kAnd, Int(1), "and()函数:该类型不能进行该操作运算:bool/integer"},
+        {"not", Int(0), kNot, Bool(false), "bool:true"},
+        {"not of a number", Int(0), kNot, Int(1), "not()函数:该类型不能进行该操作运算:integer"},
+        {"in one value", Txt("A"), kIn, Txt("a"), "bool:true"},
+        {"null in ''", nullOf(Int(0)), kIn, Txt(""), "bool:true"},
+        {"not in", Int(2), kNotIn, Int(3), "bool:true"},
+        {"undefined ||", Txt("a"), 4, Txt("b"), "prog 未定义的运算操作!"},
+        {"undefined :", Txt("a"), 11, Txt("b"), "prog 未定义的运算操作!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.left, c.code, c.right), c.expected);
+    }
+}
+
+TEST(Operators, InSearchesAListBuiltByCommas) {
+    Tdata_rec list = listOf({Int(1), Txt("b"), nullOf(Int(0))});
+    EXPECT_EQ(run(Int(1), kIn, list), "bool:true");
+    EXPECT_EQ(run(Txt("B"), kIn, list), "bool:true");
+    EXPECT_EQ(run(nullOf(Txt("")), kIn, list), "bool:true");  // matches the null element
+    EXPECT_EQ(run(Int(2), kIn, list), "bool:false");
+    ClearData(&list, false);
+}
+
+TEST(Operators, CommaFlattensNestedLists) {
+    Tdata_rec a = listOf({Int(1), Int(2)}), b = listOf({Int(3), Int(4)});
+    Tdata_rec result;
+    result.token_kind = 23;
+    ApplyOperator("p", kComma, &a, &b, nullptr, &result);
+    std::string texts;
+    for (Tdata_rec* e = result.next_element; e; e = e->next_element) texts += ValueToText(e) + ";";
+    EXPECT_EQ(texts, "1;2;3;4;");
+    EXPECT_EQ(result.type_code, TypeCode::Array);
+    for (Tdata_rec* v : {&a, &b, &result}) ClearData(v, false);
+}
+
+TEST(Operators, BetweenTestsBothBounds) {
+    Tdata_rec low = Int(1), high = Int(10);
+    EXPECT_EQ(run(Int(5), kBetween, low, &high), "bool:true");
+    EXPECT_EQ(run(Int(11), kBetween, low, &high), "bool:false");
+    EXPECT_EQ(run(nullOf(Int(5)), kBetween, low, &high), "bool:false");
+    EXPECT_EQ(run(Int(5), kBetween, low, nullptr), "between()函数:传入的参数无效!");
+}
+
+TEST(Operators, OperandsAreNeverChanged) {
+    Tdata_rec text = Txt("12 ");
+    Tdata_rec numeric = Num("100", 2);
+    for (int code : {kAdd, kMul, kDiv, kGt}) {
+        Tdata_rec result;
+        result.token_kind = 23;
+        ApplyOperator("p", code, &text, &numeric, nullptr, &result);
+    }
+    EXPECT_EQ(describe(text), "char:12 ");
+    EXPECT_EQ(describe(numeric), "numeric(2):100");
+
+    // "not" of the null literal negates a copy: evaluating it twice gives the same result.
+    Tdata_rec literal = Null();
+    for (int round = 0; round < 2; ++round) {
+        Tdata_rec negated;
+        negated.token_kind = 23;
+        negated.null_flag = 0;
+        ApplyOperator("p", kNot, nullptr, &literal, nullptr, &negated);
+        EXPECT_EQ(negated.null_flag, 0);
+        EXPECT_EQ(negated.type_code, TypeCode::Null);
+        EXPECT_EQ(literal.null_flag, 1);
+        Tdata_rec isResult;
+        isResult.token_kind = 23;
+        Tdata_rec value = Int(1);
+        ApplyOperator("p", kIs, &value, &negated, nullptr, &isResult);
+        EXPECT_EQ(describe(isResult), "bool:true");  // 1 is not null
+    }
+}
+
+TEST(Operators, AssignmentWritesTheLeftVariable) {
+    Tdata_rec target = Var(TypeCode::Integer);
+    Tdata_rec value = Txt("41");
+    Tdata_rec result;
+    ApplyOperator("p", 22, &target, &value, nullptr, &result);
+    EXPECT_EQ(describe(target), "integer:41");
+    Tdata_rec literal = Int(1);
+    EXPECT_THROW(ApplyOperator("p", 22, &literal, &value, nullptr, &result), InterpreterError);
+}
+
+TEST(Operators, MissingOperandsNameTheirRoutine) {
+    const std::pair<int, const char*> cases[] = {
+        {kMul, "mult()函数:传入的参数无效!"}, {kDiv, "div()函数:传入的参数无效!"},
+        {kAdd, "add()函数:传入的参数无效!"},  {kSub, "sub()函数:传入的参数无效!"},
+        {kGt, "greater()函数:传入的参数无效!"}, {kLt, "less()函数:传入的参数无效!"},
+        {kEq, "equal()函数:传入的参数无效!"},  {kGe, "begin()函数:传入的参数无效!"},
+        {kLe, "end()函数:传入的参数无效!"},    {kNe, "diff()函数:传入的参数无效!"},
+        {kAnd, "and()函数:传入的参数无效!"},   {kOr, "or()函数:传入的参数无效!"},
+        {kIn, "in()函数: 传入的参数无效!"},    {kLike, "like()函数:传入的参数无效!"},
+        {kComma, "comma()函数:传入的参数无效!"}, {kNot, "not()函数:传入的参数无效!"},
+    };
+    for (const auto& [code, message] : cases) {
+        SCOPED_TRACE(message);
+        Tdata_rec result;
+        try {
+            ApplyOperator("p", code, nullptr, nullptr, nullptr, &result);
+            ADD_FAILURE() << "no error";
+        } catch (const InterpreterError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+}
+
+}  // namespace
