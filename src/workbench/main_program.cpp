@@ -7,6 +7,8 @@
 #include "foundation/dm_data.h"
 #include "foundation/globals.h"
 #include "foundation/startup.h"
+#include "interpreter/data_rec.h"
+#include "interpreter/live_counters.h"
 #include "workbench/dialogs.h"
 #include "workbench/qt_text.h"
 
@@ -24,6 +26,14 @@ std::unique_ptr<QMainWindow> CreateMainWindow() {
 }
 
 }  // namespace
+
+void ReportLiveInterpreterRecords() {
+    FreeAllData();
+    const std::string report = LiveRecordsReport();
+    if (!report.empty())
+        ShowMessageDialog(DialogType::Information, toQString(report), {DialogButton::Ok},
+                          QStringLiteral("提示"));
+}
 
 std::unique_ptr<QMainWindow> StartUp() {
     TDm_Data& dm = CreateDataModule();
@@ -50,6 +60,7 @@ int MainProgram() {
         exitCode = QApplication::exec();
     }
     FreeDataModule();
+    ReportLiveInterpreterRecords();
     FreeGlobals();
     return exitCode;
 }

@@ -8,5 +8,9 @@
 // opens the master database. Returns the main window, or nothing after the error box.
 std::unique_ptr<QMainWindow> StartUp();
 
+// At program end: frees the interpreter's free-standing values and shows the counts of
+// records that were never freed, if any.
+void ReportLiveInterpreterRecords();
+
 // Needs the QApplication; returns the program's exit code.
 int MainProgram();

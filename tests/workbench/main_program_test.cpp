@@ -7,6 +7,8 @@
 #include "foundation/dm_data.h"
 #include "foundation/globals.h"
 #include "foundation/startup.h"
+#include "interpreter/data_rec.h"
+#include "interpreter/live_counters.h"
 #include "platform/fb/connection.h"
 #include "recording_dialogs.h"
 #include "support/temp_database.h"
@@ -74,6 +76,27 @@ TEST_F(StartUpTest, MissingLangIniGivesAnEmptyText) {
     EXPECT_EQ(start(), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportLiveInterpreterRecords, ShowsOnlyRecordsThatWereNeverFreed) {
+    RecordingDialogs dialogs;
+    TLiveCounters saved = LiveCounters;
+    LiveCounters = TLiveCounters{};
+    NewData();  // freed by the report itself
+    ReportLiveInterpreterRecords();
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    LiveCounters.var = 1;  // a leaked variable
+    ReportLiveInterpreterRecords();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("var:1\r\n"));
+    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].buttons, std::vector<DialogButton>{DialogButton::Ok});
+    LiveCounters = saved;
 }
 
 }  // namespace
