@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "interpreter/error.h"
+#include "interpreter/runtime_error.h"
 #include "interpreter/user_fun.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/text_codec.h"
@@ -39,10 +40,6 @@ bool startsNumber(const Text& word) {
 
 std::string placeText(int line, int column) {
     return std::to_string(line) + "行,第" + std::to_string(column) + "栏";
-}
-
-std::string tokenPlaceText(const Tstatement_rec* token) {
-    return "第" + std::to_string(token->line) + "行" + std::to_string(token->column) + "栏";
 }
 
 // The record covering each absolute position, so that the walks look positions up directly
@@ -576,7 +573,7 @@ void classifyNumber(Tstatement_rec* token) {
     try {
         token->number_value = rtl::textToFloat(word);
     } catch (const rtl::ConvertError& e) {
-        throw InterpreterError(std::string(e.what()) + "\r\n" + tokenPlaceText(token));
+        throw InterpreterError(std::string(e.what()) + "\r\n" + TokenPosText(token));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/fun_rec.h"
 #include "interpreter/records.h"
 #include "interpreter/token_list.h"
 #include "interpreter/vocabulary.h"
@@ -22,13 +23,6 @@ public:
     virtual int ClassifyCallee(const std::string& name) const = 0;
     virtual bool IsKnownProgram(const std::string& name) const = 0;
 };
-
-// The kind of text a registry entry holds.
-namespace TextKind {
-inline constexpr std::uint8_t Program = 0;
-inline constexpr std::uint8_t Sql = 1;      // ":name" words are parameters
-inline constexpr std::uint8_t Dynamic = 2;  // also: a leading procedure runs as exec
-}  // namespace TextKind
 
 struct LexContext {
     const CalleeDirectory* callees = nullptr;  // null: no word names a procedure or program

@@ -1,0 +1,39 @@
+// The registry entry of one compiled program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "interpreter/user_fun.h"
+
+namespace fb {
+class Connection;
+}
+class DebugWindow;  // the editor tab showing a program; the workbench implements it
+
+// The kind of text a registry entry holds.
+namespace TextKind {
+inline constexpr std::uint8_t Program = 0;
+inline constexpr std::uint8_t Sql = 1;      // ":name" words are parameters
+inline constexpr std::uint8_t Dynamic = 2;  // run by RunScriptText: "exec" before a program name
+}  // namespace TextKind
+
+struct Tfun_rec {
+    Tfun_rec();  // counted under "fun:" for as long as it lives
+    ~Tfun_rec();
+    Tfun_rec(const Tfun_rec&) = delete;
+    Tfun_rec& operator=(const Tfun_rec&) = delete;
+
+    fb::Connection* connection = nullptr;
+    std::string name;  // the reduced object name; empty for temporary texts
+    std::unique_ptr<Tuser_fun> program;
+    Tfun_rec* caller = nullptr;
+    DebugWindow* window = nullptr;
+    std::int32_t depth = 0;
+    std::uint8_t compiled = 0;
+    std::uint8_t text_kind = TextKind::Program;
+    std::string flag_text;  // p_object.flag when the source was loaded
+    std::uint8_t temporary_text = 0;  // statement objects from the pool; errors carry the source
+    std::uint8_t stale = 0;
+};
