@@ -1,23 +1,5 @@
-// Sweeping and address lookups of owning lists.
+// Sweeping owning lists.
 #include "interpreter/owning_list.h"
-
-bool OwningListBase::containsAddress(const void* record) const {
-    if (!record) return false;
-    for (const Entry& e : m_entries)
-        if (e.address == record) return e.header->registered;
-    return false;
-}
-
-bool OwningListBase::releaseAddress(const void* record) {
-    if (!record) return false;
-    for (const Entry& e : m_entries) {
-        if (e.address != record) continue;
-        if (!e.header->registered) return false;
-        unregister(e.header);
-        return true;
-    }
-    return false;
-}
 
 void OwningListBase::sweep() {
     // Move the entries out first: a destructor may look at other records of the program.

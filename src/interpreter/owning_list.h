@@ -25,10 +25,6 @@ public:
     bool isRegistered(const OwnedRecord* record) const {
         return record && record->owner == m_owner && record->registered;
     }
-    // For record types this list only knows by address.
-    bool containsAddress(const void* record) const;
-    bool releaseAddress(const void* record);
-
     // Frees every record, still registered or not, from the last to the first.
     void sweep();
     int registeredCount() const;

@@ -2,6 +2,7 @@
 #include "interpreter/records.h"
 
 #include "interpreter/error.h"
+#include "interpreter/statement_objects.h"
 #include "interpreter/user_fun.h"
 
 Tnode_rec* NewNode(Tuser_fun* program, std::uint8_t kind) {
@@ -38,11 +39,11 @@ void FreeNode(Tuser_fun* program, Tnode_rec* node) {
     } else if (node->loop) {
         FreeLoop(program, node->loop);
     } else if (node->select_object) {
-        program->select_objects.releaseAddress(node->select_object);
+        FreeSqlObject(program, node->select_object);
     } else if (node->call_object) {
-        program->call_objects.releaseAddress(node->call_object);
+        FreePrcObject(program, node->call_object);
     } else if (node->command_object) {
-        program->command_objects.releaseAddress(node->command_object);
+        FreeCmdObject(program, node->command_object);
     } else {
         FreeValue(program, node->compiled);
         FreeSqlVarChain(program, node->arguments);

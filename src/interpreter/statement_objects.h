@@ -1,0 +1,73 @@
+// The database objects behind select, data-changing and exec statements. They are made when
+// a program is compiled, without touching the database: queries prepare on their first run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "interpreter/records.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/provider.h"
+#include "platform/fb/query.h"
+#include "platform/fb/stored_proc.h"
+
+namespace fb {
+class Connection;
+}
+
+// Select object: a query, the provider over it and the dataset that holds its rows.
+struct Tsql_rec : OwnedRecord {
+    std::unique_ptr<fb::Query> sql_dataset;
+    std::unique_ptr<dataset::Provider> provider;  // "prd_" and the run's provider number
+    std::unique_ptr<dataset::DataSet> client_dataset;
+    Tsql_var* into_list = nullptr;
+    std::uint8_t value_flag = 0;  // a select used as a value, or inside exists
+    std::int32_t line = -1;
+    std::string database_name;
+    std::uint8_t temporary_flag = 0;  // names a "#" table
+};
+
+// Command object of a data-changing or DDL statement.
+struct Tcmd_rec : OwnedRecord {
+    std::unique_ptr<fb::Query> command;
+    std::int32_t line = 0;
+    std::uint8_t temporary_create = 0;
+    std::uint8_t temporary_drop = 0;
+    std::string temporary_name;  // the "#" table's name without "#"
+    std::uint8_t cross_database = 0;
+    std::string database_name;
+    std::string target_database_name;
+    std::string source_database_name;
+    Tsql_rec* target_probe = nullptr;
+    fb::Connection* target_connection = nullptr;
+    fb::Connection* source_connection = nullptr;
+    std::uint8_t temporary_flag = 0;
+};
+
+// Call object of an exec statement.
+struct Tprc_rec : OwnedRecord {
+    std::unique_ptr<fb::StoredProc> stored_proc;  // only for a database stored procedure
+    Tsql_var* argument_list = nullptr;
+    std::uint8_t database_procedure = 0;
+    std::uint8_t resolved = 0;
+    std::string program_name;
+    std::uint8_t named_arguments = 0;
+    std::int32_t line = 0;
+    fb::Connection* connection = nullptr;
+    std::string owner_part;
+    std::string database_part;
+};
+
+// The run's provider number: every select object's provider takes the next one.
+extern int ProviderNumber;
+
+// With a node, the object becomes the node's select object (value flag 0) and the node joins
+// the program's nodes with datasets.
+Tsql_rec* CreateSqlObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
+void FreeSqlObject(Tuser_fun* program, Tsql_rec* object);
+Tcmd_rec* CreateCmdObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
+void FreeCmdObject(Tuser_fun* program, Tcmd_rec* object);
+// Only when the exec node has a first token followed by the callee's name.
+Tprc_rec* CreatePrcObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
+void FreePrcObject(Tuser_fun* program, Tprc_rec* object);
