@@ -37,3 +37,8 @@ struct Tfun_rec {
     std::uint8_t temporary_text = 0;  // statement objects from the pool; errors carry the source
     std::uint8_t stale = 0;
 };
+
+// The connection of the program's registry entry, or null.
+inline fb::Connection* GetConnection(const Tuser_fun* program) {
+    return program && program->registry_entry ? program->registry_entry->connection : nullptr;
+}
