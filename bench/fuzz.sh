@@ -1,15 +1,43 @@
 #!/usr/bin/env bash
 # Builds the compile fuzz target with clang (libFuzzer + AddressSanitizer) and runs it.
-#   bench/fuzz.sh [seconds]   (default 60)
-# Crashing inputs land in bench/fuzz/crashes/; each one belongs in a regression test.
+#   bench/fuzz.sh [seconds] [processes]   (default 60 seconds, 1 process)
+# With more than one process libFuzzer's fork mode runs them side by side and goes on after a
+# crash. Crashing inputs land in bench/fuzz/crashes/; each one belongs in a regression test
+# (tests/interpreter/bad_input_test.cpp). VELMORA_FUZZ_VERBOSE=1 build-fuzz/bench/compile_fuzz
+# FILE... prints how each file compiles.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build-fuzz"
 SECONDS_TO_RUN=${1:-60}
+PROCESSES=${2:-1}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVELMORA_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target compile_fuzz
 mkdir -p "$ROOT/bench/fuzz/crashes" "$BUILD/corpus"
 cp -n "$ROOT"/bench/fuzz/corpus/* "$BUILD/corpus/" 2>/dev/null || true
-"$BUILD/bench/compile_fuzz" "$BUILD/corpus" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
-  -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$ROOT/bench/fuzz/crashes/"
+
+# The words and signs the lexer and parser react to, so that mutations reach the statement
+# forms instead of stopping at unknown words.
+DICTIONARY="$BUILD/compile_fuzz.dict"
+{
+  for word in use var declare exists begin end if then else while do select update delete \
+    insert values create drop alter set case exec open fetch close deallocate print of when \
+    continue break return exit for constraint go add primary goto procedure function returns \
+    as out output cursor next from into union all table index nocount datefirst on off \
+    int integer numeric decimal money float real varchar char nchar nvarchar bit bool date \
+    datetime array text blob day month year is not like in between and or null true false \
+    len cast dateadd getdate p_demo f_calc raiserror; do
+    printf '"%s"\n' "$word"
+  done
+  for sign in '(' ')' ',' ';' ':' ':=' '=' '<>' '>=' '<=' '+' '-' '*' '/' '||' "'" "''" \
+    '--' '//' '/*' '*/' '@' '#' 'n\x27' '\x0d\x0a' '1e-5' '-1' '+2' '.'; do
+    printf '"%s"\n' "$sign"
+  done
+} >"$DICTIONARY"
+
+OPTIONS=(-max_total_time="$SECONDS_TO_RUN" -max_len=4096 -timeout=10 -rss_limit_mb=2048
+  -dict="$DICTIONARY" -artifact_prefix="$ROOT/bench/fuzz/crashes/")
+if [ "$PROCESSES" -gt 1 ]; then
+  OPTIONS+=(-fork="$PROCESSES" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+fi
+"$BUILD/bench/compile_fuzz" "$BUILD/corpus" "${OPTIONS[@]}"

@@ -110,11 +110,25 @@ double dateOf(const Tdata_rec* value) {
     }
 }
 
+// "-"? digits, the form exact values are kept in.
+bool isPlainDigits(const std::string& text) {
+    std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (start == text.size()) return false;
+    for (std::size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
 std::string exactOf(const Tdata_rec* value, int scale) {
     switch (value->type_code) {
         case TypeCode::Char:
         case TypeCode::Varchar: return ScaleNumeric(readableText(value), scale, true);
         case TypeCode::Numeric:
+            // The same or a finer scale loses nothing: the digits only gain zeros.
+            if (value->scale == scale) return value->text;
+            if (value->scale < scale && scale - value->scale <= 18 && isPlainDigits(value->text))
+                return value->text == "0" ? value->text
+                                          : value->text + std::string(scale - value->scale, '0');
             return ScaleNumeric(ScaledToText(value->text, value->scale), scale, true);
         case TypeCode::Float:
         case TypeCode::Integer: return FloatToScaled(scale, value->number_value);

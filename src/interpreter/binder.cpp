@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "interpreter/error.h"
+#include "interpreter/exec_statement.h"
 #include "interpreter/lexer.h"
 #include "interpreter/parser.h"
 #include "interpreter/runtime_error.h"
+#include "interpreter/token_list.h"
 #include "interpreter/user_fun.h"
 #include "interpreter/variables.h"
 #include "interpreter/vocabulary.h"
-#include "interpreter/token_list.h"
 
 namespace {
 
@@ -73,16 +74,37 @@ void validateChain(Tnode_rec* node) {
 
 // --- compiling expressions ---
 
+bool isPlaceholder(const Tstatement_rec* t) {
+    return t->token_kind == TokenKind::Literal && t->type_code == TypeCode::Var && t->sub_select;
+}
+
+bool isNotBeforeNot(const Tstatement_rec* t) {
+    return t->token_kind == OperatorCode::Not && t->expr_next &&
+           t->expr_next->token_kind == OperatorCode::Not;
+}
+
+bool isIdentifier(const Tstatement_rec* t, const char* text) {
+    return t && t->token_kind == TokenKind::Identifier && t->text == text;
+}
+
 class ExpressionCompiler {
 public:
     ExpressionCompiler(Tuser_fun* program, Tnode_rec* node, const BindContext& context)
         : m_program(program), m_node(node), m_context(context) {}
 
-    Tvalue_rec* compile(Tstatement_rec* first, Tstatement_rec* last);
+    // Any failure, also one raised by a type name or by detaching a child node, first frees
+    // every record made.
+    Tvalue_rec* compileNode(Tstatement_rec* first) {
+        try {
+            return compileStatement(first);
+        } catch (...) {
+            for (Tvalue_rec* record : m_made) FreeValue(m_program, record);
+            throw;
+        }
+    }
 
 private:
     [[noreturn]] void fail(const std::string& text) {
-        for (Tvalue_rec* record : m_made) FreeValue(m_program, record);
         RaiseRuntimeError(m_program->registry_entry, m_node, text);
     }
     Tvalue_rec* newRecord(std::uint8_t code) {
@@ -91,18 +113,30 @@ private:
         m_made.push_back(record);
         return record;
     }
+    std::string tokenText(const Tstatement_rec* t) { return t->text + " " + TokenPosText(t); }
+
+    Tvalue_rec* compileStatement(Tstatement_rec* first);
+    Tvalue_rec* compileCursorStatement(Tstatement_rec* first);
+    Tvalue_rec* compileFetch(Tstatement_rec* first);
+    void bindIntoList(Tstatement_rec* into, Tstatement_rec* fetchWord);
+    Tvalue_rec* compileChain(Tstatement_rec* first);
+    // Returns the token that now stands for the reduced sub-expression.
+    Tstatement_rec* reduceOperator(Tstatement_rec* op, Tstatement_rec*& start);
+    Tstatement_rec* reduceNotRun(Tstatement_rec* first, Tstatement_rec*& start);
+    Tvalue_rec* compileSingleToken(Tstatement_rec* token);
+    Tvalue_rec* compileGroup(Tstatement_rec* owner);
     void classifyTypeWord(Tstatement_rec* token);
     void fillOperand(Toperand& operand, Tstatement_rec* token);
     void compileOperand(Toperand& operand, Tstatement_rec* token);
-    Tvalue_rec* compileGroup(Tstatement_rec* owner);
-    Tvalue_rec* compileCursorStatement(Tstatement_rec* first);
-    Tvalue_rec* compileFetch(Tstatement_rec* first);
+    Tvalue_rec* compileParenthesised(Tstatement_rec* token);
     Tvar_rec* findVariable(const std::string& name) {
         if (Tvar_rec* v = FindVariable(m_program, name, m_program->parameters, false, nullptr))
             return v;
         return FindVariable(m_program, name, m_program->variables, false, nullptr);
     }
-    std::string tokenText(const Tstatement_rec* t) { return t->text + " " + TokenPosText(t); }
+    Tvar_rec* findCursor(const std::string& name) {
+        return FindCursorVariable(m_program, name, m_program->variables, 0);
+    }
 
     Tuser_fun* m_program;
     Tnode_rec* m_node;
@@ -110,19 +144,154 @@ private:
     std::vector<Tvalue_rec*> m_made;
 };
 
+Tvalue_rec* ExpressionCompiler::compileStatement(Tstatement_rec* first) {
+    if (!first) return nullptr;
+    switch (m_node->kind) {
+        case NodeKind::Open:
+        case NodeKind::Close:
+        case NodeKind::Deallocate:
+            return compileCursorStatement(first);
+        case NodeKind::Fetch:
+            return compileFetch(first);
+        default:
+            return compileChain(first);
+    }
+}
+
+// open c, close c, deallocate c: the record names the cursor and evaluates nothing.
+Tvalue_rec* ExpressionCompiler::compileCursorStatement(Tstatement_rec* first) {
+    Tvalue_rec* record = newRecord(OperatorCode::None);
+    if (first->token_kind == TokenKind::Identifier)
+        record->operands[0].variable = findCursor(first->text);
+    if (!record->operands[0].variable) fail("游标未定义:" + tokenText(first));
+    return record;
+}
+
+// fetch next from c [into @a, @b]
+Tvalue_rec* ExpressionCompiler::compileFetch(Tstatement_rec* first) {
+    Tvalue_rec* record = newRecord(OperatorCode::None);
+    Tstatement_rec* from = first->expr_next;
+    Tstatement_rec* name = from ? from->expr_next : nullptr;
+    if (isIdentifier(first, "next") && isIdentifier(from, "from") && name &&
+        name->token_kind == TokenKind::Identifier) {
+        record->operands[0].variable = findCursor(name->text);
+        if (!record->operands[0].variable) fail("游标未定义:" + tokenText(name));
+        if (isIdentifier(name->expr_next, "into")) bindIntoList(name->expr_next, first);
+    }
+    if (!record->operands[0].variable) fail("游标未定义:" + tokenText(first));
+    return record;
+}
+
+// Each variable goes in front of the argument list, so the list runs last first.
+void ExpressionCompiler::bindIntoList(Tstatement_rec* into, Tstatement_rec* fetchWord) {
+    for (Tstatement_rec* t = into->expr_next; t; t = t->expr_next) {
+        if (t->token_kind == TokenKind::Comma) continue;
+        if (t->token_kind != TokenKind::Identifier) fail("fetch语法错误:" + tokenText(fetchWord));
+        Tvar_rec* v = FindVariable(m_program, t->text, m_program->variables, false, nullptr);
+        if (!v) v = FindVariable(m_program, t->text, m_program->parameters, false, nullptr);
+        if (!v) fail("变量未定义:" + tokenText(t));
+        Tsql_var* entry = NewSqlVar(m_program);
+        entry->name = v->name;
+        entry->variable = v;
+        entry->next = m_node->arguments;
+        m_node->arguments = entry;
+    }
+}
+
+// Reduces the chain level by level, tightest first and left to right within a level, until
+// one token carries the whole expression.
+Tvalue_rec* ExpressionCompiler::compileChain(Tstatement_rec* first) {
+    Tstatement_rec* start = first;
+    Tvalue_rec* root = nullptr;
+    for (int level : kOperatorLevels) {
+        // Nothing before the last survivor can match this level any more, so the search goes
+        // on from there; restarting at the chain's start made long expressions quadratic.
+        Tstatement_rec* from = start;
+        int found = level;
+        while (Tstatement_rec* op = FindOperatorToken(from, found)) {
+            from = isNotBeforeNot(op) ? reduceNotRun(op, start) : reduceOperator(op, start);
+            root = from->compiled;
+            found = level;
+        }
+    }
+    // Two operands side by side, or a word left over.
+    if (start->expr_next || (root && start->compiled != root))
+        fail("语法错误:" + TokenPosText(start));
+    return root ? root : compileSingleToken(start);
+}
+
+Tstatement_rec* ExpressionCompiler::reduceOperator(Tstatement_rec* op, Tstatement_rec*& start) {
+    const std::uint8_t code = op->token_kind;
+    const bool unary = code == OperatorCode::Not;
+    Tstatement_rec* left = unary ? nullptr : op->expr_prior;
+    Tstatement_rec* right = op->expr_next;
+    if (!unary && !left) fail("左边缺少运算值:" + TokenPosText(op));
+    if (!right) fail("右边缺少运算值:" + TokenPosText(op));
+    Tstatement_rec* upper = nullptr;
+    if (code == OperatorCode::Between) {
+        Tstatement_rec* andWord = right->expr_next;
+        upper = andWord ? andWord->expr_next : nullptr;
+        // The upper bound may not close its group: (@x between 1 and 10) is refused.
+        if (!andWord || andWord->token_kind != OperatorCode::And || !upper || !upper->next)
+            fail("between语法错误:" + TokenPosText(op));
+    }
+    if (code != OperatorCode::Comma) {
+        if (left) classifyTypeWord(left);
+        classifyTypeWord(right);
+    }
+    Tvalue_rec* record = newRecord(code);
+    if (left) fillOperand(record->operands[0], left);
+    fillOperand(record->operands[1], right);
+    if (upper) fillOperand(record->operands[2], upper);
+    // The last operand token stands for the whole sub-expression from now on.
+    Tstatement_rec* replaced = unary ? op : left;
+    Tstatement_rec* survivor = upper ? upper : right;
+    survivor->expr_prior = replaced->expr_prior;
+    if (replaced->expr_prior) replaced->expr_prior->expr_next = survivor;
+    if (replaced == start) start = survivor;
+    survivor->compiled = record;
+    return survivor;
+}
+
+// not not @a: the innermost "not" is reduced first, so each one finds an operand on its right.
+Tstatement_rec* ExpressionCompiler::reduceNotRun(Tstatement_rec* first, Tstatement_rec*& start) {
+    Tstatement_rec* op = first;
+    while (isNotBeforeNot(op)) op = op->expr_next;
+    for (;;) {
+        Tstatement_rec* outer = op->expr_prior;
+        Tstatement_rec* survivor = reduceOperator(op, start);
+        if (op == first) return survivor;
+        op = outer;
+    }
+}
+
+// An expression without operators: a call or group is its own record; a variable, literal,
+// type word or placeholder gets a record with the token's kind as operator.
+Tvalue_rec* ExpressionCompiler::compileSingleToken(Tstatement_rec* token) {
+    classifyTypeWord(token);
+    Toperand operand;
+    fillOperand(operand, token);
+    if (operand.subtree) return operand.subtree;
+    Tvalue_rec* record = newRecord(token->token_kind);
+    record->operands[0] = operand;
+    return record;
+}
+
 // A type or datepart word that names a function or procedure is a call: char(65).
 void ExpressionCompiler::classifyTypeWord(Tstatement_rec* token) {
     if (token->token_kind != TokenKind::TypeWord || !m_context.callees) return;
-    int callee = m_context.callees->ClassifyCallee(token->text);
-    if (callee == 1) token->token_kind = TokenKind::Call;
-    else if (callee == 2) token->token_kind = TokenKind::ProcedureCall;
+    const int callee = m_context.callees->ClassifyCallee(token->text);
+    if (callee == 1)
+        token->token_kind = TokenKind::Call;
+    else if (callee == 2)
+        token->token_kind = TokenKind::ProcedureCall;
 }
 
 void ExpressionCompiler::fillOperand(Toperand& operand, Tstatement_rec* token) {
     if (token->compiled) {
         operand.subtree = token->compiled;
-    } else if (token->token_kind == TokenKind::Literal && token->type_code == TypeCode::Var &&
-               token->sub_select) {
+    } else if (isPlaceholder(token)) {
+        // The construct now belongs to the expression, not to the statement's children.
         operand.sub_select = token->sub_select;
         DetachChildNode(m_program, m_node, token->sub_select);
     } else {
@@ -131,33 +300,36 @@ void ExpressionCompiler::fillOperand(Toperand& operand, Tstatement_rec* token) {
 }
 
 Tvalue_rec* ExpressionCompiler::compileGroup(Tstatement_rec* owner) {
-    Tstatement_rec* last = owner->child;
-    while (last->next) last = last->next;
-    ExpressionCompiler inner(m_program, m_node, m_context);
-    Tvalue_rec* result = inner.compile(owner->child, last);
-    m_made.insert(m_made.end(), inner.m_made.begin(), inner.m_made.end());
-    return result;
+    return compileChain(owner->child);
+}
+
+// A call, procedure call, type word with a length, or parenthesised group.
+Tvalue_rec* ExpressionCompiler::compileParenthesised(Tstatement_rec* token) {
+    const std::uint8_t kind = token->token_kind;
+    if (kind == TokenKind::Call || kind == TokenKind::ProcedureCall) {
+        Tvalue_rec* record = newRecord(kind);
+        record->call_name = token->text;
+        if (token->child) record->operands[1].subtree = compileGroup(token);
+        return record;
+    }
+    if (kind == TokenKind::TypeWord) {
+        Tvalue_rec* record = newRecord(OperatorCode::TypeWord);
+        ParseTypeName(token, false, record->operands[0].value);
+        return record;
+    }
+    if (kind == TokenKind::Group) {
+        Tvalue_rec* record = newRecord(OperatorCode::Literal);
+        record->operands[0].subtree = compileGroup(token);
+        return record;
+    }
+    fail("无效的字符:" + tokenText(token));
 }
 
 void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token) {
     const std::uint8_t kind = token->token_kind;
-    if (!token->compiled && (token->child || kind == TokenKind::Call || kind == TokenKind::ProcedureCall)) {
-        Tvalue_rec* record = nullptr;
-        if (kind == TokenKind::Call || kind == TokenKind::ProcedureCall) {
-            record = newRecord(kind);
-            record->call_name = token->text;
-            if (token->child) record->operands[1].subtree = compileGroup(token);
-        } else if (kind == TokenKind::TypeWord) {
-            record = newRecord(OperatorCode::TypeWord);
-            ParseTypeName(token, false, record->operands[0].value);
-        } else if (kind == TokenKind::Group) {
-            record = newRecord(OperatorCode::Literal);
-            record->operands[0].subtree = compileGroup(token);
-        } else {
-            fail("无效的字符:" + tokenText(token));
-        }
-        token->compiled = record;
-    }
+    if (!token->compiled &&
+        (token->child || kind == TokenKind::Call || kind == TokenKind::ProcedureCall))
+        token->compiled = compileParenthesised(token);
     if (token->compiled) {
         operand.subtree = token->compiled;
         return;
@@ -168,8 +340,10 @@ void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token
             if (!operand.variable) fail("变量未定义:" + tokenText(token));
             return;
         case TokenKind::TypeWord:
-            if (IsTypeWord(token->text)) ParseTypeName(token, false, operand.value);
-            else operand.value = *token;  // a datepart word, as the day of dateadd(day, ...)
+            if (IsTypeWord(token->text))
+                ParseTypeName(token, false, operand.value);
+            else
+                operand.value = *token;  // a datepart word, as the day of dateadd(day, ...)
             return;
         case TokenKind::Literal:
             operand.value = *token;
@@ -181,124 +355,27 @@ void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token
     }
 }
 
-Tvalue_rec* ExpressionCompiler::compileCursorStatement(Tstatement_rec* first) {
-    Tvalue_rec* record = newRecord(24);
-    if (first->token_kind == TokenKind::Identifier)
-        record->operands[0].variable =
-            FindCursorVariable(m_program, first->text, m_program->variables, 0);
-    if (!record->operands[0].variable) fail("游标未定义:" + tokenText(first));
-    return record;
-}
-
-Tvalue_rec* ExpressionCompiler::compileFetch(Tstatement_rec* first) {
-    Tvalue_rec* record = newRecord(24);
-    Tstatement_rec* t = first;
-    if (t->token_kind == TokenKind::Identifier && t->text == "next" && t->expr_next &&
-        t->expr_next->text == "from" && t->expr_next->expr_next &&
-        t->expr_next->expr_next->token_kind == TokenKind::Identifier) {
-        Tstatement_rec* name = t->expr_next->expr_next;
-        record->operands[0].variable =
-            FindCursorVariable(m_program, name->text, m_program->variables, 0);
-        if (!record->operands[0].variable) fail("游标未定义:" + tokenText(name));
-        t = name->expr_next;
-        if (t && t->token_kind == TokenKind::Identifier && t->text == "into") {
-            for (t = t->expr_next; t; t = t->expr_next) {
-                if (t->token_kind == TokenKind::Comma) continue;
-                if (t->token_kind != TokenKind::Identifier) fail("fetch语法错误:" + tokenText(first));
-                Tvar_rec* v = FindVariable(m_program, t->text, m_program->variables, false, nullptr);
-                if (!v) v = FindVariable(m_program, t->text, m_program->parameters, false, nullptr);
-                if (!v) fail("变量未定义:" + tokenText(t));
-                Tsql_var* entry = NewSqlVar(m_program);
-                entry->name = v->name;
-                entry->variable = v;
-                entry->next = m_node->arguments;
-                m_node->arguments = entry;
-            }
-        }
-    }
-    if (!record->operands[0].variable) fail("游标未定义:" + tokenText(first));
-    return record;
-}
-
-Tvalue_rec* ExpressionCompiler::compile(Tstatement_rec* first, Tstatement_rec* last) {
-    if (!first) return nullptr;
-    (void)last;  // the chain itself ends there: the range was cut by the tree check
-    switch (m_node->kind) {
-        case NodeKind::Open:
-        case NodeKind::Close:
-        case NodeKind::Deallocate: return compileCursorStatement(first);
-        case NodeKind::Fetch: return compileFetch(first);
-        default: break;
-    }
-    Tstatement_rec* start = first;
-    Tvalue_rec* root = nullptr;
-    for (int level : kOperatorLevels) {
-        for (;;) {
-            int found = level;
-            Tstatement_rec* op = FindOperatorToken(start, found);
-            if (!op) break;
-            const bool unary = op->token_kind == OperatorCode::Not;
-            Tstatement_rec* left = unary ? nullptr : op->expr_prior;
-            Tstatement_rec* right = op->expr_next;
-            if (!unary && !left) fail("左边缺少运算值:" + TokenPosText(op));
-            if (!right) fail("右边缺少运算值:" + TokenPosText(op));
-            Tstatement_rec* upper = nullptr;
-            if (op->token_kind == OperatorCode::Between) {
-                Tstatement_rec* andToken = right->expr_next;
-                upper = andToken ? andToken->expr_next : nullptr;
-                if (!andToken || andToken->token_kind != OperatorCode::And || !upper || !upper->next)
-                    fail("between语法错误:" + TokenPosText(op));
-            }
-            if (op->token_kind != OperatorCode::Comma) {
-                if (left) classifyTypeWord(left);
-                classifyTypeWord(right);
-            }
-            Tvalue_rec* record = newRecord(op->token_kind);
-            if (left) fillOperand(record->operands[0], left);
-            fillOperand(record->operands[1], right);
-            if (upper) fillOperand(record->operands[2], upper);
-            // The last operand token stands for the whole reduced sub-expression.
-            Tstatement_rec* replaced = unary ? op : left;
-            Tstatement_rec* survivor = upper ? upper : right;
-            survivor->expr_prior = replaced->expr_prior;
-            if (replaced->expr_prior) replaced->expr_prior->expr_next = survivor;
-            if (replaced == start) start = survivor;
-            survivor->compiled = record;
-            root = record;
-        }
-    }
-    if (root) {
-        if (start->expr_next || start->compiled != root) fail("语法错误:" + TokenPosText(start));
-        return root;
-    }
-    if (start->expr_next) fail("语法错误:" + TokenPosText(start));
-    classifyTypeWord(start);
-    Tvalue_rec* record = newRecord(start->token_kind);
-    fillOperand(record->operands[0], start);
-    if (Tvalue_rec* subtree = record->operands[0].subtree) {
-        record->operands[0].subtree = nullptr;
-        FreeValue(m_program, record);
-        m_made.pop_back();
-        return subtree;
-    }
-    return record;
-}
-
 }  // namespace
 
 void ValidateNodes(Tuser_fun* program) { validateChain(program->first_node); }
 
 Tvalue_rec* CompileExpression(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* first,
                               Tstatement_rec* last, const BindContext& context) {
-    return ExpressionCompiler(program, node, context).compile(first, last);
+    (void)last;  // the tree check cut the chain there
+    return ExpressionCompiler(program, node, context).compileNode(first);
 }
 
 void BindNodes(Tuser_fun* program, Tnode_rec* first, const BindContext& context) {
     for (Tnode_rec* node = first; node; node = node->next) {
-        if (!isSqlKind(node->kind) && node->first_child) BindNodes(program, node->first_child, context);
+        if (!isSqlKind(node->kind) && node->first_child)
+            BindNodes(program, node->first_child, context);
         switch (node->kind) {
-            case NodeKind::Header: DeclareParameters(program, node); break;
-            case NodeKind::Declaration: DeclareVariables(program, node, context); break;
+            case NodeKind::Header:
+                DeclareParameters(program, node);
+                break;
+            case NodeKind::Declaration:
+                DeclareVariables(program, node, context);
+                break;
             case NodeKind::Expression:
             case NodeKind::Open:
             case NodeKind::Fetch:
@@ -322,8 +399,10 @@ void BindNodes(Tuser_fun* program, Tnode_rec* first, const BindContext& context)
                 break;
             case NodeKind::Select:
             case NodeKind::Command:
-            case NodeKind::Exec:
                 if (context.sql) context.sql->PrepareNodeSql(program, node);
+                break;
+            case NodeKind::Exec:
+                PrepareExecNode(program, node);  // a call, not SQL
                 break;
             case NodeKind::Goto:
                 FindLabel(program, node, program->first_node);
@@ -332,7 +411,8 @@ void BindNodes(Tuser_fun* program, Tnode_rec* first, const BindContext& context)
                                       "未找到定义的标签:" + node->last_token->text + " 位置：" +
                                           TokenPosText(node->last_token));
                 break;
-            default: break;
+            default:
+                break;
         }
         node->bound = 1;
     }

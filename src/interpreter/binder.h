@@ -6,7 +6,7 @@
 
 class CalleeDirectory;
 
-// Prepares the SQL of select, data-changing and exec nodes; the SQL rewriting implements it.
+// Prepares the SQL of select and data-changing nodes; the SQL rewriting implements it.
 class SqlPreparer {
 public:
     virtual ~SqlPreparer() = default;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interpreter/user_fun.h"
 
@@ -11,6 +12,7 @@ namespace fb {
 class Connection;
 }
 class DebugWindow;  // the editor tab showing a program; the workbench implements it
+struct Tsnapshot_rec;  // a saved activation, kept while the program is entered again
 
 // The kind of text a registry entry holds.
 namespace TextKind {
@@ -36,6 +38,7 @@ struct Tfun_rec {
     std::string flag_text;  // p_object.flag when the source was loaded
     std::uint8_t temporary_text = 0;  // statement objects from the pool; errors carry the source
     std::uint8_t stale = 0;
+    std::vector<std::unique_ptr<Tsnapshot_rec>> snapshots;  // innermost last
 };
 
 // The connection of the program's registry entry, or null.

@@ -11,7 +11,11 @@
 
 namespace {
 
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n'; }
+// A NUL separates words like a blank: inside a word it would cut every message that names the
+// word short, before the place that follows the word.
+bool isBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == U'\0';
+}
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 void appendChar(std::string& text, char32_t c) {
@@ -789,8 +793,11 @@ void ClassifyWord(Tuser_fun* program, Tstatement_rec* token, const LexContext& c
     Tstatement_rec* prior = token->prior;
     if (isKeyword(word)) {
         token->token_kind = TokenKind::Keyword;
-        // print x reads as exec print x.
-        if (word == "print" && prior) {
+        // print x reads as exec print x; exec print x already is that.
+        const bool afterExec = prior && prior->text == "exec" &&
+                               (prior->token_kind == TokenKind::Keyword || prior->synthetic);
+        if (word == "print" && prior && afterExec) token->token_kind = TokenKind::ProcedureCall;
+        if (word == "print" && prior && !afterExec) {
             token->token_kind = TokenKind::ProcedureCall;
             Tstatement_rec* exec = InsertTokenAfter(program, prior, "exec", true);
             // The statement begins at "print": its place is the one errors and the debugger show.

@@ -2,6 +2,9 @@
 #include "interpreter/operators.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "interpreter/assign.h"
 #include "interpreter/decimal.h"
@@ -96,12 +99,103 @@ Tdata_rec textAsNumber(const char* routine, const Tdata_rec* text, const Tdata_r
 }
 
 // Exact path: numeric operands as decimal texts, the result numeric at the larger scale.
+// Exact digits small enough for machine arithmetic: sums of numeric(18,s) values and the
+// literals added to them, the bulk of a program's exact arithmetic, skip the decimal texts.
+struct SmallDecimal {
+    std::int64_t digits = 0;  // value × 10^scale
+    int scale = 0;
+};
+
+constexpr int kSmallDigits = 18;
+
+bool readSmallDecimal(std::string_view text, SmallDecimal& out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || whole.size() + fraction.size() > kSmallDigits) return false;
+    std::int64_t digits = 0;
+    for (std::string_view part : {whole, fraction})
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+            digits = digits * 10 + (c - '0');
+        }
+    out.digits = negative ? -digits : digits;
+    out.scale = static_cast<int>(fraction.size());
+    return true;
+}
+
+bool smallDecimalOf(const Tdata_rec* v, SmallDecimal& out) {
+    if (isNumeric(v)) {
+        if (v->text.find('.') != std::string::npos || !readSmallDecimal(v->text, out)) return false;
+        out.scale = v->scale;
+        return true;
+    }
+    if (!isFloatOrInt(v)) return false;
+    // A loop adds the same literal again and again: its exact form is kept for the next time.
+    struct LastFloat {
+        long double value = 0;
+        bool valid = false;
+        bool small = false;
+        SmallDecimal exact;
+    };
+    thread_local LastFloat last;
+    if (!last.valid || last.value != v->number_value) {
+        last.value = v->number_value;
+        last.small = readSmallDecimal(rtl::floatToText(v->number_value), last.exact);
+        last.valid = true;
+    }
+    out = last.exact;
+    return last.small;
+}
+
+std::string int128Text(__int128 value) {
+    if (value == 0) return "0";
+    const bool negative = value < 0;
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : value;
+    std::string text;
+    for (; magnitude; magnitude /= 10) text.insert(text.begin(), char('0' + magnitude % 10));
+    return negative ? "-" + text : text;
+}
+
+// Adds or subtracts at the result's scale when no digit is lost; false leaves it to the
+// decimal texts.
+bool addSmallDecimals(int code, const Tdata_rec* left, const Tdata_rec* right, int scale,
+                      Tdata_rec* result) {
+    SmallDecimal a, b;
+    if (!smallDecimalOf(left, a) || !smallDecimalOf(right, b)) return false;
+    if (a.scale > scale || b.scale > scale || scale - a.scale > kSmallDigits ||
+        scale - b.scale > kSmallDigits)
+        return false;
+    auto atScale = [scale](const SmallDecimal& d) {
+        __int128 value = d.digits;
+        for (int i = d.scale; i < scale; ++i) value *= 10;
+        return value;
+    };
+    const __int128 sum = code == kAdd ? atScale(a) + atScale(b) : atScale(a) - atScale(b);
+    result->text = int128Text(sum);
+    return true;
+}
+
 void exactArithmetic(int code, const Tdata_rec* left, const Tdata_rec* right, Tdata_rec* result) {
     int length = 0, scale = 0;
     for (const Tdata_rec* v : {left, right}) {
         if (!isNumeric(v)) continue;
         length = std::max(length, v->length);
         scale = std::max(scale, v->scale);
+    }
+    if (code == kAdd || code == kSub) {
+        const int resultScale = std::max(result->scale, scale);
+        if (addSmallDecimals(code, left, right, resultScale, result)) {
+            result->type_code = TypeCode::Numeric;
+            result->length = std::max(result->length, length);
+            result->scale = resultScale;
+            result->null_flag = 0;
+            result->token_kind = kLiteralKind;
+            return;
+        }
     }
     auto decimalText = [](const Tdata_rec* v) {
         return isNumeric(v) ? ScaledToText(v->text, v->scale) : rtl::floatToText(v->number_value);

@@ -53,19 +53,6 @@ Tstatement_rec* parseKeywordAndWord(Tuser_fun* program, Tnode_rec* node, Tstatem
     return InsertTokenAfter(program, keyword->next, ";", true);
 }
 
-// print as a keyword (only at the head of a parenthesised group): print <argument>
-Tstatement_rec* parsePrintKeyword(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* print,
-                                  fb::Connection* connection) {
-    node->kind = NodeKind::Print;
-    node->first_token = print;
-    Tstatement_rec* result = ParseStatement(program, node, print->next, false,
-                                            StatementContext::Statement, connection, ";");
-    // Without an argument the keyword ends the statement.
-    if (!result) result = print;
-    node->last_token = result;
-    return InsertTokenAfter(program, result, ";", true);
-}
-
 // return | exit [value]: only a function's return takes a value.
 Tstatement_rec* parseReturn(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
                             fb::Connection* connection) {
@@ -109,7 +96,8 @@ Tstatement_rec* parseTopKeyword(Tuser_fun* program, Tnode_rec* node, Tstatement_
     if (word == "var" || word == "declare")
         return ParseDeclarations(program, node, token, connection);
     if (word == "set") return ParseSet(program, node, token, connection);
-    if (word == "create" || word == "alter") return ParseCreateAlter(program, node, token, connection);
+    if (word == "create" || word == "alter")
+        return ParseCreateAlter(program, node, token, connection);
     handled = false;
     return nullptr;
 }
@@ -135,9 +123,11 @@ bool followsUnion(const Tstatement_rec* select) {
     return union_ && union_->token_kind == TokenKind::Identifier && union_->text == "union";
 }
 
-// Keywords and procedure names that are only words where they stand.
+// Keywords and procedure names that are only words where they stand. A label is a word in SQL
+// only inside parentheses: outside them it ends the statement, so a label after a select or an
+// exec with arguments still marks the next statement.
 void reclassify(Tstatement_rec* token, bool nested, bool sql) {
-    if (sql && token->token_kind == TokenKind::Label) {
+    if (sql && nested && token->token_kind == TokenKind::Label) {
         token->token_kind = TokenKind::Identifier;
         return;
     }
@@ -206,18 +196,19 @@ Tstatement_rec* ParseStatement(Tuser_fun* program, Tnode_rec* node, Tstatement_r
         return ScanExpressionStatement(program, node, token, nested, context, connection,
                                        terminator);
     }
-    if (!nested) {
-        bool handled = false;
-        Tstatement_rec* result = parseTopKeyword(program, node, token, connection, handled);
-        if (handled) return result;
-    }
-    if (word == "print") return parsePrintKeyword(program, node, token, connection);
     if (word == "select") return ParseSelect(program, node, token, nested, connection);
     if (word == "case")
         return ScanExpressionStatement(program, node, token, nested, context, connection,
                                        terminator);
-    if (word == "if") return ParseIf(program, node, token, connection);
-    if (word == "when") return ParseWhen(program, node, token, connection);
+    // At the head of a parenthesised group the node is the enclosing statement's: a statement
+    // form there would take that node over with a range that starts inside the group.
+    if (!nested) {
+        bool handled = false;
+        Tstatement_rec* result = parseTopKeyword(program, node, token, connection, handled);
+        if (handled) return result;
+        if (word == "if") return ParseIf(program, node, token, connection);
+        if (word == "when") return ParseWhen(program, node, token, connection);
+    }
     fail(program, node, "语法分析错误,关键字未解析:" + TokenPosText(token));
 }
 
@@ -239,7 +230,7 @@ Tstatement_rec* ScanExpressionStatement(Tuser_fun* program, Tnode_rec* node, Tst
     // The token that precedes the walk's position along the expression chain: a placeholder
     // skips the tokens of its construct, which stay in the source order.
     Tstatement_rec* exprLast = nullptr;
-    bool constructDone = false;  // t follows a case or exists already parsed
+    bool constructDone = false;   // t follows a case or exists already parsed
     bool skippedByChain = false;  // t is the group of an exists
     while (t) {
         if (!constructDone) {
@@ -254,8 +245,11 @@ Tstatement_rec* ScanExpressionStatement(Tuser_fun* program, Tnode_rec* node, Tst
                 continue;
             }
             if (isKeywordToken(t, "exists")) {
+                // The statement keeps the line it starts on, wherever the exists stands.
+                const std::int32_t line = node->line;
                 ParseStatement(program, node, t, nested, StatementContext::ExistsOperand,
                                connection, ";");
+                node->line = line;
                 last = t;
                 exprLast = t;
                 t = t->next;
@@ -308,7 +302,10 @@ Tstatement_rec* ParseBlock(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
     node->line = begin->line;
     node->first_token = nullptr;
     Tnode_rec* previous = nullptr;
-    for (Tstatement_rec* token = begin->next;;) {
+    // A statement's range starts at its own first token, also after "begin;".
+    Tstatement_rec* first = begin->next;
+    while (isSemicolon(first) && first->next) first = first->next;
+    for (Tstatement_rec* token = first;;) {
         Tnode_rec* child = NewNode(program, NodeKind::Expression);
         child->parent = node;
         (previous ? previous->next : node->first_child) = child;
@@ -317,8 +314,7 @@ Tstatement_rec* ParseBlock(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
         child->line = token->line;
         Tstatement_rec* result = ParseStatement(program, child, token, false,
                                                 StatementContext::Statement, connection, "end");
-        if (!result)
-            fail(program, nullptr, "begin主句缺少对应的end语句," + TokenPosText(token));
+        if (!result) fail(program, nullptr, "begin主句缺少对应的end语句," + TokenPosText(token));
         child->last_token = result;
         if (isKeywordToken(result, "end")) return InsertTokenAfter(program, result, ";", true);
         if (!isSemicolon(result))

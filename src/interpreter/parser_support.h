@@ -30,8 +30,7 @@ inline bool isSqlContext(std::uint8_t context) { return context >= 5 && context 
 // The usual parse message: a fixed text ending in "第", then the token's line and column.
 [[noreturn]] inline void failAt(Tuser_fun* program, std::string_view text,
                                 const Tstatement_rec* token) {
-    RaiseRuntimeError(program->registry_entry, nullptr,
-                      std::string(text) + TokenPosText(token));
+    RaiseRuntimeError(program->registry_entry, nullptr, std::string(text) + TokenPosText(token));
 }
 
 // Puts a new node at the front of the parent's child list: sub-constructs run before the

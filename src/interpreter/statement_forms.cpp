@@ -7,6 +7,7 @@
 #include "foundation/text_procs.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/parser_support.h"
+#include "interpreter/qualified_name.h"
 #include "interpreter/statement_objects.h"
 #include "interpreter/token_list.h"
 
@@ -39,6 +40,13 @@ std::string upperAscii(std::string text) {
     return text;
 }
 
+// set datefirst <literal>, set <option> on|off
+bool isSetOption(const Tstatement_rec* target, const Tstatement_rec* value) {
+    if (value->token_kind == OperatorCode::Equal) return false;
+    return (upperAscii(target->text) == "DATEFIRST" && value->token_kind == TokenKind::Literal) ||
+           value->text == "on" || value->text == "off";
+}
+
 // open, fetch, close, deallocate: keyword { word } ';' — the binder reads the words.
 Tstatement_rec* parseCursorStatement(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
                                      std::uint8_t kind) {
@@ -46,9 +54,9 @@ Tstatement_rec* parseCursorStatement(Tuser_fun* program, Tnode_rec* node, Tstate
     node->kind = kind;
     node->line = keyword->line;
     node->first_token = keyword;
-    Tstatement_rec* result = ParseStatement(program, node, keyword->next, false,
-                                            StatementContext::Statement, GetConnection(program),
-                                            ";");
+    Tstatement_rec* result =
+        ParseStatement(program, node, keyword->next, false, StatementContext::Statement,
+                       GetConnection(program), ";");
     if (!result) failAt(program, "select语句缺少对应的结束语句,", keyword);
     node->last_token = result;
     return result;
@@ -64,8 +72,8 @@ Tstatement_rec* scanInsert(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
         return ScanExpressionStatement(program, node, result->next, false, StatementContext::Data,
                                        connection, ";");
     if (isKeywordToken(result, "select"))
-        return ScanExpressionStatement(program, node, result->next, false,
-                                       StatementContext::Select, connection, ";");
+        return ScanExpressionStatement(program, node, result->next, false, StatementContext::Select,
+                                       connection, ";");
     failAt(program, insert->text + "语句缺少对应的结束语句,", insert);
 }
 
@@ -78,6 +86,86 @@ void markTemporaryDrop(const Tstatement_rec* drop, Tcmd_rec* command) {
     command->temporary_drop = 1;
     command->temporary_name = ReplaceAllNoCase("#", "", name);
     command->temporary_flag = 1;
+}
+
+// create|alter table #name: the command creates the temporary table through the database.
+void markTemporaryCreate(const Tstatement_rec* name, Tcmd_rec* command) {
+    const std::string object = SplitQualifiedName(name->text).object;
+    if (TakeLeft(object, 1) != "#") return;
+    command->temporary_create = 1;
+    command->temporary_name = ReplaceAllNoCase("#", "", object);
+    command->temporary_flag = 1;
+}
+
+bool isComma(const Tstatement_rec* token) {
+    return token && token->token_kind == TokenKind::Comma && token->text == ",";
+}
+
+// Keywords that belong to a table statement outside its parenthesised lists: the actions of
+// alter table (add, alter, drop, also after a ","), constraint clauses, and the referential
+// rules on delete|update [set null].
+bool continuesTableStatement(const Tstatement_rec* keyword, const Tstatement_rec* name,
+                             bool alter) {
+    const std::string& word = keyword->text;
+    const Tstatement_rec* before = keyword->prior;
+    if (word == "add" || word == "constraint" || word == "primary") return true;
+    if (word == "alter" || word == "drop") return alter && (before == name || isComma(before));
+    if (word == "delete" || word == "update")
+        return before && before->token_kind == TokenKind::Identifier && before->text == "on";
+    if (word == "set")
+        return (isKeywordToken(before, "delete") || isKeywordToken(before, "update")) &&
+               continuesTableStatement(before, name, alter);
+    return false;
+}
+
+// create|alter table name ...: sent to the database as written. Its parenthesised lists hold
+// column and constraint definitions, not statements, so they are left unparsed; the statement
+// ends at ";" or before the keyword of the next statement.
+Tstatement_rec* parseTableCommand(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
+                                  fb::Connection* connection) {
+    node->kind = NodeKind::Command;
+    node->line = keyword->line;
+    node->first_token = keyword;
+    Tstatement_rec* table = keyword->next;
+    Tstatement_rec* name = table->next;
+    if (!name) failAt(program, "table定义错误! 在 ", table);
+    const bool alter = keyword->text == "alter";
+    Tstatement_rec* last = name;
+    Tstatement_rec* result = nullptr;
+    for (Tstatement_rec* t = name->next; t && !result; t = t->next) {
+        if (isSemicolon(t))
+            result = t;
+        else if (t->token_kind == TokenKind::Keyword && !continuesTableStatement(t, name, alter))
+            result = InsertTokenBefore(program, t, ";", true);
+        else
+            last = t;
+    }
+    if (!result) result = InsertTokenAfter(program, last, ";", true);
+    node->last_token = result;
+    markTemporaryCreate(name, CreateCmdObject(program, node, connection));
+    return result;
+}
+
+// create|alter view name [(columns)] as select ...
+Tstatement_rec* parseViewCommand(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
+                                 fb::Connection* connection) {
+    node->kind = NodeKind::Command;
+    node->line = keyword->line;
+    node->first_token = keyword;
+    Tstatement_rec* view = keyword->next;
+    Tstatement_rec* name = view->next ? view->next : view;
+    Tstatement_rec* as = name->next;
+    Tstatement_rec* select = as ? as->next : nullptr;
+    if (!isKeywordToken(select, "select")) {
+        const Tstatement_rec* place = select ? select : as ? as : name;
+        parse::fail(program, node, "视图语法错误," + TokenPosText(place));
+    }
+    Tstatement_rec* result =
+        ParseStatement(program, node, select->next, false, StatementContext::Data, connection, ";");
+    if (!result) parse::fail(program, node, "select语句缺少对应的结束语句," + TokenPosText(select));
+    node->last_token = result;
+    CreateCmdObject(program, node, connection);
+    return result;
 }
 
 }  // namespace
@@ -138,8 +226,8 @@ Tstatement_rec* ParseWhile(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
 
     loop->body->first_token = doWord->next;
     loop->body->line = doWord->next->line;
-    Tstatement_rec* result = parsePart(program, loop->body, doWord->next,
-                                       StatementContext::Statement, connection, ";");
+    Tstatement_rec* result =
+        parsePart(program, loop->body, doWord->next, StatementContext::Statement, connection, ";");
     if (!result) failAt(program, "while语法错误,", doWord);
     node->last_token = result;
     return result;
@@ -149,7 +237,8 @@ Tstatement_rec* ParseWhile(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
 // becomes a child of the statement node and "case" its placeholder.
 Tstatement_rec* ParseCaseOf(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token,
                             fb::Connection* connection) {
-    if (!token->next) return token;
+    // A case that ends the text has no when to parse.
+    if (!token->next) failAt(program, "case主句缺少对应的when语句,", token);
     Tnode_rec* caseNode = newChildInFront(program, node, NodeKind::CaseOf);
     caseNode->line = token->line;
     caseNode->first_token = token;
@@ -173,7 +262,8 @@ Tstatement_rec* ParseCaseOf(Tuser_fun* program, Tnode_rec* node, Tstatement_rec*
     loop->body->line = when->line;
     Tstatement_rec* result = ParseStatement(program, loop->body, when, false,
                                             StatementContext::CaseSelector, connection, ";");
-    if (!result) failAt(program, "when语法错误,", when);
+    // A when that ends the text comes back unparsed.
+    if (!result || result == when) failAt(program, "when语法错误,", when);
     loop->body->last_token = result;
     caseNode->last_token = result;
 
@@ -210,11 +300,11 @@ Tstatement_rec* ParseWhen(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* t
         branch->else_node = newPart(program, node, after);
         result = parsePart(program, branch->else_node, after, StatementContext::CaseSelector,
                            connection, ";");
-        if (!result) failAt(program, "case语法错误,", after);
+        if (!result || result == after) failAt(program, "case语法错误,", after);
     } else if (isKeywordToken(after, "else")) {
         branch->else_node = newPart(program, node, after);
-        result = parsePart(program, branch->else_node, after->next,
-                           StatementContext::CaseSelector, connection, "end");
+        result = parsePart(program, branch->else_node, after->next, StatementContext::CaseSelector,
+                           connection, "end");
         if (!isKeywordToken(result, "end")) failAt(program, "case 之 else语法错误,", after);
     } else if (isKeywordToken(after, "end")) {
         result = after;  // the case owns its end, so it never closes an enclosing block
@@ -226,8 +316,8 @@ Tstatement_rec* ParseWhen(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* t
 }
 
 // select ::= select ... ';' — in parentheses a value: a child node with a placeholder.
-Tstatement_rec* ParseSelect(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token,
-                            bool nested, fb::Connection* connection) {
+Tstatement_rec* ParseSelect(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token, bool nested,
+                            fb::Connection* connection) {
     if (!token) return nullptr;
     Tnode_rec* select = nested ? newChildInFront(program, node, NodeKind::Select) : node;
     select->kind = NodeKind::Select;
@@ -280,8 +370,8 @@ Tstatement_rec* ParseDataStatement(Tuser_fun* program, Tnode_rec* node, Tstateme
     } else if (keyword == "insert") {
         result = scanInsert(program, node, token, connection);
     } else {
-        result = ScanExpressionStatement(program, node, token->next, false,
-                                         StatementContext::Data, connection, ";");
+        result = ScanExpressionStatement(program, node, token->next, false, StatementContext::Data,
+                                         connection, ";");
     }
     if (!result) failAt(program, keyword + "语句缺少对应的结束语句,", token);
     node->last_token = result;
@@ -326,21 +416,21 @@ Tstatement_rec* ParseSet(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* to
     node->first_token = target;
     node->kind = NodeKind::Expression;
     Tstatement_rec* op = target ? target->next : nullptr;
-    if (!op || !op->next) failAt(program, "赋值语法错误,", token);
+    // An option is complete with its value (set nocount on may end the text); an assignment
+    // needs a value after its "=".
+    const bool option = op && isSetOption(target, op);
+    if (!op || (!op->next && !option)) failAt(program, "赋值语法错误,", token);
     if (op->token_kind == OperatorCode::Equal) {
         if (target->token_kind != TokenKind::Identifier)
             failAt(program, "不能对非变量赋值操作,", target);
     } else {
-        const bool option =
-            (upperAscii(target->text) == "DATEFIRST" && op->token_kind == TokenKind::Literal) ||
-            op->text == "on" || op->text == "off";
         if (!option) failAt(program, "赋值语法错误,", op);
         node->kind = NodeKind::SetOption;
     }
     // The expression compiler finds the assignment as the loosest operator but ",".
     op->token_kind = OperatorCode::Assign;
-    Tstatement_rec* result = ParseStatement(program, node, target, false,
-                                            StatementContext::Statement, connection, ";");
+    Tstatement_rec* result =
+        ParseStatement(program, node, target, false, StatementContext::Statement, connection, ";");
     if (!result) failAt(program, "赋值语法错误,", token);
     node->last_token = result;
     return result;
@@ -375,10 +465,12 @@ Tstatement_rec* ParseExists(Tuser_fun* program, Tnode_rec* node, Tstatement_rec*
 Tstatement_rec* ParseCreateAlter(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token,
                                  fb::Connection* connection) {
     const Tstatement_rec* what = token->next;
-    if (what && what->token_kind != TokenKind::Literal &&
-        (what->text == "procedure" || what->text == "function"))
+    const bool word = what && what->token_kind != TokenKind::Literal;
+    if (word && (what->text == "procedure" || what->text == "function"))
         return ParseHeader(program, node, token, connection);
-    // Tables, views and the rest are sent as DDL commands; with nothing after the keyword this
-    // fails with the command's own message instead of leaving a node without tokens.
+    if (word && what->text == "table") return parseTableCommand(program, node, token, connection);
+    if (word && what->text == "view") return parseViewCommand(program, node, token, connection);
+    // Indexes, triggers, generators and the rest; with nothing after the keyword this fails
+    // with the command's own message instead of leaving a node without tokens.
     return ParseDataStatement(program, node, token, connection);
 }

@@ -1,0 +1,106 @@
+// Compiles a program file and runs it once on a database, the way an editor tab runs a plain
+// program: one transaction, committed at the end, rolled back on an error. Print output and
+// messages go to stdout a line each, result pages as "数据N", a header line and one line per
+// row, tab-separated; a compile or run error goes to stderr with exit code 1.
+//   run_program DATABASE PROGRAM_FILE      (user and password from ISC_USER / ISC_PASSWORD)
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "foundation/globals.h"
+#include "interpreter/debugger.h"
+#include "interpreter/executor.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/output.h"
+#include "interpreter/registry.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/connection.h"
+
+namespace {
+
+class StdoutWindow final : public DebugWindow {
+public:
+    void PrintText(const std::string& text) override { std::cout << text << '\n'; }
+    void PrintInteger(std::int64_t value) override { std::cout << value << '\n'; }
+    void MessageText(const std::string& text) override { std::cout << text << '\n'; }
+    void ResultPage(const std::string& caption, const dataset::DataSet& rows) override;
+    void ProcessEvents() override {}
+};
+
+void StdoutWindow::ResultPage(const std::string& caption, const dataset::DataSet& rows) {
+    std::cout << caption << '\n';
+    const int fields = rows.fieldCount();
+    for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.fieldDef(f).name;
+    std::cout << '\n';
+    auto& cursor = const_cast<dataset::DataSet&>(rows);
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.value(f).toText();
+        std::cout << '\n';
+    }
+}
+
+std::string environment(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::string readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int run(const char* database, const char* programFile) {
+    fb::Connection connection(lowerAscii(database));
+    connection.setParam("Database", database);
+    connection.setParam("User_Name", environment("ISC_USER", "sysdba"));
+    connection.setParam("Password", environment("ISC_PASSWORD", MasterPassword()));
+    connection.connect();
+    CurrentConnection = &connection;
+
+    StdoutWindow window;
+    Tfun_rec* entry = CreateFunRec("", &connection, readFile(programFile), "", nullptr);
+    Tuser_fun* program = entry->program.get();
+    int status = 0;
+    connection.startTransaction();
+    try {
+        CompileProgram(program);
+        RunWithArguments(program, &window, nullptr, false, nullptr, nullptr);
+        connection.commit();
+    } catch (const std::exception& e) {
+        connection.rollback();
+        std::cerr << e.what() << '\n';
+        status = 1;
+    }
+    std::cout.flush();
+    FreeAllFunRecs();
+    CurrentConnection = nullptr;
+    connection.disconnect();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: run_program DATABASE PROGRAM_FILE\n";
+        return 2;
+    }
+    try {
+        return run(argv[1], argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+}

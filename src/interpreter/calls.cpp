@@ -1,0 +1,294 @@
+// The call dispatcher: built-ins, traced calls, stored programs; exec statements and the
+// temporary programs of dynamic texts.
+#include "interpreter/calls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+#include "foundation/param_procs.h"
+#include "interpreter/assign.h"
+#include "interpreter/builtins.h"
+#include "interpreter/debugger.h"
+#include "interpreter/error.h"
+#include "interpreter/executor.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/output.h"
+#include "interpreter/qualified_name.h"
+#include "interpreter/registry.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/statement_objects.h"
+#include "platform/fb/stored_proc.h"
+
+namespace {
+
+// Unnamed editor sessions are "debug_1", "debug_2", ... for the whole run.
+int DebugTabNumber = 0;
+
+std::string upperAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The result a built-in function writes into: cleared, untyped, not null.
+void prepareBuiltinResult(Tdata_rec* result) {
+    if (!result) return;
+    ClearData(result, true);
+    result->token_kind = 23;
+    result->null_flag = 0;
+}
+
+void writeBackOutArguments(Tvar_rec* arguments) {
+    for (Tvar_rec* a = arguments; a; a = a->next)
+        if (a->out_flag && a->out_target) AssignValue(a->out_target, a);
+}
+
+void callBuiltin(const BuiltinEntry& builtin, Tvar_rec* arguments, Tfun_rec* callerEntry,
+                 Tdata_rec* result) {
+    if (builtin.kind == BuiltinKind::Function) {
+        if (callerEntry) CurrentConnection = callerEntry->connection;
+        prepareBuiltinResult(result);
+        CallBuiltin(builtin, arguments, result);
+        return;
+    }
+    CallBuiltin(builtin, arguments, nullptr);
+    writeBackOutArguments(arguments);
+}
+
+bool isTracing(const Tfun_rec* callerEntry) {
+    const Tuser_fun* caller = callerEntry ? callerEntry->program.get() : nullptr;
+    return caller && caller->debugging && caller->debug_mode == DebugMode::Trace;
+}
+
+// Trace into: the callee's own window runs modally until its debugging ends. The caller's
+// result and out arguments stay as they were.
+Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* callerEntry,
+                    fb::Connection* connection) {
+    std::string source;
+    if (!FindFunRec(connection, name)) {
+        std::string flag;
+        LoadRoutineSource(connection, name, source, flag, true);
+    }
+    Tfun_rec* callee = OpenDebugSession(name, connection, arguments, source, callerEntry);
+    if (!callee || !callee->window || !CurrentTraceHost) {
+        if (callee && callee->depth > 0) PopActivation(callee->program.get());
+        if (callerEntry->window && CurrentTraceHost)
+            CurrentTraceHost->ShowNormal(callerEntry->window);
+        throw InterpreterError("函数调用错误!");
+    }
+    CurrentTraceHost->ShowModal(callee->window);
+    // The traced activation ends with its window, however its debugging ended.
+    if (callee->depth > 0) PopActivation(callee->program.get());
+    return callee;
+}
+
+// The stored program, loaded or reloaded when needed, and compiled.
+Tfun_rec* readyCallee(const std::string& name, Tuser_fun* callerProgram, Tfun_rec* callerEntry,
+                      fb::Connection* connection) {
+    Tfun_rec* callee = FindFunRec(GetConnection(callerProgram), name);
+    if (callee) {
+        if (callee->depth == 0 && callee->stale && CheckFlagChanged(callee)) ReloadFunRec(callee);
+    } else {
+        std::string source;
+        std::string flag;
+        LoadRoutineSource(connection, name, source, flag, true);
+        callee = CreateFunRec(name, connection, source, flag, callerEntry);
+    }
+    if (!callee->compiled) CompileProgram(callee->program.get());
+    return callee;
+}
+
+// A callee's error reaches the caller with the callee's name and a point in front, once.
+std::string calleeMessage(const Tfun_rec* callee, const std::string& message) {
+    const std::string prefix = callee->name + ".";
+    if (message.find(prefix) != std::string::npos) return message;
+    return prefix + message;
+}
+
+Tfun_rec* callStoredProgram(const std::string& name, Tuser_fun* callerProgram,
+                            Tvar_rec* arguments, bool byName, Tfun_rec* callerEntry,
+                            fb::Connection* connection, Tdata_rec* result) {
+    Tfun_rec* callee = readyCallee(name, callerProgram, callerEntry, connection);
+    try {
+        RunWithArguments(callee->program.get(), nullptr, callerEntry, byName, result, arguments);
+    } catch (const std::exception& e) {
+        throw InterpreterError(calleeMessage(callee, e.what()));
+    }
+    return callee;
+}
+
+class ArgumentChainGuard {
+public:
+    ArgumentChainGuard(Tuser_fun* program, Tvar_rec* arguments)
+        : m_program(program), m_arguments(arguments) {}
+    ~ArgumentChainGuard() { FreeArgumentChain(m_program, m_arguments); }
+    ArgumentChainGuard(const ArgumentChainGuard&) = delete;
+    ArgumentChainGuard& operator=(const ArgumentChainGuard&) = delete;
+
+private:
+    Tuser_fun* m_program;
+    Tvar_rec* m_arguments;
+};
+
+void reportProcedurePlace(const Tnode_rec* node, const std::string& message,
+                          const std::string& programName) {
+    if (!OutputControl || !node->first_token) return;
+    const Tstatement_rec* first = node->first_token;
+    OutputControl->MessageText("第" + std::to_string(first->line) + "行" +
+                               std::to_string(first->column) + "栏:");
+    OutputControl->MessageText(message);
+    OutputControl->MessageText(programName);
+}
+
+void resolveCall(Tuser_fun* program, Tnode_rec* node, Tprc_rec* call) {
+    if (!call->database_part.empty()) {
+        fb::Connection* database = ConnectionList.find(call->database_part);
+        if (!database)
+            throw InterpreterError("该名称的数据库未找到:" + call->database_part);
+        call->connection = database;
+    }
+    // The program is looked up, loaded and registered on the database the call names (else
+    // the program's own), so the entry made here is the one found next time.
+    fb::Connection* database = call->connection ? call->connection : GetConnection(program);
+    // A built-in procedure (raiserror, print, the arrays) is a program call too.
+    if (FindBuiltin(call->program_name)) {
+        call->database_procedure = 0;
+        call->stored_proc.reset();
+        call->resolved = 1;
+        return;
+    }
+    Tfun_rec* entry = FindFunRec(database, call->program_name);
+    if (!entry) {
+        std::string source;
+        std::string flag;
+        if (LoadRoutineSource(database, call->program_name, source, flag, false))
+            entry = CreateFunRec(call->program_name, database, source, flag, nullptr);
+    }
+    if (entry) {
+        call->database_procedure = 0;
+        call->stored_proc.reset();
+    } else {
+        if (!call->connection)
+            throw InterpreterError("该过程所在的数据库不存在:" + call->database_part);
+        call->stored_proc = std::make_unique<fb::StoredProc>(call->connection);
+        call->database_procedure = 1;
+    }
+    call->resolved = 1;
+    if (!call->database_procedure) return;
+    if (!call->stored_proc)
+        throw InterpreterError("系统错误:000020," + TokenPosText(node->first_token));
+    try {
+        call->stored_proc->setProcedureName(upperAscii(call->program_name));
+    } catch (const std::exception& e) {
+        reportProcedurePlace(node, e.what(), call->program_name);
+        RaiseRuntimeError(program->registry_entry, nullptr,
+                          TokenPosText(node->first_token) + ":" + e.what());
+    }
+    ResetParams(&call->stored_proc->params(), false);
+}
+
+}  // namespace
+
+void FreeArgumentChain(Tuser_fun* program, Tvar_rec* arguments) {
+    while (arguments) {
+        Tvar_rec* next = arguments->next;
+        ClearData(arguments, true);
+        FreeVar(program, arguments);
+        arguments = next;
+    }
+}
+
+Tfun_rec* CallRoutine(Tuser_fun* callerProgram, const std::string& name, Tvar_rec* arguments,
+                      bool byName, Tfun_rec* callerEntry, fb::Connection* connection,
+                      Tdata_rec* result) {
+    ArgumentChainGuard freeArguments(callerProgram, arguments);
+    if (name.empty()) throw InterpreterError("函数名不能为空!");
+    if (const BuiltinEntry* builtin = FindBuiltin(name)) {
+        callBuiltin(*builtin, arguments, callerEntry, result);
+        return nullptr;
+    }
+    if (isTracing(callerEntry)) return traceInto(name, arguments, callerEntry, connection);
+    return callStoredProgram(name, callerProgram, arguments, byName, callerEntry, connection,
+                             result);
+}
+
+Tfun_rec* OpenDebugSession(std::string name, fb::Connection* connection, Tvar_rec* arguments,
+                           const std::string& text, Tfun_rec* caller) {
+    if (name.empty()) name = "debug_" + std::to_string(++DebugTabNumber);
+    Tfun_rec* entry = FindFunRec(connection, name);
+    if (!entry) {
+        entry = CreateFunRec(name, connection, text, "", nullptr);
+        if (caller) CompileProgram(entry->program.get());
+    } else if (!caller && !text.empty()) {
+        SetSourceText(entry->program.get(), text);
+    }
+    if (caller) {
+        if (caller->window && CurrentTraceHost) CurrentTraceHost->HideWindow(caller->window);
+        Tuser_fun* program = entry->program.get();
+        if (!entry->compiled) CompileProgram(program);
+        PushActivation(program);
+        try {
+            PrepareRun(program, caller, nullptr);
+            BindArguments(program, entry->name, arguments, false, program->parameters);
+            entry->window =
+                CurrentTraceHost ? CurrentTraceHost->OpenProgramWindow(entry) : nullptr;
+        } catch (...) {
+            // The traced call never started: the caller gets its window back.
+            PopActivation(program);
+            if (caller->window && CurrentTraceHost) CurrentTraceHost->ShowNormal(caller->window);
+            throw;
+        }
+    } else if (!entry->window && CurrentTraceHost) {
+        entry->window = CurrentTraceHost->OpenProgramWindow(entry);
+    }
+    return entry;
+}
+
+void PrepareStoredProc(Tuser_fun* program, Tnode_rec* execNode) {
+    Tprc_rec* call = execNode ? execNode->call_object : nullptr;
+    if (!call) return;
+    try {
+        resolveCall(program, execNode, call);
+    } catch (const std::exception& e) {
+        // Unresolved again, so the next run retries instead of calling a half-made procedure.
+        call->resolved = 0;
+        RaiseRuntimeError(program->registry_entry, nullptr,
+                          std::string("编译prc对象失败:") + e.what());
+    }
+}
+
+int RunScriptText(const std::string& text, fb::Connection* connection, Tvar_rec* arguments,
+                  bool withArguments) {
+    CurrentConnection = connection;
+    Tfun_rec* entry = CreateFunRec("", connection, text, "", nullptr);
+    entry->text_kind = TextKind::Dynamic;
+    entry->temporary_text = 1;
+    Tuser_fun* program = entry->program.get();
+    try {
+        CompileProgram(program);
+        if (withArguments) {
+            RunWithArguments(program, nullptr, nullptr, false, nullptr, arguments);
+        } else {
+            PushActivation(program);
+            try {
+                PrepareRun(program, nullptr, nullptr);
+                RunFrom(program, nullptr, nullptr);
+            } catch (...) {
+                try {
+                    FinishRun(program);
+                } catch (...) {
+                }
+                throw;
+            }
+            FinishRun(program);
+        }
+    } catch (...) {
+        // A run that failed while ending may leave its activation behind.
+        ClearSnapshots(entry);
+        FreeFunRec(entry);
+        throw;
+    }
+    FreeFunRec(entry);
+    return 0;
+}

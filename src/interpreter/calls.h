@@ -1,0 +1,31 @@
+// Calls between programs: the call dispatcher, trace into, exec statements and dynamic texts.
+#pragma once
+
+#include <string>
+
+#include "interpreter/records.h"
+
+namespace fb {
+class Connection;
+}
+struct Tfun_rec;
+
+// Built-in function, built-in procedure, traced or plain call of a stored program. Frees the
+// argument chain in every case. The callee's entry, or null for a built-in.
+Tfun_rec* CallRoutine(Tuser_fun* callerProgram, const std::string& name, Tvar_rec* arguments,
+                      bool byName, Tfun_rec* callerEntry, fb::Connection* connection,
+                      Tdata_rec* result);
+
+// Opens an editor session for a program (no caller), or enters a traced callee (caller).
+Tfun_rec* OpenDebugSession(std::string name, fb::Connection* connection, Tvar_rec* arguments,
+                           const std::string& text, Tfun_rec* caller);
+
+// Resolves the call object of an exec node into a program call or a database procedure.
+void PrepareStoredProc(Tuser_fun* program, Tnode_rec* execNode);
+
+// Compiles and runs a text as a temporary program; always 0.
+int RunScriptText(const std::string& text, fb::Connection* connection, Tvar_rec* arguments,
+                  bool withArguments);
+
+// Frees an argument chain made for a call.
+void FreeArgumentChain(Tuser_fun* program, Tvar_rec* arguments);

@@ -1,0 +1,114 @@
+// One program's debugging, driven command by command.
+#include "interpreter/debug_session.h"
+
+#include <exception>
+
+#include "interpreter/error.h"
+#include "interpreter/executor.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/output.h"
+
+DebugSession::DebugSession(Tfun_rec* entry, DebugWindow* window, bool tracedCall)
+    : m_entry(entry), m_window(window), m_tracedCall(tracedCall) {}
+
+Tuser_fun* DebugSession::program() const { return m_entry ? m_entry->program.get() : nullptr; }
+
+void DebugSession::Begin() {
+    if (!m_entry) throw InterpreterError("传入的参数为空!");
+    Tuser_fun* program = this->program();
+    if (!program || m_debugging) return;
+    m_errorText.clear();
+    if (!m_tracedCall) enterTopLevelRun();
+    SetDebugMode(program, DebugMode::Step);
+    SetDebugging(program, true);
+    showCurrentLine();
+    m_debugging = true;
+}
+
+void DebugSession::enterTopLevelRun() {
+    Tuser_fun* program = this->program();
+    CompileProgram(program);
+    PushActivation(program);
+    try {
+        PrepareRun(program, nullptr, m_window);
+    } catch (...) {
+        PopActivation(program);
+        throw;
+    }
+    m_activation = true;
+}
+
+void DebugSession::Resume(std::uint8_t mode) {
+    if (!m_entry) throw InterpreterError("传入的参数为空!");
+    Tuser_fun* program = this->program();
+    if (!program || !m_debugging) return;
+    // Without a current statement a walk would start the program over.
+    if (!program->current_node) {
+        End();
+        return;
+    }
+    SetDebugMode(program, mode);
+    SetDebugging(program, true);
+    m_errorText.clear();
+    try {
+        RunFrom(program, program->current_node, nullptr);
+    } catch (const std::exception& e) {
+        m_errorText = e.what();
+        program->error_text = m_errorText;
+    }
+    // A traced callee left paused ended this program's debugging inside the run.
+    if (CalleeDebugClosed || !m_debugging) return;
+    if (!m_errorText.empty() || !program->current_node) {
+        End();
+        return;
+    }
+    showCurrentLine();
+}
+
+void DebugSession::showCurrentLine() {
+    Tuser_fun* program = this->program();
+    if (!program->current_node) return;
+    m_executionLine = program->current_node->line;
+    SetShowLine(program, m_executionLine);
+}
+
+void DebugSession::End() {
+    if (!m_entry) throw InterpreterError("传入的参数为空!");
+    m_debugging = false;
+    if (m_tracedCall) {
+        // Closing the window releases the caller waiting in its call.
+        if (m_window && !m_closed && CurrentTraceHost) CurrentTraceHost->CloseWindow(m_window);
+        return;
+    }
+    if (Tuser_fun* program = this->program()) SetCurrentNode(program, nullptr);
+    m_executionLine = -1;
+    endActivation();
+}
+
+// Debugging that ends leaves the activation it entered, so the program's depth is back where
+// it was and a later call of it does not take this run's state for a caller's.
+void DebugSession::endActivation() {
+    if (!m_activation) return;
+    m_activation = false;
+    Tuser_fun* program = this->program();
+    try {
+        FinishRun(program);
+    } catch (const std::exception& e) {
+        if (m_errorText.empty()) m_errorText = e.what();
+    }
+}
+
+void DebugSession::WindowClosed() {
+    if (m_closed) return;
+    m_closed = true;
+    m_debugging = false;
+    if (!m_tracedCall || !m_entry) return;
+    Tuser_fun* program = this->program();
+    CalleeDebugClosed = program && program->current_node;
+    Tfun_rec* caller = m_entry->caller;
+    if (m_entry->window == m_window) m_entry->window = nullptr;
+    // The call pops the traced activation once the modal window returns; a caller that is
+    // this same program gets its window back from that restore.
+    if (caller && caller != m_entry && caller->window && CurrentTraceHost)
+        CurrentTraceHost->ShowNormal(caller->window);
+}

@@ -1,0 +1,528 @@
+// The compile driver and the tree walker. A run walks the statement tree on the caller's
+// thread; the debugger decides before each statement whether the walk stops, and a stopped
+// walk resumes at the program's current node.
+#include "interpreter/executor.h"
+
+#include <cctype>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "foundation/globals.h"
+#include "interpreter/assign.h"
+#include "interpreter/binder.h"
+#include "interpreter/calls.h"
+#include "interpreter/debugger.h"
+#include "interpreter/error.h"
+#include "interpreter/exec_statement.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/lexer.h"
+#include "interpreter/operators.h"
+#include "interpreter/output.h"
+#include "interpreter/parser.h"
+#include "interpreter/registry.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/sql_layer.h"
+#include "interpreter/statement_objects.h"
+#include "interpreter/variables.h"
+#include "interpreter/vocabulary.h"
+#include "platform/fb/connection.h"
+
+SqlLayer* InterpreterSql = nullptr;
+
+namespace {
+
+const std::string kNoEntryName;
+
+const std::string& entryName(const Tuser_fun* program) {
+    return program->registry_entry ? program->registry_entry->name : kNoEntryName;
+}
+
+[[noreturn]] void failAt(Tuser_fun* program, const Tnode_rec* node, const std::string& text) {
+    RaiseRuntimeError(program->registry_entry, node, text);
+}
+
+// A value an operand is produced into: not null, of token kind 23.
+struct TemporaryValue : Tdata_rec {
+    TemporaryValue() {
+        token_kind = TokenKind::Identifier;
+        null_flag = 0;
+    }
+    ~TemporaryValue() {
+        if (next_element) ClearData(this, false);  // frees a list's elements
+    }
+};
+
+// Counts the walks of a program on the stack: a program with a walk in progress is neither
+// recompiled nor freed.
+class WalkInProgress {
+public:
+    explicit WalkInProgress(Tuser_fun* program) : m_program(program) {
+        ++m_program->walks_in_progress;
+    }
+    ~WalkInProgress() { --m_program->walks_in_progress; }
+    WalkInProgress(const WalkInProgress&) = delete;
+    WalkInProgress& operator=(const WalkInProgress&) = delete;
+
+private:
+    Tuser_fun* m_program;
+};
+
+// Sub-selects, exists and case expressions run with debugging off: the debugger pauses only
+// between statements of the program itself.
+class DebuggingOff {
+public:
+    explicit DebuggingOff(Tuser_fun* program) : m_program(program), m_saved(program->debugging) {
+        m_program->debugging = 0;
+    }
+    ~DebuggingOff() { m_program->debugging = m_saved; }
+    DebuggingOff(const DebuggingOff&) = delete;
+    DebuggingOff& operator=(const DebuggingOff&) = delete;
+
+private:
+    Tuser_fun* m_program;
+    std::uint8_t m_saved;
+};
+
+bool runsOwnChildren(std::uint8_t kind) {
+    return kind == NodeKind::Select || kind == NodeKind::Command || kind == NodeKind::Exec ||
+           kind == NodeKind::Exists;
+}
+
+SqlLayer& sqlLayer(Tuser_fun* program, const Tnode_rec* node) {
+    if (!InterpreterSql) failAt(program, node, "SQL语句执行器未安装!");
+    return *InterpreterSql;
+}
+
+// A condition's value must be a bool.
+bool conditionHolds(Tuser_fun* program, Tnode_rec* statement, const Tdata_rec& value) {
+    if (value.type_code != TypeCode::Bool)
+        failAt(program, statement, "返回的值不为布尔类型:" + TokenPosText(statement->first_token));
+    return value.bool_value != 0;
+}
+
+// Produces one operand: its own value for a variable or literal, else a temporary (made only
+// then: the loops of a program evaluate millions of operands).
+const Tdata_rec* produceOperand(Tuser_fun* program, Tnode_rec* node, Toperand& operand,
+                                std::optional<TemporaryValue>& temporary) {
+    if (operand.sub_select) {
+        temporary.emplace();
+        DebuggingOff off(program);
+        ExecuteNodes(program, operand.sub_select, &*temporary);
+        return &*temporary;
+    }
+    if (operand.subtree) {
+        temporary.emplace();
+        EvaluateValue(program, node, operand.subtree, &*temporary);
+        return &*temporary;
+    }
+    if (operand.variable) {
+        operand.variable->variable = operand.variable;
+        return operand.variable;
+    }
+    return &operand.value;
+}
+
+// One argument variable holding a copy of the value; a value read from a variable names it as
+// the target of an output parameter.
+Tvar_rec* appendArgument(Tuser_fun* program, Tvar_rec*& first, Tvar_rec* last,
+                         const Tdata_rec& value) {
+    Tvar_rec* argument = NewVar(program, last, false);
+    if (!first) first = argument;
+    static_cast<Tdata_rec&>(*argument) = value;
+    argument->next_element = nullptr;
+    argument->variable = nullptr;
+    if (value.token_kind == TokenKind::Identifier) argument->out_target = value.variable;
+    return argument;
+}
+
+Tvar_rec* buildArguments(Tuser_fun* program, const Tdata_rec& list) {
+    Tvar_rec* first = nullptr;
+    if (list.type_code == TypeCode::Array) {
+        Tvar_rec* last = nullptr;
+        for (const Tdata_rec* e = list.next_element; e; e = e->next_element)
+            last = appendArgument(program, first, last, *e);
+    } else if (list.token_kind == TokenKind::Identifier || list.token_kind == TokenKind::Literal) {
+        appendArgument(program, first, nullptr, list);
+    }
+    return first;
+}
+
+void callRoutine(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, const Tdata_rec& list,
+                 Tdata_rec* result) {
+    Tfun_rec* entry = program->registry_entry;
+    try {
+        Tvar_rec* arguments = buildArguments(program, list);
+        CallRoutine(program, value->call_name, arguments, false, entry, GetConnection(program),
+                    result);
+    } catch (const std::exception& e) {
+        failAt(program, node, e.what());
+    }
+    if (CalleeDebugClosed && entry && entry->window && CurrentTraceHost)
+        CurrentTraceHost->EndDebug(entry->window);
+}
+
+void copyOperand(Tuser_fun* program, Tnode_rec* node, const Tdata_rec& operand,
+                 Tdata_rec* result) {
+    if (!result) failAt(program, node, "系统错误:000014");
+    if (operand.type_code == TypeCode::Array) {
+        result->type_code = TypeCode::Array;
+        AssignValue(result, &operand);
+    } else {
+        *result = operand;
+    }
+}
+
+// The next statement of a walk resumed inside a nested list, once that list has ended: the
+// enclosing statements are finished as if the walk had started at the top.
+Tnode_rec* climbFrom(Tuser_fun* program, Tnode_rec* parent) {
+    for (; parent; parent = parent->parent) {
+        if (parent->kind == NodeKind::While) {
+            program->continue_flag = 0;
+            if (program->break_flag) {
+                program->break_flag = 0;
+                if (parent->next) return parent->next;
+                continue;
+            }
+            return parent;  // its condition is tested again
+        }
+        if (parent->next) return parent->next;
+    }
+    return nullptr;
+}
+
+void dispatch(Tuser_fun* program, Tnode_rec*& node, Tdata_rec*& result, TemporaryValue& ownResult) {
+    switch (node->kind) {
+        case NodeKind::Declaration: CheckCursorDeclared(program, node); break;
+        case NodeKind::Expression: EvaluateValue(program, node, node->compiled, result); break;
+        case NodeKind::While: ExecWhile(program, node); break;
+        case NodeKind::If: ExecIf(program, node, nullptr, result); break;
+        case NodeKind::Select: sqlLayer(program, node).ExecSelect(program, node, result); break;
+        case NodeKind::Command: sqlLayer(program, node).ExecCommand(program, node); break;
+        case NodeKind::Exec: ExecProcedure(program, node); break;
+        case NodeKind::CaseOf: ExecCaseOf(program, node, result); break;
+        case NodeKind::Open: sqlLayer(program, node).CursorOpen(program, node); break;
+        case NodeKind::Fetch: sqlLayer(program, node).CursorFetch(program, node); break;
+        case NodeKind::Close: sqlLayer(program, node).CursorClose(program, node); break;
+        case NodeKind::Deallocate: sqlLayer(program, node).CursorDeallocate(program, node); break;
+        case NodeKind::Continue: program->continue_flag = 1; break;
+        case NodeKind::Break: program->break_flag = 1; break;
+        case NodeKind::Return:
+            if (!result) result = &ownResult;
+            EvaluateValue(program, node, node->compiled, result);
+            program->return_flag = 1;
+            break;
+        case NodeKind::Exists: ExecExists(program, node, result); break;
+        case NodeKind::Goto:
+            if (node->compiled && node->compiled->operands[0].sub_select)
+                node = node->compiled->operands[0].sub_select;
+            break;
+        default: break;  // header, block, go, set option, constraint, print, label, use
+    }
+}
+
+Tvar_rec* makeSystemVariable(Tuser_fun* program, Tvar_rec* after, const char* name,
+                             std::uint8_t type) {
+    Tvar_rec* v = NewVar(program, after, false);
+    v->name = name;
+    v->type_code = type;
+    v->token_kind = TokenKind::Identifier;
+    return v;
+}
+
+void resetSystemVariable(Tvar_rec* v) {
+    v->null_flag = 0;
+    v->text.clear();
+    if (v->name == "@@fetch_status") v->number_value = -1;
+    else if (v->name == "@@rowcount") v->number_value = 0;
+    else if (v->name == "@@getdate") v->date_value = ProgramStartTime;
+    else if (v->name == "@@spid") v->number_value = SpidValue;
+}
+
+constexpr const char* kSystemVariables[] = {"@@fetch_status", "@@rowcount", "@@getdate", "@@spid"};
+
+Tvar_rec* nthArgument(Tvar_rec* arguments, int index) {
+    for (; arguments && index > 0; --index) arguments = arguments->next;
+    return arguments;
+}
+
+bool sameTextNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+int chainLength(const Tvar_rec* chain) {
+    int count = 0;
+    for (; chain; chain = chain->next) ++count;
+    return count;
+}
+
+}  // namespace
+
+bool IsProgramActive(const Tuser_fun* program) {
+    return program && program->walks_in_progress > 0;
+}
+
+void CompileProgram(Tuser_fun* program) {
+    if (IsProgramActive(program))
+        throw InterpreterError("程序正在运行,不能重新编译!");
+    Tfun_rec* entry = program->registry_entry;
+    // Snapshots hold copies registered in the program: they go before the sweep.
+    if (entry) {
+        ClearSnapshots(entry);
+        entry->compiled = 0;
+    }
+    ReleaseCompiled(program);
+    program->error_text.clear();
+    try {
+        InitSystemVars(program, true);
+        RegistryCallees callees(GetConnection(program));
+        const std::uint8_t textKind = entry ? entry->text_kind : TextKind::Program;
+        LexProgram(program, LexContext{&callees, textKind});
+        ParseProgram(program);
+        ValidateNodes(program);
+        BindNodes(program, program->first_node, BindContext{&callees, InterpreterSql});
+        if (entry) entry->compiled = 1;
+    } catch (const std::exception& e) {
+        program->error_text = e.what();
+        FreeLiteralRanges(program, program->literal_ranges);
+        FreeOperatorMatches(program, program->operator_matches);
+        FreeSignDigitMatches(program, program->sign_digit_matches);
+        program->literal_ranges = nullptr;
+        program->operator_matches = nullptr;
+        program->sign_digit_matches = nullptr;
+        throw InterpreterError(program->error_text);
+    }
+    FreeLiteralRanges(program, program->literal_ranges);
+    FreeOperatorMatches(program, program->operator_matches);
+    FreeSignDigitMatches(program, program->sign_digit_matches);
+    program->literal_ranges = nullptr;
+    program->operator_matches = nullptr;
+    program->sign_digit_matches = nullptr;
+}
+
+void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
+                      Tdata_rec* result, Tvar_rec* arguments) {
+    PushActivation(program);
+    CurrentFunRec = program->registry_entry;
+    try {
+        PrepareRun(program, caller, window);
+        const std::string& name =
+            program->header_name.empty() ? entryName(program) : program->header_name;
+        BindArguments(program, name, arguments, byName, program->parameters);
+        RunFrom(program, nullptr, result);
+    } catch (...) {
+        // The run's own error wins over one of its ending.
+        try {
+            FinishRun(program);
+        } catch (...) {
+        }
+        CurrentFunRec = nullptr;
+        throw;
+    }
+    FinishRun(program);
+    CurrentFunRec = nullptr;
+}
+
+void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    WalkInProgress walk(program);
+    if (!node) {
+        ExecuteNodes(program, program->first_node, result);
+        return;
+    }
+    // A walk resumed inside a nested list finishes the statements that enclose it.
+    while (node) {
+        ExecuteNodes(program, node, result);
+        if (program->paused || program->return_flag) return;
+        node = climbFrom(program, node->parent);
+    }
+}
+
+void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    TemporaryValue ownResult;  // the value of a return when the caller gave none
+    while (node) {
+        CurrentFunRec = program->registry_entry;
+        if (program->return_flag) return;
+        if (!program->break_flag && !program->continue_flag) {
+            if (CheckPause(program, node)) return;
+            if (!runsOwnChildren(node->kind) && node->first_child)
+                ExecuteNodes(program, node->first_child, result);
+            if (program->return_flag) return;
+            dispatch(program, node, result, ownResult);
+        }
+        node = node->next;
+    }
+}
+
+void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
+    if (!value) return;
+    std::optional<TemporaryValue> first;
+    std::optional<TemporaryValue> second;
+    std::optional<TemporaryValue> third;
+    Toperand* operands = value->operands;
+    // Assignment writes into its left operand, which is always a variable's own value.
+    Tdata_rec* left = const_cast<Tdata_rec*>(produceOperand(program, node, operands[0], first));
+    const Tdata_rec* right = produceOperand(program, node, operands[1], second);
+    const Tdata_rec* upper = value->operator_code == OperatorCode::Between
+                                 ? produceOperand(program, node, operands[2], third)
+                                 : nullptr;
+    switch (value->operator_code) {
+        case OperatorCode::Variable:
+        case OperatorCode::Literal:
+        case OperatorCode::TypeWord:
+            copyOperand(program, node, *left, result);
+            return;
+        case OperatorCode::FunctionCall:
+        case OperatorCode::ProcedureCall:
+            callRoutine(program, node, value, *right, result);
+            return;
+        default:
+            break;
+    }
+    std::optional<TemporaryValue> scratch;  // for a statement whose caller wants no value
+    if (!result) result = &scratch.emplace();
+    try {
+        ApplyOperator(entryName(program), value->operator_code, left, right, upper, result);
+    } catch (const InterpreterError& e) {
+        failAt(program, node, e.what());
+    }
+}
+
+void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
+    if (!node || node->kind != NodeKind::If || !node->branch)
+        failAt(program, node, "计算语句必需为if语句!");
+    Tbranch_rec* branch = node->branch;
+    TemporaryValue value;
+    if (branch->condition) EvaluateValue(program, branch->condition, branch->condition->compiled, &value);
+    const bool holds = selector ? CompareValues(selector, &value, OperatorCode::Equal)
+                                : conditionHolds(program, node, value);
+    if (holds) {
+        ExecuteNodes(program, branch->then_node, result);
+    } else if (Tnode_rec* otherwise = branch->else_node) {
+        if (otherwise->kind == NodeKind::If)
+            ExecIf(program, otherwise, selector, result);
+        else
+            ExecuteNodes(program, otherwise, result);
+    }
+}
+
+void ExecCaseOf(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    Tloop_rec* loop = node->loop;
+    if (!loop) return;
+    Tnode_rec* selectorNode = loop->condition;
+    if (selectorNode && selectorNode->compiled) {
+        TemporaryValue selector;
+        EvaluateValue(program, selectorNode, selectorNode->compiled, &selector);
+        ExecIf(program, loop->body, &selector, result);
+    } else {
+        ExecIf(program, loop->body, nullptr, result);
+    }
+}
+
+void ExecWhile(Tuser_fun* program, Tnode_rec* node) {
+    Tloop_rec* loop = node->loop;
+    if (!loop || !loop->condition) return;
+    Tnode_rec* condition = loop->condition;
+    for (;;) {
+        TemporaryValue value;
+        EvaluateValue(program, condition, condition->compiled, &value);
+        if (!conditionHolds(program, node, value)) return;
+        ExecuteNodes(program, loop->body, nullptr);
+        if (program->return_flag || (program->debugging && program->paused)) return;
+        program->continue_flag = 0;
+        if (program->break_flag) {
+            program->break_flag = 0;
+            return;
+        }
+    }
+}
+
+void ExecExists(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    if (!result) failAt(program, node, "系统错误:000014");
+    Tvar_rec* rowCount = FindSystemVariable(program, "@@rowcount");
+    if (!rowCount) failAt(program, node, "系统错误未找到变量rowcount");
+    rowCount->number_value = 0;
+    ExecuteNodes(program, node->first_child, result);
+    const bool found = rowCount->number_value > 0;
+    ClearData(result, false);
+    result->null_flag = 0;
+    result->type_code = TypeCode::Bool;
+    result->bool_value = found ? 1 : 0;
+}
+
+void CheckCursorDeclared(Tuser_fun* program, Tnode_rec* declare) {
+    for (Tvar_rec* v = program->variables; v; v = v->next) {
+        if (v->declaring_node != declare || v->type_code != TypeCode::Cursor) continue;
+        if (v->cursor_state == -1) failAt(program, declare, "游标未定义:" + v->name);
+        if (v->cursor_state == 1) failAt(program, declare, "重复定义游标:" + v->name);
+        v->cursor_state = 1;
+    }
+}
+
+Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name) {
+    return FindVariable(program, name, program->variables, false, nullptr);
+}
+
+void InitSystemVars(Tuser_fun* program, bool create) {
+    LastSqlError.clear();
+    if (create && !program->variables) {
+        Tvar_rec* last = nullptr;
+        for (const char* name : kSystemVariables) {
+            const bool date = std::string_view(name) == "@@getdate";
+            last = makeSystemVariable(program, last, name,
+                                      date ? TypeCode::Datetime : TypeCode::Integer);
+            if (!program->variables) program->variables = last;
+            resetSystemVariable(last);
+        }
+        return;
+    }
+    for (const char* name : kSystemVariables)
+        if (Tvar_rec* v = FindSystemVariable(program, name)) resetSystemVariable(v);
+}
+
+void BindArguments(Tuser_fun* program, const std::string& programName, Tvar_rec* arguments,
+                   bool byName, Tvar_rec* parameters) {
+    int position = 0;
+    for (Tvar_rec* p = parameters; p; p = p->next, ++position) {
+        Tvar_rec* argument = byName ? FindVariable(program, p->name, arguments, false, nullptr)
+                                    : nthArgument(arguments, position);
+        if (argument) {
+            AssignValue(p, argument);
+            p->out_target = nullptr;
+            if (p->out_flag && argument->token_kind != TokenKind::Literal)
+                p->out_target = argument->out_target;
+            continue;
+        }
+        if (p->default_type == TypeCode::Var)
+            failAt(program, nullptr, "未给函数" + programName + "的参数:" + p->name + "赋值");
+        if (p->out_flag) failAt(program, nullptr, "传入参数需为变量!");
+    }
+    if (!byName && chainLength(arguments) > position) failAt(program, nullptr, "多传入参数");
+}
+
+Tsql_var* FindArgument(Tuser_fun*, const std::string& name, Tsql_var* arguments) {
+    for (Tsql_var* a = arguments; a; a = a->next)
+        if (sameTextNoCase(a->name, name)) return a;
+    return nullptr;
+}
+
+void CloseAllDatasets(Tuser_fun* program) {
+    for (Tnode_rec* node : program->nodes_with_datasets) {
+        Tsql_rec* object = node->select_object;
+        if (!object || !object->client_dataset) continue;
+        object->client_dataset->close();
+        object->client_dataset->clearFilter();
+    }
+}
+
+void SetProcName(Tuser_fun* program, const std::string& text) { program->header_name = text; }
+
+void SetConnection(Tuser_fun* program, fb::Connection* connection) {
+    if (connection && connection->name().empty())
+        throw InterpreterError("数据库连接器名称不能为空!");
+    if (program->registry_entry) program->registry_entry->connection = connection;
+}

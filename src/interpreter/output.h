@@ -1,0 +1,49 @@
+// The two ways the interpreter reaches the workbench: the output of a run, and the windows of
+// the debugger. The workbench implements both; the headless runner and the tests have their
+// own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Tfun_rec;
+namespace dataset {
+class DataSet;
+}
+
+// What a run writes: print output, messages, result pages, and a pass of the event loop.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual void PrintText(const std::string& text) = 0;
+    virtual void PrintInteger(std::int64_t value) = 0;
+    virtual void MessageText(const std::string& text) = 0;
+    // A result page of a select: its caption ("数据" and the page number) and its rows.
+    virtual void ResultPage(const std::string& caption, const dataset::DataSet& rows) = 0;
+    // Lets pending user input (a stop, another command) arrive between two statements.
+    virtual void ProcessEvents() = 0;
+};
+
+// The editor tab of one program: where its output goes while it runs.
+class DebugWindow : public OutputSink {};
+
+// What the debugger asks of the windows that show programs.
+class TraceHost {
+public:
+    virtual ~TraceHost() = default;
+    // A new editor window for the program: a tab of its own, or the window of a traced callee.
+    virtual DebugWindow* OpenProgramWindow(Tfun_rec* entry) = 0;
+    // Shows the window modally; returns when it has been closed.
+    virtual void ShowModal(DebugWindow* window) = 0;
+    // Closes a traced callee's window once its debugging ended; the window's own close handling
+    // (DebugSession::WindowClosed) runs before this returns.
+    virtual void CloseWindow(DebugWindow* window) = 0;
+    virtual void HideWindow(DebugWindow* window) = 0;
+    virtual void ShowNormal(DebugWindow* window) = 0;
+    virtual void ShowLine(DebugWindow* window, std::int32_t line) = 0;
+    // The window's program stopped being debugged (its traced callee was closed).
+    virtual void EndDebug(DebugWindow* window) = 0;
+};
+
+// Set by the workbench (or a test); without one nothing can be traced into.
+extern TraceHost* CurrentTraceHost;

@@ -1,0 +1,201 @@
+// Running programs: control flow, expressions, returns, arguments and their errors.
+#include <gtest/gtest.h>
+
+#include "foundation/globals.h"
+#include "interpreter/assign.h"
+#include "interpreter/calls.h"
+#include "interpreter/records.h"
+#include "interpreter/variables.h"
+#include "run_harness.h"
+
+namespace {
+
+using run_harness::Outcome;
+using run_harness::RunTest;
+
+struct FlowCase {
+    const char* name;
+    const char* program;
+    const char* printed;
+};
+
+const FlowCase kFlowCases[] = {
+    {"while_counts", "declare @i int = 0\nwhile @i < 3\nbegin\n  set @i = @i + 1\n  print @i\nend",
+     "1\n2\n3\n"},
+    {"while_with_do_on_one_line", "declare @i int = 0 while @i < 2 do set @i = @i + 1 print @i",
+     "2\n"},
+    {"continue_skips_rest_of_pass",
+     "declare @i int = 0\nwhile @i < 4\nbegin\n  set @i = @i + 1\n  if @i = 2 continue\n"
+     "  print @i\nend\nprint 'after'",
+     "1\n3\n4\nafter\n"},
+    {"break_leaves_loop_and_clears_flag",
+     "declare @i int = 0\nwhile 1 = 1\nbegin\n  set @i = @i + 1\n  if @i = 3 break\nend\n"
+     "print @i\nwhile @i < 5 set @i = @i + 1\nprint @i",
+     "3\n5\n"},
+    {"break_in_nested_loop_leaves_inner_only",
+     "declare @i int = 0, @j int = 0, @k int\nwhile @i < 2\nbegin\n  set @i = @i + 1\n"
+     "  set @j = 0\n  while 1 = 1\n  begin\n    set @j = @j + 1\n    if @j = 2 break\n"
+     "  end\n  set @k = @i * 10 + @j\n  print @k\nend",
+     "12\n22\n"},
+    {"if_else_chain",
+     "declare @i int = 2\nif @i = 1 print 'one'\nelse if @i = 2 print 'two'\nelse print 'many'",
+     "two\n"},
+    {"if_without_semicolons_and_then",
+     "declare @a int = 5 if @a > 1 then print 'big' else print 'small' print 'end'",
+     "big\nend\n"},
+    {"if_at_end_of_text_keeps_whole_condition", "declare @a int = 1\nif @a > 0 print 'yes'",
+     "yes\n"},
+    {"case_with_selector",
+     "declare @i int = 2, @s varchar(10)\nset @s = case @i when 1 then 'one' when 2 then 'two' "
+     "else 'many' end\nprint @s",
+     "two\n"},
+    {"case_searched_else",
+     "declare @i int = 7, @s varchar(10)\nset @s = case when @i < 3 then 'low' when @i < 5 "
+     "then 'mid' else 'high' end\nprint @s",
+     "high\n"},
+    {"goto_into_later_block",
+     "print 'a'\ngoto later\nprint 'skipped'\nbegin\n  print 'skipped too'\n  later:\n"
+     "  print 'b'\nend",
+     "a\nb\n"},
+    {"return_in_nested_block_stops_everything",
+     "declare @i int = 0\nwhile @i < 10\nbegin\n  set @i = @i + 1\n  if @i = 2\n  begin\n"
+     "    print 'leaving'\n    return\n  end\nend\nprint 'never'",
+     "leaving\n"},
+    {"precedence_and_numeric_arithmetic",
+     "declare @n numeric(18,4) = 1.25, @k int = 2\nset @n = @n + @k * 3 - 1\nprint @n",
+     "6.25\n"},
+    {"system_variables", "print @@spid\nprint @@rowcount\nprint @@fetch_status", "1\n0\n-1\n"},
+};
+
+class ControlFlow : public RunTest, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(ControlFlow, PrintsExpectedLines) {
+    const Outcome outcome = run(GetParam().program);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Executor, ControlFlow, ::testing::ValuesIn(kFlowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    const char* program;
+    const char* error;
+    const char* printed;  // what ran before the error
+};
+
+const ErrorCase kErrorCases[] = {
+    {"while_condition_not_bool", "print 'a'\nwhile 1\n  print 'x'",
+     "t 第2行\r\n返回的值不为布尔类型:第2行7栏", "a\n"},
+    {"if_condition_not_bool", "declare @i int = 3\n\nif @i + 1 print 'x'",
+     "t 第3行\r\n返回的值不为布尔类型:第3行4栏", ""},
+    {"division_by_zero_has_statement_place", "declare @i int = 0\nprint 'a'\nset @i = 5 / @i",
+     "t 第3行\r\ndiv()函数:除数不能为零!", "a\n"},
+    {"sql_without_sql_layer", "select 1 from rdb$database", "t 第1行\r\nSQL语句执行器未安装!",
+     ""},
+    {"unknown_program_called", "declare @r int\nset @r = nosuchfun(1)",
+     "t 第2行\r\n对象不存在:nosuchfun", ""},
+};
+
+class RunErrors : public RunTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(RunErrors, FailWithMessageAndPlace) {
+    const Outcome outcome = run(GetParam().program);
+    EXPECT_EQ(outcome.error, GetParam().error);
+    EXPECT_EQ(outcome.printed, GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Executor, RunErrors, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- results, arguments and parameters ----
+
+Tvar_rec* literalArgument(Tuser_fun* owner, Tvar_rec* after, int value) {
+    Tvar_rec* argument = NewVar(owner, after, false);
+    argument->token_kind = 26;
+    argument->type_code = TypeCode::Integer;
+    argument->number_value = value;
+    argument->null_flag = 0;
+    return argument;
+}
+
+TEST_F(RunTest, ReturnValueOfFunctionIsTheResult) {
+    Tfun_rec* entry = compiled("f", "create function f(@a int) returns int as\nbegin\n"
+                                    "  if @a > 0\n  begin\n    return @a * 2\n  end\n"
+                                    "  return 0\nend");
+    Tuser_fun* program = entry->program.get();
+    Tdata_rec result;
+    result.token_kind = 23;
+    RunWithArguments(program, nullptr, nullptr, false, &result, literalArgument(program, nullptr, 21));
+    EXPECT_EQ(result.type_code, TypeCode::Integer);
+    EXPECT_EQ(result.number_value, 42);
+}
+
+TEST_F(RunTest, ParametersTakeDefaultsAndRefuseMissingOrExtraArguments) {
+    Tfun_rec* entry = compiled("p", "create procedure p(@a int, @b int = 5) as\ndeclare @s int\n"
+                                    "set @s = @a + @b\nprint @s");
+    Tuser_fun* program = entry->program.get();
+    run_harness::RecordingWindow window;
+
+    RunWithArguments(program, &window, nullptr, false, nullptr, literalArgument(program, nullptr, 1));
+    EXPECT_EQ(window.lines, "6\n");
+
+    Tvar_rec* two = literalArgument(program, nullptr, 1);
+    literalArgument(program, two, 2);
+    RunWithArguments(program, &window, nullptr, false, nullptr, two);
+    EXPECT_EQ(window.lines, "6\n3\n");
+
+    try {
+        RunWithArguments(program, &window, nullptr, false, nullptr, nullptr);
+        ADD_FAILURE() << "a missing argument without default ran";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "p \r\n未给函数p的参数:@a赋值");
+    }
+    Tvar_rec* three = literalArgument(program, nullptr, 1);
+    literalArgument(program, literalArgument(program, three, 2), 3);
+    try {
+        RunWithArguments(program, &window, nullptr, false, nullptr, three);
+        ADD_FAILURE() << "an extra argument was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "p \r\n多传入参数");
+    }
+    EXPECT_EQ(entry->depth, 0);
+    FreeArgumentChain(program, three);
+}
+
+TEST_F(RunTest, RecompileRefusedWhileRunning) {
+    // A program that recompiles itself through a call would free the tree it runs on.
+    Tfun_rec* entry = compiled("self", "print 1");
+    Tuser_fun* program = entry->program.get();
+    ++program->walks_in_progress;
+    try {
+        CompileProgram(program);
+        ADD_FAILURE() << "compiled a running program";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "程序正在运行,不能重新编译!");
+    }
+    --program->walks_in_progress;
+    EXPECT_NO_THROW(CompileProgram(program));
+}
+
+TEST_F(RunTest, SystemVariablesComeFirstAndResetEachRun) {
+    Tfun_rec* entry = compiled("t", "set @@rowcount = 7\ndeclare @x int");
+    Tuser_fun* program = entry->program.get();
+    std::string names;
+    for (const Tvar_rec* v = program->variables; v; v = v->next) names += v->name + " ";
+    EXPECT_EQ(names, "@@fetch_status @@rowcount @@getdate @@spid @x ");
+    RunWithArguments(program, nullptr, nullptr, false, nullptr, nullptr);
+    EXPECT_EQ(FindSystemVariable(program, "@@rowcount")->number_value, 7);
+    InitSystemVars(program, false);
+    EXPECT_EQ(FindSystemVariable(program, "@@rowcount")->number_value, 0);
+    EXPECT_EQ(FindSystemVariable(program, "@@getdate")->date_value, ProgramStartTime);
+}
+
+TEST_F(RunTest, EmptyTextRunsNothing) {
+    const Outcome outcome = run("");
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "");
+}
+
+}  // namespace

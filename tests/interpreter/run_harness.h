@@ -1,0 +1,73 @@
+// Compiling and running programs in tests: an output window that records what a run prints,
+// and a fixture that leaves no registry entry or output window behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+
+#include "interpreter/debugger.h"
+#include "interpreter/executor.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/output.h"
+#include "interpreter/registry.h"
+#include "platform/dataset/data_set.h"
+
+namespace run_harness {
+
+// Every line a run writes, in order: print output as it is, messages with "msg:" in front.
+class RecordingWindow final : public DebugWindow {
+public:
+    std::string lines;
+    int event_passes = 0;
+
+    void PrintText(const std::string& text) override { lines += text + "\n"; }
+    void PrintInteger(std::int64_t value) override { lines += std::to_string(value) + "\n"; }
+    void MessageText(const std::string& text) override { lines += "msg:" + text + "\n"; }
+    void ResultPage(const std::string& caption, const dataset::DataSet& rows) override {
+        lines += caption + " rows=" + std::to_string(rows.recordCount()) + "\n";
+    }
+    void ProcessEvents() override { ++event_passes; }
+};
+
+struct Outcome {
+    std::string printed;
+    std::string error;  // empty when the run succeeded
+};
+
+class RunTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        OutputControl = nullptr;
+        CurrentConnection = nullptr;
+        EXPECT_EQ(FreeAllFunRecs(), "");
+    }
+
+    Tfun_rec* compiled(const std::string& name, const std::string& text,
+                       fb::Connection* connection = nullptr) {
+        Tfun_rec* entry = CreateFunRec(name, connection, text, "", nullptr);
+        CompileProgram(entry->program.get());
+        return entry;
+    }
+
+    // Compiles and runs the text once as program "t"; the entry is freed afterwards.
+    Outcome run(const std::string& text, fb::Connection* connection = nullptr,
+                Tdata_rec* result = nullptr) {
+        Outcome outcome;
+        RecordingWindow window;
+        Tfun_rec* entry = CreateFunRec("t", connection, text, "", nullptr);
+        try {
+            CompileProgram(entry->program.get());
+            RunWithArguments(entry->program.get(), &window, nullptr, false, result, nullptr);
+        } catch (const std::exception& e) {
+            outcome.error = e.what();
+        }
+        outcome.printed = window.lines;
+        OutputControl = nullptr;
+        FreeFunRec(entry);
+        return outcome;
+    }
+};
+
+}  // namespace run_harness
