@@ -15,6 +15,7 @@
 #include "interpreter/debugger.h"
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
+#include "interpreter/interpreter_lifetime.h"
 #include "interpreter/output.h"
 #include "interpreter/registry.h"
 #include "platform/dataset/data_set.h"
@@ -68,6 +69,7 @@ int run(const char* database, const char* programFile) {
     connection.setParam("Password", environment("ISC_PASSWORD", MasterPassword()));
     connection.connect();
     CurrentConnection = &connection;
+    StartInterpreter();
 
     StdoutWindow window;
     Tfun_rec* entry = CreateFunRec("", &connection, readFile(programFile), "", nullptr);
@@ -84,7 +86,7 @@ int run(const char* database, const char* programFile) {
         status = 1;
     }
     std::cout.flush();
-    FreeAllFunRecs();
+    EndInterpreter();
     CurrentConnection = nullptr;
     connection.disconnect();
     return status;

@@ -23,9 +23,10 @@ constexpr Layout kLayouts[] = {
 
 }  // namespace
 
-double ParseDateLoose(std::string_view text) {
+double ParseDateLoose(std::string_view text) { return ParseDateLoose(text, rtl::currentYear()); }
+
+double ParseDateLoose(std::string_view text, int thisYear) {
     rtl::FormatSettings fs = ProgramFormatSettings;
-    const int thisYear = rtl::currentYear();
     std::optional<double> firstRead;
     for (const Layout& layout : kLayouts) {
         fs.ShortDateFormat = layout.format;

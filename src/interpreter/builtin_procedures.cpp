@@ -1,19 +1,34 @@
-// The built-in procedures of the language.
+// The built-in procedures of the language and the array store.
 #include "interpreter/builtin_procedures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "foundation/param_procs.h"
 #include "interpreter/assign.h"
+#include "interpreter/builtins.h"
 #include "interpreter/debugger.h"
+#include "interpreter/error.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statement_objects.h"
 #include "interpreter/variables.h"
+#include "interpreter/vocabulary.h"
 
 namespace {
+
+// Counts the arrays created in the run; an array's id is this count before it, plus 2.
+int ArrayNumber = 0;
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// ---- print ----
 
 // A cursor prints the parameters of its query, found through the variable it was read from.
 std::string cursorListing(const Tvar_rec& argument) {
@@ -32,25 +47,145 @@ std::string cursorListing(const Tvar_rec& argument) {
 
 std::string printedText(const Tvar_rec& value) {
     switch (value.type_code) {
-        case TypeCode::Cursor: return cursorListing(value);
+        case TypeCode::Cursor:
+            return cursorListing(value);
         case TypeCode::Numeric:
         case TypeCode::Char:
         case TypeCode::Varchar:
         case TypeCode::Float:
-        case TypeCode::Datetime: return ValueToText(&value);
-        default: return {};  // bool, null and the rest print nothing
+        case TypeCode::Datetime:
+            return ValueToText(&value);
+        default:
+            return {};  // bool, null and the rest print nothing
     }
 }
 
+// The floor of the value as a 32-bit integer, wrapping as a 32-bit word would.
+std::int32_t flooredTo32Bits(long double value) {
+    if (!std::isfinite(value)) return 0;
+    long double word = std::fmod(std::floor(value), 4294967296.0L);
+    if (word < 0) word += 4294967296.0L;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+}
+
+// ---- arrays ----
+
+int rowNumberOf(const Tvar_rec* index) {
+    const long double row = std::floor(index->number_value);
+    return row > INT32_MAX ? INT32_MAX : static_cast<int>(row);
+}
+
+// The index argument carries a row number back to the caller's variable.
+void setRowNumber(Tvar_rec* index, int rowNumber) {
+    index->type_code = TypeCode::Integer;
+    index->number_value = rowNumber;
+    index->null_flag = 0;
+}
+
+Tarray_rec* existingArray(const Tvar_rec* name, const char* missingMessage) {
+    Tarray_rec* array = FindArray(name->text);
+    if (!array) throw InterpreterError(missingMessage + name->text);
+    return array;
+}
+
+Tarray_data* newRow(Tarray_rec& array) {
+    auto row = std::make_unique<Tarray_data>();
+    row->values.resize(static_cast<std::size_t>(array.value_num));
+    row->array_id = array.id;
+    row->row_number = ++array.row_count;
+    ArrayRowList().push_back(std::move(row));
+    return ArrayRowList().back().get();
+}
+
+// Values beyond the row's width are ignored; too few fail, keeping those already stored.
+void storeValues(const Tarray_rec& array, Tarray_data& row, const Tvar_rec* values) {
+    int given = 0;
+    for (; values; values = values->next, ++given)
+        if (given < array.value_num)
+            row.values[static_cast<std::size_t>(given)] = ValueToText(values);
+    if (given < array.value_num)
+        throw InterpreterError("传入的值的个数与定义的不一致,实际/定义:" + std::to_string(given) +
+                               "/" + std::to_string(array.value_num));
+}
+
+// Literal arguments take part as keys but cannot carry a value back: only variables and
+// temporaries receive one.
+void receiveValue(Tvar_rec* argument, const std::string& value) {
+    if (argument->token_kind == TokenKind::Identifier) AssignText(argument, value);
+}
+
+void handOutValues(const Tarray_data& row, Tvar_rec* receivers) {
+    for (const std::string& value : row.values) {
+        if (!receivers) return;
+        receiveValue(receivers, value);
+        receivers = receivers->next;
+    }
+    if (receivers) throw InterpreterError("array_index过程传入的参数过多!");
+}
+
 }  // namespace
+
+std::vector<std::unique_ptr<Tarray_rec>>& ArrayList() {
+    static std::vector<std::unique_ptr<Tarray_rec>> arrays;
+    return arrays;
+}
+
+std::vector<std::unique_ptr<Tarray_data>>& ArrayRowList() {
+    static std::vector<std::unique_ptr<Tarray_data>> rows;
+    return rows;
+}
+
+Tarray_rec* FindArray(std::string_view name) {
+    const std::string lowered = lowerAscii(std::string(name));
+    for (const auto& array : ArrayList())
+        if (array->name == lowered && !array->freed) return array.get();
+    return nullptr;
+}
+
+Tarray_data* FindArrayRow(const Tarray_rec& array, int rowNumber) {
+    const auto& rows = ArrayRowList();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if ((*row)->array_id == array.id && (*row)->row_number == rowNumber) return row->get();
+    return nullptr;
+}
+
+Tarray_data* FindArrayRowByKeys(const Tarray_rec& array, const Tvar_rec* keys) {
+    std::vector<std::string> keyTexts;
+    for (; keys && static_cast<int>(keyTexts.size()) < array.key_num; keys = keys->next)
+        keyTexts.push_back(ValueToText(keys));
+    const auto& rows = ArrayRowList();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if ((*row)->array_id != array.id) continue;
+        if (std::equal(keyTexts.begin(), keyTexts.end(), (*row)->values.begin())) return row->get();
+    }
+    return nullptr;
+}
+
+void FreeArray(Tarray_rec* array) {
+    if (!array) return;
+    array->freed = 1;
+    const std::int32_t id = array->id;
+    std::erase_if(ArrayRowList(), [id](const auto& row) { return row->array_id == id; });
+    std::erase_if(ArrayList(), [array](const auto& entry) { return entry.get() == array; });
+}
+
+void FreeAllArrays() {
+    ArrayList().clear();
+    ArrayNumber = 0;
+}
+
+void FreeAllArrayRows() { ArrayRowList().clear(); }
+
+void BuiltinRaiserror(Tvar_rec* arguments, Tdata_rec*) {
+    RaiseRuntimeError(nullptr, nullptr, ValueToText(arguments));
+}
 
 void BuiltinPrint(Tvar_rec* arguments, Tdata_rec*) {
     DebugWindow* output = OutputControl;
     if (!output) return;
     if (arguments) {
         if (arguments->type_code == TypeCode::Integer) {
-            const auto whole = static_cast<std::int64_t>(std::floor(arguments->number_value));
-            output->PrintInteger(static_cast<std::int32_t>(whole));
+            output->PrintInteger(flooredTo32Bits(arguments->number_value));
         } else {
             const std::string text = printedText(*arguments);
             if (!text.empty()) output->PrintText(text);
@@ -58,3 +193,52 @@ void BuiltinPrint(Tvar_rec* arguments, Tdata_rec*) {
     }
     output->ProcessEvents();
 }
+
+// Counts of 0 and below are refused alike: an array without values or keys has no rows to
+// find.
+void BuiltinArrayCreate(Tvar_rec* arguments, Tdata_rec*) {
+    if (!BuiltinArgument(arguments, 2)) throw InterpreterError("array_create过程传入的参数不足!");
+    const std::string name = lowerAscii(ValueToText(arguments));
+    const int valueNum = WholeNumberOf(BuiltinArgument(arguments, 1));
+    const int keyNum = WholeNumberOf(BuiltinArgument(arguments, 2));
+    if (valueNum <= 0) throw InterpreterError("array_create过程传入的value_num参数值有误!");
+    if (keyNum <= 0) throw InterpreterError("array_create过程传入的key_num参数值有误!");
+    if (valueNum < keyNum)
+        throw InterpreterError("array_create过程传入的key_num参数值不能大于value_num!");
+    if (FindArray(name)) throw InterpreterError("array_create该数组已存在:" + name);
+    auto array = std::make_unique<Tarray_rec>();
+    array->value_num = valueNum;
+    array->key_num = keyNum;
+    array->name = name;
+    array->id = 2 + ArrayNumber++;
+    ArrayList().push_back(std::move(array));
+}
+
+void BuiltinArrayAdd(Tvar_rec* arguments, Tdata_rec*) {
+    Tarray_rec* array = existingArray(arguments, "array_add函数传入的array_name不存在:");
+    Tvar_rec* index = arguments->next;
+    Tarray_data* row = nullptr;
+    if (index->number_value > 0) {
+        row = FindArrayRow(*array, rowNumberOf(index));
+        if (!row) throw InterpreterError("array_add函数传入的index对应的数组不存在!");
+    } else {
+        row = newRow(*array);
+        setRowNumber(index, row->row_number);
+    }
+    storeValues(*array, *row, index->next);
+}
+
+void BuiltinArrayIndex(Tvar_rec* arguments, Tdata_rec*) {
+    const Tarray_rec* array = existingArray(arguments, "array_index函数传入的array_name不存在:");
+    Tvar_rec* index = arguments->next;
+    Tvar_rec* values = index->next;
+    const Tarray_data* row = index->number_value > 0 ? FindArrayRow(*array, rowNumberOf(index))
+                                                     : FindArrayRowByKeys(*array, values);
+    setRowNumber(index, row ? row->row_number : 0);
+    if (row) handOutValues(*row, values);
+}
+
+void BuiltinArrayDelete(Tvar_rec*, Tdata_rec*) {}
+
+// An unknown name is no error: freeing twice is harmless.
+void BuiltinArrayFree(Tvar_rec* arguments, Tdata_rec*) { FreeArray(FindArray(arguments->text)); }

@@ -28,6 +28,15 @@ struct BuiltinEntry {
 
 const BuiltinEntry* FindBuiltin(std::string_view name);
 
+// The argument at a 0-based position of the chain; null past its end.
+inline Tvar_rec* BuiltinArgument(Tvar_rec* arguments, int index) {
+    for (; arguments && index > 0; --index) arguments = arguments->next;
+    return arguments;
+}
+
+// The whole number a value's display text reads as; 0 when it reads as none.
+int WholeNumberOf(const Tdata_rec* value);
+
 // Runs a built-in by the convention: a function without a result does nothing, count checks
 // included; then the counts are checked with the entry's own messages.
 void CallBuiltin(const BuiltinEntry& entry, Tvar_rec* arguments, Tdata_rec* result);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <string_view>
 
 #include "foundation/param_procs.h"
 #include "interpreter/assign.h"
@@ -17,6 +18,7 @@
 #include "interpreter/qualified_name.h"
 #include "interpreter/registry.h"
 #include "interpreter/runtime_error.h"
+#include "interpreter/sql_statements.h"
 #include "interpreter/statement_objects.h"
 #include "platform/fb/stored_proc.h"
 
@@ -44,12 +46,29 @@ void writeBackOutArguments(Tvar_rec* arguments) {
         if (a->out_flag && a->out_target) AssignValue(a->out_target, a);
 }
 
-void callBuiltin(const BuiltinEntry& builtin, Tvar_rec* arguments, Tfun_rec* callerEntry,
-                 Tdata_rec* result) {
+// The built-ins that run SQL leave their row count in the caller's @@rowcount.
+bool countsRows(std::string_view name) {
+    for (std::string_view counting : {"exec", "exec_sql", "exec_cmd"})
+        if (name.size() == counting.size() &&
+            std::equal(name.begin(), name.end(), counting.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return true;
+    return false;
+}
+
+void callBuiltin(Tuser_fun* callerProgram, const BuiltinEntry& builtin, Tvar_rec* arguments,
+                 Tfun_rec* callerEntry, Tdata_rec* result) {
     if (builtin.kind == BuiltinKind::Function) {
         if (callerEntry) CurrentConnection = callerEntry->connection;
+        RowsTotal = 0;
         prepareBuiltinResult(result);
         CallBuiltin(builtin, arguments, result);
+        if (countsRows(builtin.name) && callerProgram) {
+            Tvar_rec* rowCount = FindSystemVariable(callerProgram, "@@rowcount");
+            if (!rowCount) throw InterpreterError("系统错误未找到变量rowcount");
+            rowCount->number_value = RowsTotal;
+        }
         return;
     }
     CallBuiltin(builtin, arguments, nullptr);
@@ -205,7 +224,7 @@ Tfun_rec* CallRoutine(Tuser_fun* callerProgram, const std::string& name, Tvar_re
     ArgumentChainGuard freeArguments(callerProgram, arguments);
     if (name.empty()) throw InterpreterError("函数名不能为空!");
     if (const BuiltinEntry* builtin = FindBuiltin(name)) {
-        callBuiltin(*builtin, arguments, callerEntry, result);
+        callBuiltin(callerProgram, *builtin, arguments, callerEntry, result);
         return nullptr;
     }
     if (isTracing(callerEntry)) return traceInto(name, arguments, callerEntry, connection);

@@ -72,7 +72,10 @@ Tnode_rec* freshCursorNode(Tuser_fun* program, const Tnode_rec* saved) {
     node->bound = saved->bound;
     node->arguments = saved->arguments;  // shared: neither node frees it
     const Tsql_rec* old = saved->select_object;
-    Tsql_rec* object = CreateSqlObject(program, node, GetConnection(program));
+    // The same database as the saved query: a database-qualified cursor stays on its own.
+    fb::Connection* database =
+        old->sql_dataset ? old->sql_dataset->connection() : GetConnection(program);
+    Tsql_rec* object = CreateSqlObject(program, node, database);
     object->sql_dataset->setSql(old->sql_dataset->sql());
     object->value_flag = old->value_flag;
     object->database_name = old->database_name;

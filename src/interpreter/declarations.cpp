@@ -117,7 +117,7 @@ void readDefault(Tuser_fun* program, Walk& walk, Tvar_rec* v) {
     v->default_text = literal->text;
     v->default_type = literal->type_code;
     walk.step();
-    if (literal->next) walk.step();
+    walk.step();  // past the literal; at the end of the text the literal stays the position
 }
 
 // cursor for select ...: the select gets a node of its own, linked to no list.
@@ -174,6 +174,10 @@ Walk walkEntries(Tuser_fun* program, Tnode_rec* node, const EntryRules& rules, W
             done = true;
             name = type = nullptr;
             if (walk.atStatementEnd()) break;
+            // Entries are separated by ","; anything else begins the next statement.
+            const bool separator =
+                rules.parameters ? isComma(walk.current) : isSeparator(walk.current);
+            if (!separator) break;
             walk.step();
             continue;
         }
@@ -258,7 +262,7 @@ Tstatement_rec* ParseDeclare(Tuser_fun* program, Tnode_rec* node, Tstatement_rec
     Tstatement_rec* end = walk.current;
     if (!end)
         end = InsertTokenAfter(program, lastTokenFrom(keyword), ";", true);
-    else if (isKeyword(end))
+    else if (!isSemicolon(end))
         end = InsertTokenBefore(program, end, ";", true);
     node->last_token = end;
     return end;

@@ -126,7 +126,8 @@ bool followsUnion(const Tstatement_rec* select) {
 // Keywords and procedure names that are only words where they stand. A label is a word in SQL
 // only inside parentheses: outside them it ends the statement, so a label after a select or an
 // exec with arguments still marks the next statement.
-void reclassify(Tstatement_rec* token, bool nested, bool sql) {
+void reclassify(Tstatement_rec* token, bool nested, std::uint8_t context) {
+    const bool sql = parse::isSqlContext(context);
     if (sql && nested && token->token_kind == TokenKind::Label) {
         token->token_kind = TokenKind::Identifier;
         return;
@@ -139,7 +140,10 @@ void reclassify(Tstatement_rec* token, bool nested, bool sql) {
             (sql && select && followsUnion(token)))
             token->token_kind = TokenKind::Identifier;
     } else if (sql && token->token_kind == TokenKind::ProcedureCall) {
-        token->token_kind = TokenKind::Identifier;
+        // An exec's arguments are values: a procedure call after them starts the next
+        // statement instead of being read as one more argument.
+        const bool execArguments = context == StatementContext::ExecArguments && !nested;
+        if (!execArguments) token->token_kind = TokenKind::Identifier;
     }
 }
 
@@ -234,7 +238,7 @@ Tstatement_rec* ScanExpressionStatement(Tuser_fun* program, Tnode_rec* node, Tst
     bool skippedByChain = false;  // t is the group of an exists
     while (t) {
         if (!constructDone) {
-            reclassify(t, nested, sql);
+            reclassify(t, nested, context);
             if (t->child) parseGroup(program, node, t, context, connection);
             if (isKeywordToken(t, "case")) {
                 Tstatement_rec* end = ParseCaseOf(program, node, t, connection);

@@ -1,5 +1,6 @@
 // The database objects behind select, data-changing and exec statements. They are made when
 // a program is compiled, without touching the database: queries prepare on their first run.
+// Temporary texts (dynamic SQL) borrow their components from the statement pool instead.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,15 @@
 namespace fb {
 class Connection;
 }
+struct StatementPoolEntry;
 
 // Select object: a query, the provider over it and the dataset that holds its rows.
 struct Tsql_rec : OwnedRecord {
+    Tsql_rec() = default;
+    ~Tsql_rec();  // hands borrowed components back to the pool
+    Tsql_rec(const Tsql_rec&) = delete;
+    Tsql_rec& operator=(const Tsql_rec&) = delete;
+
     std::unique_ptr<fb::Query> sql_dataset;
     std::unique_ptr<dataset::Provider> provider;  // "prd_" and the run's provider number
     std::unique_ptr<dataset::DataSet> client_dataset;
@@ -26,10 +33,17 @@ struct Tsql_rec : OwnedRecord {
     std::int32_t line = -1;
     std::string database_name;
     std::uint8_t temporary_flag = 0;  // names a "#" table
+    StatementPoolEntry* pool_entry = nullptr;  // the entry the three components came from
 };
 
 // Command object of a data-changing or DDL statement.
 struct Tcmd_rec : OwnedRecord {
+    Tcmd_rec() = default;
+    ~Tcmd_rec();  // hands a borrowed query back to the pool
+    Tcmd_rec(const Tcmd_rec&) = delete;
+    Tcmd_rec& operator=(const Tcmd_rec&) = delete;
+
+    // For an insert..select between databases: the select part, on the source database.
     std::unique_ptr<fb::Query> command;
     std::int32_t line = 0;
     std::uint8_t temporary_create = 0;
@@ -39,10 +53,11 @@ struct Tcmd_rec : OwnedRecord {
     std::string database_name;
     std::string target_database_name;
     std::string source_database_name;
-    Tsql_rec* target_probe = nullptr;
+    Tsql_rec* target_probe = nullptr;  // the target table with "where 1=0 ", on the target
     fb::Connection* target_connection = nullptr;
     fb::Connection* source_connection = nullptr;
     std::uint8_t temporary_flag = 0;
+    StatementPoolEntry* pool_entry = nullptr;
 };
 
 // Call object of an exec statement.
@@ -59,15 +74,44 @@ struct Tprc_rec : OwnedRecord {
     std::string database_part;
 };
 
+// Components made once and lent to the statements of temporary texts, so that dynamic SQL run
+// over and over does not create and free a query, a provider and a dataset each time. While
+// lent, the components live in the borrowing record and the entry holds none.
+struct StatementPoolEntry {
+    std::uint8_t in_use = 0;
+    std::uint8_t node_kind = 5;  // 5 select, 6 command
+    std::unique_ptr<fb::Query> query;
+    std::unique_ptr<dataset::Provider> provider;      // selects only
+    std::unique_ptr<dataset::DataSet> client_dataset;  // selects only
+};
+
 // The run's provider number: every select object's provider takes the next one.
 extern int ProviderNumber;
 
 // With a node, the object becomes the node's select object (value flag 0) and the node joins
-// the program's nodes with datasets.
-Tsql_rec* CreateSqlObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
+// the program's nodes with datasets. A temporary text's object borrows pooled components
+// unless force is given.
+Tsql_rec* CreateSqlObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection,
+                          bool force = false);
 void FreeSqlObject(Tuser_fun* program, Tsql_rec* object);
-Tcmd_rec* CreateCmdObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
+Tcmd_rec* CreateCmdObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection,
+                          bool force = false);
 void FreeCmdObject(Tuser_fun* program, Tcmd_rec* object);
 // Only when the exec node has a first token followed by the callee's name.
 Tprc_rec* CreatePrcObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
 void FreePrcObject(Tuser_fun* program, Tprc_rec* object);
+
+// Lends the first free entry of the node's kind (5 or 6) to the node's object, moved to the
+// connection; a new entry when none is free. Null without a node.
+Tsql_rec* AcquirePooledStatement(Tuser_fun* program, Tnode_rec* node,
+                                 fb::Connection* connection);
+Tcmd_rec* AcquirePooledCommand(Tuser_fun* program, Tnode_rec* node, fb::Connection* connection);
+// Closes the dataset, clears its filter and gives the components back; "系统错误:000027" when
+// the object holds no lent entry.
+void ReleasePooledStatement(Tuser_fun* program, Tsql_rec* object);
+void ReleasePooledStatement(Tuser_fun* program, Tcmd_rec* object);
+
+int StatementPoolSize();
+int StatementPoolInUse();
+// At program end: frees every entry not in use.
+void FreeStatementPool();

@@ -74,7 +74,7 @@ inline constexpr std::string_view KeywordList =
     "break,return,for,constraint,go,add,primary,goto,";
 inline constexpr std::string_view DatePartWords =
     ",month,day,year,week,quarter,dayofyear,weekday,hour,minute,second,millisecond,yy,yyyy,q,qq,"
-    "d,dd,dy,ww,wk,w,hh,mi,n,s,ss,mi,ms,m,dw,";
+    "d,dd,dy,ww,wk,w,hh,mi,n,s,ss,mi,ms,m,dw,y,";
 inline constexpr std::string_view TypeWords =
     ",float,numeric,int,integer,money,date,array,char,boolean,bit,datetime,smalldatetime,varchar,"
     "nchar,nvarchar,";

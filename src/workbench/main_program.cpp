@@ -8,6 +8,7 @@
 #include "foundation/globals.h"
 #include "foundation/startup.h"
 #include "interpreter/data_rec.h"
+#include "interpreter/interpreter_lifetime.h"
 #include "interpreter/live_counters.h"
 #include "workbench/dialogs.h"
 #include "workbench/qt_text.h"
@@ -28,6 +29,10 @@ std::unique_ptr<QMainWindow> CreateMainWindow() {
 }  // namespace
 
 void ReportLiveInterpreterRecords() {
+    const std::string unfreedEntries = EndInterpreter();
+    if (!unfreedEntries.empty())
+        ShowMessageDialog(DialogType::Information, toQString(unfreedEntries), {DialogButton::Ok},
+                          QStringLiteral("提示"));
     FreeAllData();
     const std::string report = LiveRecordsReport();
     if (!report.empty())
@@ -54,6 +59,7 @@ int MainProgram() {
     QApplication::setApplicationName(kTitle);
     InitAppPaths();
     LoadLanguageTable();
+    StartInterpreter();
     int exitCode = 0;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {
         window->show();

@@ -304,7 +304,7 @@ TEST(BadInputTest, DeepNestingCompilesOrNamesThePlace) {
 }
 
 TEST(BadInputTest, LongExpressionsCompile) {
-    constexpr int kTerms = 5000;
+    constexpr int kTerms = 20000;
     const HostileCase cases[] = {
         {"long sum", "declare @a int\nset @a = 1" + repeated(" + @a", kTerms)},
         {"long condition", "declare @a int\nif @a = 1" + repeated(" or @a = 2", kTerms) +
@@ -314,6 +314,26 @@ TEST(BadInputTest, LongExpressionsCompile) {
                           " print 1"},
         {"long argument list", "declare @a int\nset @a = len(1" + repeated(", @a", kTerms) + ")"},
         {"long concatenation", "declare @s varchar(10)\nset @s = 'a'" + repeated(" + 'b'", kTerms)},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = compileText(c.text);
+        EXPECT_TRUE(outcome.compiled) << outcome.message;
+    }
+}
+
+std::string numbered(const std::string& before, const std::string& after, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += before + std::to_string(i) + after;
+    return text;
+}
+
+TEST(BadInputTest, ManyNamesCompile) {
+    constexpr int kNames = 10000;
+    const HostileCase cases[] = {
+        {"many declarations", numbered("declare @v", " int\n", kNames)},
+        {"many labels and gotos", numbered("l", ":\n", kNames) + numbered("goto l", "\n", kNames)},
+        {"many cursors", numbered("declare c", " cursor for select 1\n", kNames)},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);

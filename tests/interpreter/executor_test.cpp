@@ -109,6 +109,26 @@ TEST_P(RunErrors, FailWithMessageAndPlace) {
 INSTANTIATE_TEST_SUITE_P(Executor, RunErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A procedure called in function form on the line after a declare or a print starts a
+// statement of its own: it was once swallowed by the declare or read as print's argument.
+TEST_F(RunTest, CallAfterDeclareOrPrintRunsAsItsOwnStatement) {
+    const struct {
+        const char* program;
+        const char* printed;
+    } cases[] = {
+        {"declare @i int = 1\nraiserror('bad', 16, 1)\nprint 'b'", ""},
+        {"declare @i int\nraiserror('bad', 16, 1)", ""},
+        {"print 'a'\nraiserror('bad', 16, 1)", "a\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Outcome outcome = run(c.program);
+        EXPECT_EQ(outcome.printed, c.printed);
+        EXPECT_EQ(outcome.error.rfind("t 第2行\r\n", 0), 0u) << outcome.error;
+        EXPECT_NE(outcome.error.find("bad"), std::string::npos) << outcome.error;
+    }
+}
+
 // ---- results, arguments and parameters ----
 
 Tvar_rec* literalArgument(Tuser_fun* owner, Tvar_rec* after, int value) {
