@@ -477,8 +477,36 @@ bool CompareValues(const Tdata_rec* left, const Tdata_rec* right, int code) {
     throw InterpreterError("不支持此类据类型的对比操作:" + typePair(left, right));
 }
 
+namespace {
+
+// Two non-null numbers of machine types, the bulk of a loop's counting and testing: the same
+// results as the general paths, without their conversions. False when it does not apply.
+bool applyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
+                           Tdata_rec* result) {
+    if (!left || !right || !result || left->null_flag || right->null_flag ||
+        !isFloatOrInt(left) || !isFloatOrInt(right))
+        return false;
+    const long double a = left->number_value;
+    const long double b = right->number_value;
+    const bool isFloat = left->type_code == TypeCode::Float || right->type_code == TypeCode::Float;
+    switch (code) {
+        case kAdd: setNumber(result, a + b, isFloat); return true;
+        case kSub: setNumber(result, a - b, isFloat); return true;
+        case kLess:
+        case kGreater:
+        case kEqual:
+        case kGreaterEqual:
+        case kLessEqual: setBool(result, compareOrdered(a, b, code)); return true;
+        case kNotEqual: setBool(result, !compareOrdered(a, b, kEqual)); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 void ApplyOperator(const std::string& entryName, int code, Tdata_rec* left, const Tdata_rec* right,
                    const Tdata_rec* third, Tdata_rec* result) {
+    if (applyToMachineNumbers(code, left, right, result)) return;
     switch (code) {
         case kMul:
         case kDiv:
