@@ -1,5 +1,6 @@
-// Fuzz target: any program text must lex, parse and bind, or fail with an InterpreterError
-// that names its place; never crash, hang or leave a record behind. Each input is compiled
+// Fuzz target: any program text must lex, parse and bind (with the SQL of its statements
+// rewritten), or fail with an InterpreterError that names its place; never crash, hang or
+// leave a record behind. Each input is compiled
 // as a program text, an SQL text and a dynamic text, because the lexer treats ":name" and a
 // leading program name differently in each.
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "interpreter/lexer.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/parser.h"
+#include "interpreter/sql_rewriter.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ public:
     }
     bool IsKnownProgram(const std::string& name) const override {
         return name == "p_demo" || name == "f_calc";
+    }
+};
+
+// The binder's SQL step as a compile runs it: the rewriting sends nothing to the database.
+class RewritingPreparer final : public SqlPreparer {
+public:
+    void PrepareNodeSql(Tuser_fun* program, Tnode_rec* node) override {
+        ::PrepareNodeSql(program, node);
     }
 };
 
@@ -71,11 +81,12 @@ bool sameCounts(const TLiveCounters& a, const TLiveCounters& b) {
 // InterpreterError that names its place.
 bool compileOnce(Tuser_fun* program, std::uint8_t textKind) {
     static const FuzzCallees callees;
+    static RewritingPreparer sql;
     try {
         LexProgram(program, LexContext{&callees, textKind});
         ParseProgram(program);
         ValidateNodes(program);
-        BindNodes(program, program->first_node, BindContext{&callees, nullptr});
+        BindNodes(program, program->first_node, BindContext{&callees, &sql});
         if (verbose()) std::fprintf(stderr, "kind %d: compiled\n", textKind);
         return true;
     } catch (const InterpreterError& e) {

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "interpreter/assign.h"
+#include "interpreter/builtin_database.h"
 #include "interpreter/builtin_dates.h"
 #include "interpreter/builtin_procedures.h"
 #include "interpreter/builtin_text.h"
@@ -51,6 +52,13 @@ constexpr BuiltinEntry kBuiltins[] = {
     {"Char", F, 1, 1, "Char函数传入的参数不足!", "Char函数传入的参数过多!", BuiltinChar},
     {"cursor_status", F, 0, kUnchecked, nullptr, nullptr, BuiltinCursorStatus},
     {"getdate", F, 0, kUnchecked, nullptr, nullptr, BuiltinGetdate},
+    {"object_id", F, 1, 1, "object_id函数传入的参数不足!", "object_id函数传入的参数过多!",
+     BuiltinObjectId},
+    {"exec", F, 1, 1, "exec函数传入的参数不足!", "exec函数传入的参数过多!", BuiltinExec},
+    {"exec_cmd", F, 1, kUnchecked, "exec_cmd函数传入的参数不足!", nullptr, BuiltinExecCmd},
+    {"exec_sql", F, 1, kUnchecked, "exec_sql函数传入的参数不足!", nullptr, BuiltinExecSql},
+    {"sp_executesql", F, 1, kUnchecked, "exec函数传入的参数不足!", nullptr, BuiltinSpExecutesql},
+    {"sp_id", F, 0, kUnchecked, nullptr, nullptr, BuiltinSpId},
     {"Round", F, 2, 3, "Round()函数传入的参数不足!", "Round()函数传入的参数过多!", BuiltinRound},
     {"abs", F, 1, 1, "Abs函数传入的参数不足!", "Abs函数传入的参数过多!", BuiltinAbs},
     {"datediff", F, 3, 3, "datediff函数传入的参数不足!", "datediff函数传入的参数过多!",

@@ -227,7 +227,6 @@ Tstatement_rec* ScanExpressionStatement(Tuser_fun* program, Tnode_rec* node, Tst
         node->line = token->line;
         if (!node->first_token) node->first_token = token;
     }
-    const bool sql = parse::isSqlContext(context);
     Tstatement_rec* t = token;
     Tstatement_rec* stop = nullptr;  // the walk ended before this token
     Tstatement_rec* last = nullptr;  // the last token walked over

@@ -96,6 +96,25 @@ Tstatement_rec* ParseExists(Tuser_fun* program, Tnode_rec* node, Tstatement_rec*
 Tstatement_rec* ParseCreateAlter(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token,
                                  fb::Connection* connection);
 
+// --- table, view, index and constraint statements ---
+// create|alter table and create|alter view: DDL commands whose words are edited into
+// Firebird's dialect; the token at which the statement ends.
+Tstatement_rec* ParseTableStatement(Tuser_fun* program, Tnode_rec* node,
+                                    Tstatement_rec* createOrAlter, fb::Connection* connection);
+Tstatement_rec* ParseViewStatement(Tuser_fun* program, Tnode_rec* node,
+                                   Tstatement_rec* createOrAlter, fb::Connection* connection);
+// One table constraint from its first word ("constraint" when named): its last token. A word
+// that begins no constraint comes back unread.
+Tstatement_rec* ParseConstraints(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token,
+                                 bool named);
+// The column list of a key or reference after the token: the token that owns the list.
+Tstatement_rec* ParseIndexColumns(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token);
+// One "on delete|update" rule after the current token: its last token, or the current one
+// when no rule follows.
+Tstatement_rec* ParseReferentialRule(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* current);
+// Removes "[" and "]"; empties asc, desc and clustered.
+void CleanDdlWord(Tstatement_rec* token);
+
 // --- declarations, headers and type names ---
 Tstatement_rec* ParseDeclarations(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
                                   fb::Connection* connection);

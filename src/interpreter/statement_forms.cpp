@@ -1,13 +1,11 @@
 // The statement forms: if, case..of and when, while, select, the cursor statements,
 // data-changing and DDL statements, exec, set, exists, and create/alter.
-#include "interpreter/parser.h"
-
 #include <cctype>
 
 #include "foundation/text_procs.h"
 #include "interpreter/fun_rec.h"
+#include "interpreter/parser.h"
 #include "interpreter/parser_support.h"
-#include "interpreter/qualified_name.h"
 #include "interpreter/statement_objects.h"
 #include "interpreter/token_list.h"
 
@@ -86,86 +84,6 @@ void markTemporaryDrop(const Tstatement_rec* drop, Tcmd_rec* command) {
     command->temporary_drop = 1;
     command->temporary_name = ReplaceAllNoCase("#", "", name);
     command->temporary_flag = 1;
-}
-
-// create|alter table #name: the command creates the temporary table through the database.
-void markTemporaryCreate(const Tstatement_rec* name, Tcmd_rec* command) {
-    const std::string object = SplitQualifiedName(name->text).object;
-    if (TakeLeft(object, 1) != "#") return;
-    command->temporary_create = 1;
-    command->temporary_name = ReplaceAllNoCase("#", "", object);
-    command->temporary_flag = 1;
-}
-
-bool isComma(const Tstatement_rec* token) {
-    return token && token->token_kind == TokenKind::Comma && token->text == ",";
-}
-
-// Keywords that belong to a table statement outside its parenthesised lists: the actions of
-// alter table (add, alter, drop, also after a ","), constraint clauses, and the referential
-// rules on delete|update [set null].
-bool continuesTableStatement(const Tstatement_rec* keyword, const Tstatement_rec* name,
-                             bool alter) {
-    const std::string& word = keyword->text;
-    const Tstatement_rec* before = keyword->prior;
-    if (word == "add" || word == "constraint" || word == "primary") return true;
-    if (word == "alter" || word == "drop") return alter && (before == name || isComma(before));
-    if (word == "delete" || word == "update")
-        return before && before->token_kind == TokenKind::Identifier && before->text == "on";
-    if (word == "set")
-        return (isKeywordToken(before, "delete") || isKeywordToken(before, "update")) &&
-               continuesTableStatement(before, name, alter);
-    return false;
-}
-
-// create|alter table name ...: sent to the database as written. Its parenthesised lists hold
-// column and constraint definitions, not statements, so they are left unparsed; the statement
-// ends at ";" or before the keyword of the next statement.
-Tstatement_rec* parseTableCommand(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
-                                  fb::Connection* connection) {
-    node->kind = NodeKind::Command;
-    node->line = keyword->line;
-    node->first_token = keyword;
-    Tstatement_rec* table = keyword->next;
-    Tstatement_rec* name = table->next;
-    if (!name) failAt(program, "table定义错误! 在 ", table);
-    const bool alter = keyword->text == "alter";
-    Tstatement_rec* last = name;
-    Tstatement_rec* result = nullptr;
-    for (Tstatement_rec* t = name->next; t && !result; t = t->next) {
-        if (isSemicolon(t))
-            result = t;
-        else if (t->token_kind == TokenKind::Keyword && !continuesTableStatement(t, name, alter))
-            result = InsertTokenBefore(program, t, ";", true);
-        else
-            last = t;
-    }
-    if (!result) result = InsertTokenAfter(program, last, ";", true);
-    node->last_token = result;
-    markTemporaryCreate(name, CreateCmdObject(program, node, connection));
-    return result;
-}
-
-// create|alter view name [(columns)] as select ...
-Tstatement_rec* parseViewCommand(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* keyword,
-                                 fb::Connection* connection) {
-    node->kind = NodeKind::Command;
-    node->line = keyword->line;
-    node->first_token = keyword;
-    Tstatement_rec* view = keyword->next;
-    Tstatement_rec* name = view->next ? view->next : view;
-    Tstatement_rec* as = name->next;
-    Tstatement_rec* select = as ? as->next : nullptr;
-    if (!isKeywordToken(select, "select")) {
-        const Tstatement_rec* place = select ? select : as ? as : name;
-        parse::fail(program, node, "视图语法错误," + TokenPosText(place));
-    }
-    Tstatement_rec* result =
-        ParseStatement(program, node, select->next, false, StatementContext::Data, connection, ";");
-    if (!result) parse::fail(program, node, "select语句缺少对应的结束语句," + TokenPosText(select));
-    node->last_token = result;
-    CreateCmdObject(program, node, connection);
-    return result;
 }
 
 }  // namespace
@@ -461,15 +379,16 @@ Tstatement_rec* ParseExists(Tuser_fun* program, Tnode_rec* node, Tstatement_rec*
     return group;
 }
 
-// create | alter: procedure and function headers; everything else goes to the database.
+// create | alter: procedure and function headers; table and view statements are checked and
+// edited into Firebird's dialect; everything else goes to the database as written.
 Tstatement_rec* ParseCreateAlter(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* token,
                                  fb::Connection* connection) {
     const Tstatement_rec* what = token->next;
     const bool word = what && what->token_kind != TokenKind::Literal;
     if (word && (what->text == "procedure" || what->text == "function"))
         return ParseHeader(program, node, token, connection);
-    if (word && what->text == "table") return parseTableCommand(program, node, token, connection);
-    if (word && what->text == "view") return parseViewCommand(program, node, token, connection);
+    if (word && what->text == "table") return ParseTableStatement(program, node, token, connection);
+    if (word && what->text == "view") return ParseViewStatement(program, node, token, connection);
     // Indexes, triggers, generators and the rest; with nothing after the keyword this fails
     // with the command's own message instead of leaving a node without tokens.
     return ParseDataStatement(program, node, token, connection);

@@ -14,6 +14,7 @@
 #include "interpreter/lexer.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/parser.h"
+#include "interpreter/sql_rewriter.h"
 
 namespace {
 
@@ -31,6 +32,16 @@ public:
 
 const Callees kCallees;
 
+// The binder's SQL step as a compile runs it: the rewriting sends nothing to the database.
+class RewritingPreparer final : public SqlPreparer {
+public:
+    void PrepareNodeSql(Tuser_fun* program, Tnode_rec* node) override {
+        ::PrepareNodeSql(program, node);
+    }
+};
+
+RewritingPreparer kSql;
+
 struct Outcome {
     bool compiled = false;
     std::string message;  // the error text when the compile failed
@@ -45,9 +56,9 @@ std::string countersText() {
     return out;
 }
 
-// Lexes, parses, checks and binds the text as the registry entry "bad" would, then frees the
-// program. An exception other than InterpreterError fails the test: it would escape the
-// workbench's error report.
+// Lexes, parses, checks and binds the text (rewriting its SQL) as the registry entry "bad"
+// would, then frees the program. An exception other than InterpreterError fails the test: it
+// would escape the workbench's error report.
 Outcome compileText(const std::string& text, std::uint8_t textKind = TextKind::Program) {
     const std::string countersBefore = countersText();
     Outcome outcome;
@@ -61,7 +72,7 @@ Outcome compileText(const std::string& text, std::uint8_t textKind = TextKind::P
             LexProgram(program, LexContext{&kCallees, textKind});
             ParseProgram(program);
             ValidateNodes(program);
-            BindNodes(program, program->first_node, BindContext{&kCallees, nullptr});
+            BindNodes(program, program->first_node, BindContext{&kCallees, &kSql});
             outcome.compiled = true;
         } catch (const InterpreterError& e) {
             outcome.message = e.what();

@@ -167,7 +167,7 @@ TEST_F(SqlRewriterTest, WritesFirebirdSql) {
          " select ( select max( b) from u) as m from t"},
         {"select cast(d as datetime), cast(e as smalldatetime) from t",
          " select cast( d as timestamp) , cast( e as timestamp) from t"},
-        {"create table t2 (a datetime)", " create table t2( a datetime)"},
+        {"create table t2 (a datetime)", " create table t2( a timestamp)"},
         // text concatenation
         {"declare @a varchar(20)\nselect @a + 'x'",
          " select cast( :@a as varchar(20)) || 'x' from rdb$database "},

@@ -249,15 +249,16 @@ const TreeCase kHeaderAndCommandCases[] = {
     {"drop table #work",
      "command L1 'drop'1:1..';'*1:12 cmd drop#=work tmp = drop table #work ;*\n"},
     {"drop table work", "command L1 'drop'1:1..';'*1:12 cmd = drop table work ;*\n"},
-    // Table statements go to the database as written; their lists are not statements.
+    // Table statements go to the database; their lists are not statements.
     {"create table t (a int, b varchar(10))",
      "command L1 'create'1:1..';'*1:14 cmd = create table t(a int , b varchar(10)) ;*\n"},
-    {"create table #work (a int primary key, b int references u (b) on delete cascade)\nselect 1",
-     "command L1 'create'1:1..';'*1:14 cmd create#=work tmp = create table #work(a int primary "
-     "key , b int references u(b) on delete cascade) ;*\n"
+    {"create table #work (a int, b int, primary key (a), foreign key (b) references u (b) on "
+     "delete cascade)\nselect 1",
+     "command L1 'create'1:1..';'*1:14 cmd create#=work tmp = create table work(a int , b int , "
+     "primary key(a) , foreign key(b) references u(b) on delete cascade) ;*\n"
      "select L2 'select'2:1..';'*2:8 sql = select 1 ;*\n"},
     {"create table dbo.#w (a int);",
-     "command L1 'create'1:1..';'1:28 cmd create#=w tmp = create table dbo.#w(a int) ;\n"},
+     "command L1 'create'1:1..';'1:28 cmd create#=w tmp = create table w(a int) ;\n"},
     {"create table t (a int)\ndrop table u",
      "command L1 'create'1:1..';'*1:14 cmd = create table t(a int) ;*\n"
      "command L2 'drop'2:1..';'*2:12 cmd = drop table u ;*\n"},

@@ -1,0 +1,228 @@
+// The built-ins that reach the database or run dynamic text.
+#include "interpreter/builtin_database.h"
+
+#include "foundation/globals.h"
+#include "foundation/param_procs.h"
+#include "interpreter/assign.h"
+#include "interpreter/builtins.h"
+#include "interpreter/calls.h"
+#include "interpreter/debugger.h"
+#include "interpreter/error.h"
+#include "interpreter/executor.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/parser.h"
+#include "interpreter/registry.h"
+#include "interpreter/runtime_error.h"
+#include "interpreter/sql_statements.h"
+#include "interpreter/statement_objects.h"
+#include "interpreter/user_fun.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/query.h"
+
+namespace {
+
+// The name goes as a parameter, so a quote in it is just a character of the name. The cast
+// gives the parameter a type of its own: compared as the column's CHAR(31), a longer name
+// would fail with a truncation error instead of matching nothing.
+constexpr const char* kTableQuery =
+    "select 1 name from rdb$relations WHERE rdb$relation_type=0    AND rdb$system_flag=0 and "
+    "lower(rdb$relation_name)=lower(cast(:table_name as varchar(255)))";
+// Longer than any table name Firebird allows, and than the cast above holds.
+constexpr std::size_t kMaxTableNameBytes = 255;
+
+// Compiled for each call on the caller's connection; only their one statement's text changes.
+constexpr const char* kCommandTemplate = "delete from table where 1=0";
+constexpr const char* kSelectTemplate = "select * from table where 1=0";
+
+void setInteger(Tdata_rec* result, std::int32_t value) {
+    result->type_code = TypeCode::Integer;
+    result->number_value = value;
+    result->null_flag = 0;
+}
+
+bool userTableExists(fb::Connection* connection, const std::string& name) {
+    if (!connection) throw InterpreterError("数据库未定义:");
+    if (name.empty() || name.size() > kMaxTableNameBytes) return false;
+    fb::Query query(connection, kTableQuery);
+    query.params().byName("table_name").setValue(fb::Value::text(name));
+    return !query.open().rows.empty();
+}
+
+// ---- nesting of dynamic texts ----
+
+int ExecNestingDepth = 0;
+
+// A text that runs itself through exec would otherwise recurse until the stack overflows.
+class ExecNestingGuard {
+public:
+    ExecNestingGuard() {
+        if (ExecNestingDepth >= kMaxExecNesting) throw InterpreterError(kExecNestingTooDeep);
+        ++ExecNestingDepth;
+    }
+    ~ExecNestingGuard() { --ExecNestingDepth; }
+    ExecNestingGuard(const ExecNestingGuard&) = delete;
+    ExecNestingGuard& operator=(const ExecNestingGuard&) = delete;
+};
+
+// ---- the template programs of exec_cmd and exec_sql ----
+
+Tnode_rec* firstTopLevelNode(const Tuser_fun* program, std::uint8_t kind) {
+    for (Tnode_rec* node = program->first_node; node; node = node->next)
+        if (node->kind == kind) return node;
+    return nullptr;
+}
+
+// A template program made for one call and freed afterwards. It is compiled under
+// CurrentConnection and its statement is moved there too, so the statement always runs on the
+// caller's database, whatever database an earlier call used.
+class TemplateRun {
+public:
+    TemplateRun(const char* text, std::uint8_t kind, const char* missing)
+        : m_callerEntry(CurrentFunRec), m_connection(CurrentConnection) {
+        m_entry = CreateFunRec("", m_connection, text, "", nullptr);
+        try {
+            CompileProgram(program());
+            m_node = firstTopLevelNode(program(), kind);
+            if (!m_node) throw InterpreterError(missing);
+            if (!statementQuery()) throw InterpreterError(missing);
+            statementQuery()->setConnection(m_connection);
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+    ~TemplateRun() { release(); }
+    TemplateRun(const TemplateRun&) = delete;
+    TemplateRun& operator=(const TemplateRun&) = delete;
+
+    // The statement's text becomes the given one as it stands; its parameters start null.
+    void setStatementText(const std::string& sql) {
+        fb::Query* query = statementQuery();
+        query->setSql(sql);
+        ResetParams(&query->params(), false);
+    }
+    fb::Params& parameters() { return statementQuery()->params(); }
+    Tsql_rec* selectObject() const { return m_node->select_object; }
+
+    // The values are the program's parameters for the run: the statement's parameters are
+    // bound by name from them. They belong to the caller, so the chain is handed back before
+    // the run ends and nothing of the template writes into them.
+    void run(Tvar_rec* values) {
+        Tuser_fun* program = this->program();
+        PushActivation(program);
+        try {
+            program->parameters = nullptr;
+            PrepareRun(program, nullptr, nullptr);
+            program->parameters = values;
+            RunFrom(program, m_node, nullptr);
+        } catch (...) {
+            program->parameters = nullptr;
+            try {
+                FinishRun(program);
+            } catch (...) {
+                // The statement's own error is the one to report.
+            }
+            throw;
+        }
+        program->parameters = nullptr;
+        FinishRun(program);
+    }
+
+private:
+    Tuser_fun* program() const { return m_entry->program.get(); }
+
+    fb::Query* statementQuery() const {
+        if (m_node->kind == NodeKind::Command)
+            return m_node->command_object ? m_node->command_object->command.get() : nullptr;
+        return m_node->select_object ? m_node->select_object->sql_dataset.get() : nullptr;
+    }
+
+    void release() noexcept {
+        if (!m_entry) return;
+        try {
+            m_entry->program->parameters = nullptr;
+            FreeFunRec(m_entry);
+        } catch (...) {
+        }
+        m_entry = nullptr;
+        CurrentFunRec = m_callerEntry;
+    }
+
+    Tfun_rec* m_callerEntry;
+    fb::Connection* m_connection;
+    Tfun_rec* m_entry = nullptr;
+    Tnode_rec* m_node = nullptr;
+};
+
+// The i-th value takes the name of the statement's i-th parameter, as far as both lists go.
+// The first value left without a parameter, or null.
+Tvar_rec* nameAfterParameters(const fb::Params& parameters, Tvar_rec* values) {
+    for (const fb::Param& parameter : parameters) {
+        if (!values) return nullptr;
+        values->name = parameter.name;
+        values = values->next;
+    }
+    return values;
+}
+
+// Outputs are counted from 0 among the arguments left after the values; only those with the
+// out flag receive the field of their index. Without a row they keep their values, as the
+// variables of a select's assignments do.
+void copyOutputs(Tvar_rec* outputs, dataset::DataSet& rows) {
+    if (!rows.active() || rows.isEmpty()) return;
+    rows.first();  // a result page may have walked the rows
+    int index = 0;
+    for (Tvar_rec* output = outputs; output && index < rows.fieldCount();
+         output = output->next, ++index)
+        if (output->out_flag && output->out_target)
+            AssignField(output->out_target, &rows.value(index));
+}
+
+}  // namespace
+
+void BuiltinObjectId(Tvar_rec* arguments, Tdata_rec* result) {
+    setInteger(result, userTableExists(CurrentConnection, ValueToText(arguments)) ? 1 : 0);
+}
+
+void BuiltinExec(Tvar_rec* arguments, Tdata_rec*) {
+    ExecNestingGuard nesting;
+    RowsTotal = 0;
+    RunScriptText(ValueToText(arguments), CurrentConnection, nullptr, false);
+}
+
+void BuiltinExecCmd(Tvar_rec* arguments, Tdata_rec*) {
+    TemplateRun command(kCommandTemplate, NodeKind::Command, "no find cmd!");
+    command.setStatementText(ValueToText(arguments));
+    Tvar_rec* values = arguments->next;
+    nameAfterParameters(command.parameters(), values);
+    RowsTotal = 0;
+    command.run(values);
+}
+
+// A failed select leaves its dataset as it was before, so no output is copied then: the error
+// reaches the caller instead of stale fields.
+void BuiltinExecSql(Tvar_rec* arguments, Tdata_rec*) {
+    TemplateRun select(kSelectTemplate, NodeKind::Select, "no find sql!");
+    select.setStatementText(ValueToText(arguments));
+    Tvar_rec* values = arguments->next;
+    Tvar_rec* outputs = nameAfterParameters(select.parameters(), values);
+    RowsTotal = 0;
+    select.run(values);
+    copyOutputs(outputs, *select.selectObject()->client_dataset);
+}
+
+void BuiltinSpExecutesql(Tvar_rec* arguments, Tdata_rec*) {
+    ExecNestingGuard nesting;
+    std::string text = ValueToText(arguments);
+    Tvar_rec* values = nullptr;
+    if (Tvar_rec* declarations = BuiltinArgument(arguments, 1)) {
+        text = "create procedure temp_procedure (" + ValueToText(declarations) + ") as " + text;
+        values = declarations->next;
+    }
+    RowsTotal = 0;
+    RunScriptText(text, CurrentConnection, values, true);
+}
+
+void BuiltinSpId(Tvar_rec*, Tdata_rec* result) { setInteger(result, SpidValue); }
+
+bool TableExists(Tuser_fun*, const std::string&) { return false; }

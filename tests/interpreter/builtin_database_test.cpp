@@ -1,0 +1,559 @@
+// The database built-ins against real embedded databases: object_id, exec, exec_cmd, exec_sql,
+// sp_executesql and sp_id, called directly, through the call dispatcher and from programs.
+#include "interpreter/builtin_database.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "interpreter/builtins.h"
+#include "interpreter/calls.h"
+#include "interpreter/records.h"
+#include "interpreter/sql_layer.h"
+#include "interpreter/sql_statements.h"
+#include "interpreter/user_fun.h"
+#include "interpreter/variables.h"
+#include "platform/fb/query.h"
+#include "run_harness.h"
+#include "support/temp_database.h"
+#include "value_builders.h"
+
+namespace {
+
+using run_harness::Outcome;
+using run_harness::RecordingWindow;
+using namespace test_values;
+
+constexpr const char* kSchema =
+    "create table t1 (id integer, a integer, b varchar(20));"
+    "insert into t1 values (7, 1, 'seven');"
+    "insert into t1 values (8, 2, 'eight');"
+    "create view v1 as select * from t1;"
+    "create table \"O'BRIEN\" (id integer);"
+    "create table p_object (obj_name varchar(100), data blob sub_type text, flag varchar(20))";
+
+// The second database has a t1 of its own with other values, and a table the first lacks.
+constexpr const char* kOtherSchema =
+    "create table t1 (id integer, a integer, b varchar(20));"
+    "insert into t1 values (7, 50, 'other');"
+    "create table only_other (id integer)";
+
+// One argument as an exec statement hands it over: a copy of the value and, for a variable
+// given with out, that variable as the target.
+struct Argument {
+    Tdata_rec value;
+    Tvar_rec* out_target = nullptr;
+};
+
+Argument In(const Tdata_rec& value) { return {value, nullptr}; }
+Argument Out(Tvar_rec* variable) { return {*variable, variable}; }
+
+// Every value of a query's rows, a line per row, fields separated by "|".
+std::string rowsOf(fb::Connection& connection, const std::string& sql) {
+    fb::Query query(&connection, sql);
+    std::string text;
+    for (const fb::Row& row : query.open().rows) {
+        for (std::size_t f = 0; f < row.size(); ++f) text += (f ? "|" : "") + row[f].toText();
+        text += "\n";
+    }
+    return text;
+}
+
+// The result as the dispatcher hands it in: cleared, untyped, of kind 23, not null.
+Tdata_rec freshResult() {
+    Tdata_rec result;
+    ClearData(&result, true);
+    result.token_kind = 23;
+    result.null_flag = 0;
+    return result;
+}
+
+// Both databases live for the suite; every test runs inside transactions that are rolled back.
+class BuiltinDatabaseTest : public run_harness::RunTest {
+protected:
+    static void SetUpTestSuite() {
+        mainDb = new testing_support::TempDatabase(kSchema);
+        mainDb->connection().setName("velmora_main");
+        otherDb = new testing_support::TempDatabase(kOtherSchema);
+        otherDb->connection().setName("velmora_other");
+    }
+    static void TearDownTestSuite() {
+        delete mainDb;
+        delete otherDb;
+        mainDb = otherDb = nullptr;
+    }
+
+    void SetUp() override {
+        m_previousLayer = InterpreterSql;
+        InterpreterSql = &FirebirdSqlLayer();
+        RowsTotal = 0;
+        main.startTransaction();
+        other.startTransaction();
+        CurrentConnection = &main;
+    }
+    void TearDown() override {
+        OutputControl = nullptr;
+        if (main.inTransaction()) main.rollback();
+        if (other.inTransaction()) other.rollback();
+        InterpreterSql = m_previousLayer;
+        RunTest::TearDown();
+    }
+
+    // A compiled program whose variables the calls below read from and write into.
+    Tfun_rec* caller(fb::Connection& connection,
+                     const std::string& text = "declare @a int\ndeclare @b varchar(20)") {
+        return compiled("caller", text, &connection);
+    }
+
+    static Tvar_rec* variable(Tfun_rec* entry, const std::string& name) {
+        Tuser_fun* program = entry->program.get();
+        return FindVariable(program, name, program->variables, false, nullptr);
+    }
+
+    static Tvar_rec* argumentChain(Tuser_fun* program, const std::vector<Argument>& arguments) {
+        Tvar_rec* first = nullptr;
+        Tvar_rec* last = nullptr;
+        for (const Argument& argument : arguments) {
+            last = NewVar(program, last, false);
+            static_cast<Tdata_rec&>(*last) = argument.value;
+            last->next_element = nullptr;
+            last->variable = nullptr;
+            last->out_flag = argument.out_target ? 1 : 0;
+            last->out_target = argument.out_target;
+            if (!first) first = last;
+        }
+        return first;
+    }
+
+    // A call through the dispatcher from the caller, the way an expression makes it; the
+    // error text, empty when the call succeeded.
+    std::string call(Tfun_rec* from, const std::string& name,
+                     const std::vector<Argument>& arguments, Tdata_rec* result = nullptr) {
+        Tdata_rec ownResult = freshResult();
+        Tuser_fun* program = from->program.get();
+        try {
+            CallRoutine(program, name, argumentChain(program, arguments), false, from,
+                        from->connection, result ? result : &ownResult);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    static std::int32_t rowCountOf(Tfun_rec* entry) {
+        return static_cast<std::int32_t>(variable(entry, "@@rowcount")->number_value);
+    }
+
+    static inline testing_support::TempDatabase* mainDb = nullptr;
+    static inline testing_support::TempDatabase* otherDb = nullptr;
+    fb::Connection& main = mainDb->connection();
+    fb::Connection& other = otherDb->connection();
+    RecordingWindow window;
+
+private:
+    SqlLayer* m_previousLayer = nullptr;
+};
+
+// ---- object_id, sp_id, TableExists ----
+
+TEST_F(BuiltinDatabaseTest, ObjectIdFindsUserTablesOnlyAndBindsTheName) {
+    struct Case {
+        Tdata_rec name;
+        int expected;
+    };
+    const std::string tooLong(300, 'x');
+    const std::vector<Case> cases = {
+        {Txt("T1"), 1},
+        {Txt("t1"), 1},
+        {Txt("v1"), 0},             // a view
+        {Txt("rdb$relations"), 0},  // a system table
+        {Txt("no_such_table"), 0},
+        {Txt("o'brien"), 1},  // the quote is part of the name
+        {Txt("t1' or '1'='1"), 0},
+        {Txt("only_other"), 0},  // a table of the other database
+        {Txt(tooLong), 0},
+        {Null(), 0},
+        {Int(7), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ValueToText(&c.name));
+        Tvar_rec argument;
+        static_cast<Tdata_rec&>(argument) = c.name;
+        Tdata_rec result = freshResult();
+        CallBuiltin(*FindBuiltin("object_id"), &argument, &result);
+        EXPECT_EQ(describe(result), "integer:" + std::to_string(c.expected));
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, ObjectIdAsksTheCallersDatabase) {
+    Tfun_rec* onOther = caller(other);
+    Tdata_rec result = freshResult();
+    EXPECT_EQ(call(onOther, "object_id", {In(Txt("only_other"))}, &result), "");
+    EXPECT_EQ(describe(result), "integer:1");
+    EXPECT_EQ(CurrentConnection, &other);
+
+    Tfun_rec* onMain = caller(main);
+    EXPECT_EQ(call(onMain, "object_id", {In(Txt("only_other"))}, &result), "");
+    EXPECT_EQ(describe(result), "integer:0");
+}
+
+TEST_F(BuiltinDatabaseTest, ObjectIdWithoutADatabaseFails) {
+    CurrentConnection = nullptr;
+    Tvar_rec argument;
+    static_cast<Tdata_rec&>(argument) = Txt("t1");
+    Tdata_rec result = freshResult();
+    try {
+        CallBuiltin(*FindBuiltin("object_id"), &argument, &result);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "数据库未定义:");
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, ObjectIdInAProgram) {
+    const Outcome outcome =
+        run("declare @n int\nset @n = object_id('T1') + object_id('v1')\nprint @n", &main);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "1\n");
+}
+
+TEST_F(BuiltinDatabaseTest, SpIdIsTheSessionNumberWhateverItIsGiven) {
+    for (int count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        std::vector<Tvar_rec> arguments(count);
+        for (int i = 0; i + 1 < count; ++i) arguments[i].next = &arguments[i + 1];
+        Tdata_rec result = freshResult();
+        CallBuiltin(*FindBuiltin("sp_id"), count ? &arguments[0] : nullptr, &result);
+        EXPECT_EQ(describe(result), "integer:1");
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, TableExistsNeverTakesANameForATable) {
+    Tfun_rec* entry = caller(main);
+    EXPECT_FALSE(TableExists(entry->program.get(), "t1"));
+    EXPECT_FALSE(TableExists(nullptr, ""));
+}
+
+// ---- argument counts ----
+
+TEST_F(BuiltinDatabaseTest, ArgumentCountsAreCheckedWithTheirMessages) {
+    struct Case {
+        const char* name;
+        int count;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"object_id", 0, "object_id函数传入的参数不足!"},
+        {"object_id", 2, "object_id函数传入的参数过多!"},
+        {"exec", 0, "exec函数传入的参数不足!"},
+        {"exec", 2, "exec函数传入的参数过多!"},
+        {"exec_cmd", 0, "exec_cmd函数传入的参数不足!"},
+        {"exec_sql", 0, "exec_sql函数传入的参数不足!"},
+        {"sp_executesql", 0, "exec函数传入的参数不足!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.count));
+        std::vector<Tvar_rec> arguments(c.count);
+        for (int i = 0; i < c.count; ++i) static_cast<Tdata_rec&>(arguments[i]) = Txt("t1");
+        for (int i = 0; i + 1 < c.count; ++i) arguments[i].next = &arguments[i + 1];
+        Tdata_rec result = freshResult();
+        try {
+            CallBuiltin(*FindBuiltin(c.name), c.count ? &arguments[0] : nullptr, &result);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}
+
+// ---- exec ----
+
+TEST_F(BuiltinDatabaseTest, ExecRunsAProgramTextWithItsOutput) {
+    OutputControl = &window;
+    Tfun_rec* from = caller(main);
+    EXPECT_EQ(
+        call(from, "exec", {In(Txt("declare @x int\nset @x = 20 + 1\nprint 'x is'\nprint @x"))}),
+        "");
+    EXPECT_EQ(window.lines, "x is\n21\n");
+}
+
+TEST_F(BuiltinDatabaseTest, ExecOfNothingDoesNothing) {
+    OutputControl = &window;
+    Tfun_rec* from = caller(main);
+    EXPECT_EQ(call(from, "exec", {In(Null())}), "");
+    EXPECT_EQ(call(from, "exec", {In(Txt(""))}), "");
+    EXPECT_EQ(window.lines, "");
+}
+
+TEST_F(BuiltinDatabaseTest, ExecReportsTheDynamicTextsError) {
+    Tfun_rec* from = caller(main);
+    const std::string error = call(from, "exec", {In(Txt("print 'a'\nset @nowhere = 1"))});
+    EXPECT_NE(error.find("第2行"), std::string::npos) << error;
+    EXPECT_NE(error.find("@nowhere"), std::string::npos) << error;
+}
+
+TEST_F(BuiltinDatabaseTest, ExecRunsOnTheCallersDatabaseAndCountsItsRows) {
+    Tfun_rec* onOther = caller(other);
+    EXPECT_EQ(call(onOther, "exec", {In(Txt("update t1 set a = a + 1"))}), "");
+    EXPECT_EQ(rowCountOf(onOther), 1);
+    EXPECT_EQ(rowsOf(other, "select a from t1"), "51\n");
+    EXPECT_EQ(rowsOf(main, "select a from t1 order by id"), "1\n2\n");
+}
+
+TEST_F(BuiltinDatabaseTest, ExecInAProgramPrints) {
+    // The run is given a result value, as the run of a function is.
+    Tdata_rec result = freshResult();
+    const Outcome outcome =
+        run("print 'before'\nexec('print ''inside''')\nprint 'after'", &main, &result);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "before\ninside\nafter\n");
+}
+
+// A stored function that runs itself again through exec, without end.
+TEST_F(BuiltinDatabaseTest, NestedExecStopsWithAClearError) {
+    fb::Query store(&main, "insert into p_object (obj_name, data, flag) values (:n, :d, '1')");
+    store.params().byName("n").setValue(fb::Value::text("again"));
+    store.params().byName("d").setValue(
+        fb::Value::text("create function again() returns int as\n"
+                        "exec('declare @r int\nset @r = again()')\n"
+                        "return 1"));
+    store.execute();
+
+    Tdata_rec result = freshResult();
+    const Outcome outcome = run("declare @r int\nset @r = again()", &main, &result);
+    EXPECT_NE(outcome.error.find(kExecNestingTooDeep), std::string::npos) << outcome.error;
+
+    // The depth is given back on the way out: exec works again at once.
+    OutputControl = &window;
+    Tfun_rec* from = caller(main);
+    EXPECT_EQ(call(from, "exec", {In(Txt("print 'fine'"))}), "");
+    EXPECT_EQ(window.lines, "fine\n");
+}
+
+// ---- exec_cmd ----
+
+TEST_F(BuiltinDatabaseTest, ExecCmdBindsItsValuesInParameterOrder) {
+    struct Case {
+        std::vector<Argument> arguments;  // the statement, then its values
+        std::int32_t rowCount;
+        const char* table;  // id|a|b of t1 afterwards
+    };
+    const Case cases[] = {
+        {{In(Txt("update t1 set a = :a where id = :id")), In(Int(5)), In(Int(7))},
+         1,
+         "7|5|seven\n8|2|eight\n"},
+        {{In(Txt("update t1 set a = :a")), In(Int(9))}, 2, "7|9|seven\n8|9|eight\n"},
+        // A name used twice is one parameter with one value.
+        {{In(Txt("update t1 set a = :v where id = :v - 1")), In(Int(8))},
+         1,
+         "7|8|seven\n8|2|eight\n"},
+        {{In(Txt("update t1 set b = :b where id = :id")), In(Null()), In(Int(8))},
+         1,
+         "7|1|seven\n8|2|\n"},
+        // A value that looks like SQL stays a value.
+        {{In(Txt("update t1 set b = :b where id = :id")), In(Txt("x' where 1=1 --")), In(Int(7))},
+         1,
+         "7|1|x' where 1=1 --\n8|2|eight\n"},
+        {{In(Txt("delete from t1 where id = :id")), In(Txt("8"))}, 1, "7|1|seven\n"},
+        // Values beyond the parameters are left over.
+        {{In(Txt("insert into t1 values (:id, :a, :b)")), In(Int(9)), In(Int(3)), In(Txt("nine")),
+          In(Int(99))},
+         1,
+         "7|1|seven\n8|2|eight\n9|3|nine\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ValueToText(&c.arguments[0].value));
+        Tfun_rec* from = caller(main);
+        variable(from, "@@rowcount")->number_value = -1;
+        EXPECT_EQ(call(from, "exec_cmd", c.arguments), "");
+        EXPECT_EQ(rowCountOf(from), c.rowCount);
+        EXPECT_EQ(rowsOf(main, "select id, a, b from t1 order by id"), c.table);
+        main.rollback();
+        main.startTransaction();
+        FreeFunRec(from);
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, ExecCmdReportsTheAffectedRows) {
+    OutputControl = &window;
+    Tfun_rec* from = caller(main);
+    EXPECT_EQ(call(from, "exec_cmd", {In(Txt("update t1 set a = 0"))}), "");
+    EXPECT_EQ(window.lines, "msg:影响行数:2\n");
+}
+
+TEST_F(BuiltinDatabaseTest, ExecCmdFailures) {
+    struct Case {
+        std::vector<Argument> arguments;
+        const char* part;  // a part of the error text
+    };
+    const Case cases[] = {
+        {{In(Txt("update t1 set a = :a where id = :id")), In(Int(5))}, "参数未找到:id"},
+        {{In(Txt("update no_such_table set a = 1"))}, "NO_SUCH_TABLE"},
+        {{In(Null())}, "SQL"},  // an empty statement
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        Tfun_rec* from = caller(main);
+        const std::string error = call(from, "exec_cmd", c.arguments);
+        EXPECT_NE(error.find(c.part), std::string::npos) << error;
+        EXPECT_EQ(rowsOf(main, "select a from t1 order by id"), "1\n2\n");
+        FreeFunRec(from);
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, ExecCmdAndExecSqlRunOnEachCallersDatabase) {
+    Tfun_rec* onMain = caller(main);
+    Tfun_rec* onOther = compiled("other_caller", "declare @a int\ndeclare @b varchar(20)", &other);
+    const char* update = "update t1 set a = :a where id = 7";
+
+    EXPECT_EQ(call(onMain, "exec_cmd", {In(Txt(update)), In(Int(100))}), "");
+    EXPECT_EQ(call(onOther, "exec_cmd", {In(Txt(update)), In(Int(200))}), "");
+    EXPECT_EQ(call(onMain, "exec_cmd", {In(Txt(update)), In(Int(101))}), "");
+    EXPECT_EQ(rowsOf(main, "select a from t1 where id = 7"), "101\n");
+    EXPECT_EQ(rowsOf(other, "select a from t1 where id = 7"), "200\n");
+
+    const char* select = "select a, b from t1 where id = 7";
+    EXPECT_EQ(call(onOther, "exec_sql",
+                   {In(Txt(select)), Out(variable(onOther, "@a")), Out(variable(onOther, "@b"))}),
+              "");
+    EXPECT_EQ(call(onMain, "exec_sql",
+                   {In(Txt(select)), Out(variable(onMain, "@a")), Out(variable(onMain, "@b"))}),
+              "");
+    EXPECT_EQ(describe(*variable(onOther, "@a")), "integer:200");
+    EXPECT_EQ(describe(*variable(onOther, "@b")), "varchar:other");
+    EXPECT_EQ(describe(*variable(onMain, "@a")), "integer:101");
+    EXPECT_EQ(describe(*variable(onMain, "@b")), "varchar:seven");
+}
+
+// ---- exec_sql ----
+
+TEST_F(BuiltinDatabaseTest, ExecSqlCopiesTheRowIntoItsOutputs) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool valueFirst;  // the select takes :id, given as 7
+        bool aOut;
+        bool bOut;
+        const char* a;  // afterwards; both start as 42 and 'old'
+        const char* b;
+    };
+    const Case cases[] = {
+        {"both outputs", "select a, b from t1 where id = :id", true, true, true, "integer:1",
+         "varchar:seven"},
+        {"an output beyond the fields", "select a from t1 where id = :id", true, true, true,
+         "integer:1", "varchar:old"},
+        {"an argument without out", "select a, b from t1 where id = 8", false, false, true,
+         "integer:42", "varchar:eight"},
+        {"no row", "select a, b from t1 where id = :id + 100", true, true, true, "integer:42",
+         "varchar:old"},
+        {"a null field", "select null, b from t1 where id = :id", true, true, true, "integer:null",
+         "varchar:seven"},
+        {"a field converted", "select b, a from t1 where id = :id", true, false, true, "integer:42",
+         "varchar:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfun_rec* from = caller(main, "declare @a int = 42\ndeclare @b varchar(20) = 'old'");
+        Tuser_fun* program = from->program.get();
+        RunWithArguments(program, nullptr, nullptr, false, nullptr, nullptr);
+        Tvar_rec* a = variable(from, "@a");
+        Tvar_rec* b = variable(from, "@b");
+        std::vector<Argument> arguments = {In(Txt(c.sql))};
+        if (c.valueFirst) arguments.push_back(In(Int(7)));
+        arguments.push_back(c.aOut ? Out(a) : In(*a));
+        arguments.push_back(c.bOut ? Out(b) : In(*b));
+        EXPECT_EQ(call(from, "exec_sql", arguments), "");
+        EXPECT_EQ(describe(*a), c.a);
+        EXPECT_EQ(describe(*b), c.b);
+        FreeFunRec(from);
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, ExecSqlShowsItsRowsAndCountsThem) {
+    OutputControl = &window;
+    Tfun_rec* from = caller(main);
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt("select id from t1 where id > :low")), In(Int(0))}),
+              "");
+    EXPECT_EQ(window.lines, "数据1 rows=2\n");
+    EXPECT_EQ(rowCountOf(from), 2);
+    ResetResultPages(&window);
+}
+
+TEST_F(BuiltinDatabaseTest, FailedExecSqlRaisesAndLeavesItsOutputsAlone) {
+    Tfun_rec* from = caller(main, "declare @a int = 42");
+    RunWithArguments(from->program.get(), nullptr, nullptr, false, nullptr, nullptr);
+    Tvar_rec* a = variable(from, "@a");
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt("select a from t1 where id = 7")), Out(a)}), "");
+    ASSERT_EQ(describe(*a), "integer:1");
+
+    a->number_value = 42;
+    const std::string error =
+        call(from, "exec_sql", {In(Txt("select a from no_such_table")), Out(a)});
+    EXPECT_NE(error.find("NO_SUCH_TABLE"), std::string::npos) << error;
+    EXPECT_EQ(describe(*a), "integer:42");
+
+    // A select that runs but fails while its rows are read.
+    const std::string divided =
+        call(from, "exec_sql", {In(Txt("select 1 / (a - 1) from t1 where id = 7")), Out(a)});
+    EXPECT_NE(divided.find("divide"), std::string::npos) << divided;
+    EXPECT_EQ(describe(*a), "integer:42");
+}
+
+// ---- sp_executesql ----
+
+TEST_F(BuiltinDatabaseTest, SpExecutesqlBindsItsDeclaredParameters) {
+    struct Case {
+        std::vector<Argument> arguments;
+        const char* printed;
+        const char* error;  // a part of it; empty when the run succeeds
+    };
+    const Case cases[] = {
+        {{In(Txt("print 3"))}, "3\n", ""},
+        {{In(Txt("print @x")), In(Txt("@x int")), In(Int(5))}, "5\n", ""},
+        {{In(Txt("declare @s int\nset @s = @x + @y\nprint @s")), In(Txt("@x int, @y int")),
+          In(Int(2)), In(Int(3))},
+         "5\n",
+         ""},
+        {{In(Txt("print @s")), In(Txt("@s varchar(10)")), In(Txt("it's"))}, "it's\n", ""},
+        {{In(Txt("print @x")), In(Txt("@x int")), In(Int(5)), In(Int(6))}, "", "多传入参数"},
+        {{In(Txt("print @x")), In(Txt("@x int"))}, "", "@x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ValueToText(&c.arguments[0].value) + " / " +
+                     (c.arguments.size() > 1 ? ValueToText(&c.arguments[1].value) : ""));
+        RecordingWindow output;
+        OutputControl = &output;
+        Tfun_rec* from = caller(main);
+        const std::string error = call(from, "sp_executesql", c.arguments);
+        if (*c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        EXPECT_EQ(output.lines, c.printed);
+        OutputControl = nullptr;
+        FreeFunRec(from);
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, SpExecutesqlHandsOutputParametersBack) {
+    Tfun_rec* from = caller(main, "declare @v int = 1");
+    RunWithArguments(from->program.get(), nullptr, nullptr, false, nullptr, nullptr);
+    Tvar_rec* v = variable(from, "@v");
+    EXPECT_EQ(
+        call(from, "sp_executesql", {In(Txt("set @x = @x * 10")), In(Txt("@x int out")), Out(v)}),
+        "");
+    EXPECT_EQ(describe(*v), "integer:10");
+}
+
+TEST_F(BuiltinDatabaseTest, SpExecutesqlInAProgram) {
+    Tdata_rec result = freshResult();
+    const Outcome outcome =
+        run("declare @n int = 4\nsp_executesql('set @p = @p * 2\nprint @p', '@p int', @n)", &main,
+            &result);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "8\n");
+}
+
+}  // namespace
