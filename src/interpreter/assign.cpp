@@ -151,6 +151,15 @@ void checkTarget(const Tdata_rec* variable) {
 
 void AssignValue(Tdata_rec* variable, const Tdata_rec* value) {
     if (!variable || !value) throw InterpreterError(kBadArgument);
+    // A number into an integer variable, as every loop counter does: the general path's result
+    // without its dispatch.
+    if (variable->token_kind == 23 && variable->type_code == TypeCode::Integer &&
+        !value->null_flag &&
+        (value->type_code == TypeCode::Integer || value->type_code == TypeCode::Float)) {
+        variable->number_value = std::floor(value->number_value);
+        variable->null_flag = 0;
+        return;
+    }
     checkTarget(variable);
     if (variable->type_code == TypeCode::Var) {
         variable->type_code = value->type_code;

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kTableQuery =
     "select 1 name from rdb$relations WHERE rdb$relation_type=0    AND rdb$system_flag=0 and "
     "lower(rdb$relation_name)=lower(cast(:table_name as varchar(255)))";
-// Longer than any table name Firebird allows, and than the cast above holds.
+// No table name is this long (Firebird allows 63 characters), and a longer one would not fit
+// the cast above.
 constexpr std::size_t kMaxTableNameBytes = 255;
 
 // Compiled for each call on the caller's connection; only their one statement's text changes.
@@ -199,8 +200,8 @@ void BuiltinExecCmd(Tvar_rec* arguments, Tdata_rec*) {
     command.run(values);
 }
 
-// A failed select leaves its dataset as it was before, so no output is copied then: the error
-// reaches the caller instead of stale fields.
+// The outputs are written only after the select succeeded: a failed select's error reaches the
+// caller, and its outputs keep their values.
 void BuiltinExecSql(Tvar_rec* arguments, Tdata_rec*) {
     TemplateRun select(kSelectTemplate, NodeKind::Select, "no find sql!");
     select.setStatementText(ValueToText(arguments));

@@ -54,10 +54,11 @@ constexpr BuiltinEntry kBuiltins[] = {
     {"getdate", F, 0, kUnchecked, nullptr, nullptr, BuiltinGetdate},
     {"object_id", F, 1, 1, "object_id函数传入的参数不足!", "object_id函数传入的参数过多!",
      BuiltinObjectId},
-    {"exec", F, 1, 1, "exec函数传入的参数不足!", "exec函数传入的参数过多!", BuiltinExec},
-    {"exec_cmd", F, 1, kUnchecked, "exec_cmd函数传入的参数不足!", nullptr, BuiltinExecCmd},
-    {"exec_sql", F, 1, kUnchecked, "exec_sql函数传入的参数不足!", nullptr, BuiltinExecSql},
-    {"sp_executesql", F, 1, kUnchecked, "exec函数传入的参数不足!", nullptr, BuiltinSpExecutesql},
+    {"exec", F, 1, 1, "exec函数传入的参数不足!", "exec函数传入的参数过多!", BuiltinExec, false},
+    {"exec_cmd", F, 1, kUnchecked, "exec_cmd函数传入的参数不足!", nullptr, BuiltinExecCmd, false},
+    {"exec_sql", F, 1, kUnchecked, "exec_sql函数传入的参数不足!", nullptr, BuiltinExecSql, false},
+    {"sp_executesql", F, 1, kUnchecked, "exec函数传入的参数不足!", nullptr, BuiltinSpExecutesql,
+     false},
     {"sp_id", F, 0, kUnchecked, nullptr, nullptr, BuiltinSpId},
     {"Round", F, 2, 3, "Round()函数传入的参数不足!", "Round()函数传入的参数过多!", BuiltinRound},
     {"abs", F, 1, 1, "Abs函数传入的参数不足!", "Abs函数传入的参数过多!", BuiltinAbs},
@@ -108,7 +109,8 @@ int WholeNumberOf(const Tdata_rec* value) {
 }
 
 void CallBuiltin(const BuiltinEntry& entry, Tvar_rec* arguments, Tdata_rec* result) {
-    if (entry.kind == BuiltinKind::Function && !result) return;
+    // A function that produces a value does nothing, count checks included, without a result.
+    if (entry.kind == BuiltinKind::Function && entry.produces_value && !result) return;
     const int count = countArguments(arguments);
     if (count < entry.min_arguments) throw InterpreterError(entry.too_few);
     if (entry.max_arguments >= 0 && count > entry.max_arguments)

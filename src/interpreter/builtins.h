@@ -24,6 +24,8 @@ struct BuiltinEntry {
     const char* too_few;
     const char* too_many;
     BuiltinBody body;
+    // False for the functions that run SQL or program text: they work without a result.
+    bool produces_value = true;
 };
 
 const BuiltinEntry* FindBuiltin(std::string_view name);

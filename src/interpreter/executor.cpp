@@ -191,7 +191,8 @@ Tnode_rec* climbFrom(Tuser_fun* program, Tnode_rec* parent) {
     return nullptr;
 }
 
-void dispatch(Tuser_fun* program, Tnode_rec*& node, Tdata_rec*& result, TemporaryValue& ownResult) {
+void dispatch(Tuser_fun* program, Tnode_rec*& node, Tdata_rec*& result,
+              std::optional<TemporaryValue>& ownResult) {
     switch (node->kind) {
         case NodeKind::Declaration: CheckCursorDeclared(program, node); break;
         case NodeKind::Expression: EvaluateValue(program, node, node->compiled, result); break;
@@ -208,7 +209,7 @@ void dispatch(Tuser_fun* program, Tnode_rec*& node, Tdata_rec*& result, Temporar
         case NodeKind::Continue: program->continue_flag = 1; break;
         case NodeKind::Break: program->break_flag = 1; break;
         case NodeKind::Return:
-            if (!result) result = &ownResult;
+            if (!result) result = &ownResult.emplace();
             EvaluateValue(program, node, node->compiled, result);
             program->return_flag = 1;
             break;
@@ -343,7 +344,7 @@ void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
 }
 
 void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
-    TemporaryValue ownResult;  // the value of a return when the caller gave none
+    std::optional<TemporaryValue> ownResult;  // the value of a return when the caller gave none
     while (node) {
         CurrentFunRec = program->registry_entry;
         if (program->return_flag) return;
@@ -358,18 +359,23 @@ void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     }
 }
 
-void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
-    if (!value) return;
-    std::optional<TemporaryValue> first;
-    std::optional<TemporaryValue> second;
-    std::optional<TemporaryValue> third;
-    Toperand* operands = value->operands;
-    // Assignment writes into its left operand, which is always a variable's own value.
-    Tdata_rec* left = const_cast<Tdata_rec*>(produceOperand(program, node, operands[0], first));
-    const Tdata_rec* right = produceOperand(program, node, operands[1], second);
-    const Tdata_rec* upper = value->operator_code == OperatorCode::Between
-                                 ? produceOperand(program, node, operands[2], third)
-                                 : nullptr;
+namespace {
+
+bool isDirect(const Toperand& operand) { return !operand.sub_select && !operand.subtree; }
+
+// A variable's own value or the record's literal: no temporary needed.
+inline Tdata_rec* directOperand(Toperand& operand) {
+    if (operand.variable) {
+        operand.variable->variable = operand.variable;
+        return operand.variable;
+    }
+    return &operand.value;
+}
+
+// The operator on produced operands. Assignment writes into its left operand, which is always
+// a variable's own value, and needs no result.
+void applyOperator(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* left,
+                   const Tdata_rec* right, const Tdata_rec* upper, Tdata_rec* result) {
     switch (value->operator_code) {
         case OperatorCode::Variable:
         case OperatorCode::Literal:
@@ -383,13 +389,63 @@ void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
         default:
             break;
     }
-    std::optional<TemporaryValue> scratch;  // for a statement whose caller wants no value
-    if (!result) result = &scratch.emplace();
+    if (!result && value->operator_code != OperatorCode::Assign) {
+        TemporaryValue scratch;  // a statement whose caller wants no value
+        applyOperator(program, node, value, left, right, upper, &scratch);
+        return;
+    }
+    if (ApplyToMachineNumbers(value->operator_code, left, right, result)) return;
     try {
         ApplyOperator(entryName(program), value->operator_code, left, right, upper, result);
     } catch (const InterpreterError& e) {
         failAt(program, node, e.what());
     }
+}
+
+// Evaluates a computed operand into the value.
+void produceInto(Tuser_fun* program, Tnode_rec* node, Toperand& operand, Tdata_rec* into) {
+    if (operand.sub_select) {
+        DebuggingOff off(program);
+        ExecuteNodes(program, operand.sub_select, into);
+    } else {
+        EvaluateValue(program, node, operand.subtree, into);
+    }
+}
+
+void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value,
+                             Tdata_rec* result) {
+    Toperand* operands = value->operands;
+    // A variable or literal on the left and a computed right, as in set @i = @i + 1.
+    if (isDirect(operands[0]) && value->operator_code != OperatorCode::Between) {
+        TemporaryValue right;
+        produceInto(program, node, operands[1], &right);
+        applyOperator(program, node, value, directOperand(operands[0]), &right, nullptr, result);
+        return;
+    }
+    std::optional<TemporaryValue> first;
+    std::optional<TemporaryValue> second;
+    std::optional<TemporaryValue> third;
+    Tdata_rec* left = const_cast<Tdata_rec*>(produceOperand(program, node, operands[0], first));
+    const Tdata_rec* right = produceOperand(program, node, operands[1], second);
+    const Tdata_rec* upper = value->operator_code == OperatorCode::Between
+                                 ? produceOperand(program, node, operands[2], third)
+                                 : nullptr;
+    applyOperator(program, node, value, left, right, upper, result);
+}
+
+}  // namespace
+
+void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
+    if (!value) return;
+    Toperand* operands = value->operands;
+    // Variables and literals only, the usual case inside loops: evaluated without temporaries.
+    if (isDirect(operands[0]) && isDirect(operands[1]) &&
+        value->operator_code != OperatorCode::Between) {
+        applyOperator(program, node, value, directOperand(operands[0]),
+                      directOperand(operands[1]), nullptr, result);
+        return;
+    }
+    evaluateWithTemporaries(program, node, value, result);
 }
 
 void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
@@ -427,8 +483,8 @@ void ExecWhile(Tuser_fun* program, Tnode_rec* node) {
     Tloop_rec* loop = node->loop;
     if (!loop || !loop->condition) return;
     Tnode_rec* condition = loop->condition;
+    TemporaryValue value;  // each test overwrites it
     for (;;) {
-        TemporaryValue value;
         EvaluateValue(program, condition, condition->compiled, &value);
         if (!conditionHolds(program, node, value)) return;
         ExecuteNodes(program, loop->body, nullptr);

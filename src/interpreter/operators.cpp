@@ -477,12 +477,12 @@ bool CompareValues(const Tdata_rec* left, const Tdata_rec* right, int code) {
     throw InterpreterError("不支持此类据类型的对比操作:" + typePair(left, right));
 }
 
-namespace {
-
 // Two non-null numbers of machine types, the bulk of a loop's counting and testing: the same
 // results as the general paths, without their conversions. False when it does not apply.
-bool applyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
+bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
                            Tdata_rec* result) {
+    constexpr int kConcatenate = 4;
+    if (code < kAdd || code > kLess || code == kConcatenate) return false;
     if (!left || !right || !result || left->null_flag || right->null_flag ||
         !isFloatOrInt(left) || !isFloatOrInt(right))
         return false;
@@ -502,11 +502,9 @@ bool applyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* rig
     }
 }
 
-}  // namespace
-
 void ApplyOperator(const std::string& entryName, int code, Tdata_rec* left, const Tdata_rec* right,
                    const Tdata_rec* third, Tdata_rec* result) {
-    if (applyToMachineNumbers(code, left, right, result)) return;
+    if (ApplyToMachineNumbers(code, left, right, result)) return;
     switch (code) {
         case kMul:
         case kDiv:

@@ -12,5 +12,10 @@
 void ApplyOperator(const std::string& entryName, int code, Tdata_rec* left, const Tdata_rec* right,
                    const Tdata_rec* third, Tdata_rec* result);
 
+// The shortcut ApplyOperator takes first: + and - and the comparisons of two non-null integer
+// or float operands, with the same results. False when it does not apply.
+bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
+                           Tdata_rec* result);
+
 // The comparison core for ">" (9), "<" (10), "=" (8), ">=" (5) and "<=" (6).
 bool CompareValues(const Tdata_rec* left, const Tdata_rec* right, int code);

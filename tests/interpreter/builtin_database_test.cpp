@@ -95,6 +95,7 @@ protected:
     }
     void TearDown() override {
         OutputControl = nullptr;
+        ResetResultPages(&window);
         if (main.inTransaction()) main.rollback();
         if (other.inTransaction()) other.rollback();
         InterpreterSql = m_previousLayer;
@@ -295,15 +296,22 @@ TEST_F(BuiltinDatabaseTest, ExecReportsTheDynamicTextsError) {
 }
 
 TEST_F(BuiltinDatabaseTest, ExecRunsOnTheCallersDatabaseAndCountsItsRows) {
+    OutputControl = &window;
     Tfun_rec* onOther = caller(other);
     EXPECT_EQ(call(onOther, "exec", {In(Txt("update t1 set a = a + 1"))}), "");
     EXPECT_EQ(rowCountOf(onOther), 1);
     EXPECT_EQ(rowsOf(other, "select a from t1"), "51\n");
     EXPECT_EQ(rowsOf(main, "select a from t1 order by id"), "1\n2\n");
+
+    Tfun_rec* onMain = caller(main);
+    EXPECT_EQ(call(onMain, "exec", {In(Txt("select id from t1"))}), "");
+    EXPECT_EQ(rowCountOf(onMain), 2);
+    EXPECT_EQ(window.lines, "msg:影响行数:1\n数据1 rows=2\n");
 }
 
 TEST_F(BuiltinDatabaseTest, ExecInAProgramPrints) {
-    // The run is given a result value, as the run of a function is.
+    // Given a result value: the dispatcher calls built-in functions only when there is one to
+    // receive their value (CallBuiltin).
     Tdata_rec result = freshResult();
     const Outcome outcome =
         run("print 'before'\nexec('print ''inside''')\nprint 'after'", &main, &result);
@@ -321,8 +329,7 @@ TEST_F(BuiltinDatabaseTest, NestedExecStopsWithAClearError) {
                         "return 1"));
     store.execute();
 
-    Tdata_rec result = freshResult();
-    const Outcome outcome = run("declare @r int\nset @r = again()", &main, &result);
+    const Outcome outcome = run("declare @r int\nset @r = again()", &main);
     EXPECT_NE(outcome.error.find(kExecNestingTooDeep), std::string::npos) << outcome.error;
 
     // The depth is given back on the way out: exec works again at once.
@@ -478,7 +485,6 @@ TEST_F(BuiltinDatabaseTest, ExecSqlShowsItsRowsAndCountsThem) {
               "");
     EXPECT_EQ(window.lines, "数据1 rows=2\n");
     EXPECT_EQ(rowCountOf(from), 2);
-    ResetResultPages(&window);
 }
 
 TEST_F(BuiltinDatabaseTest, FailedExecSqlRaisesAndLeavesItsOutputsAlone) {
@@ -548,7 +554,7 @@ TEST_F(BuiltinDatabaseTest, SpExecutesqlHandsOutputParametersBack) {
 }
 
 TEST_F(BuiltinDatabaseTest, SpExecutesqlInAProgram) {
-    Tdata_rec result = freshResult();
+    Tdata_rec result = freshResult();  // as in ExecInAProgramPrints
     const Outcome outcome =
         run("declare @n int = 4\nsp_executesql('set @p = @p * 2\nprint @p', '@p int', @n)", &main,
             &result);

@@ -103,3 +103,18 @@ TEST_F(ProgramCalls, StaleCalleeIsReloadedOnlyWhenItsFlagChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Built-ins that run program text give no value: an exec statement, which has no result to
+// give them, still runs them.
+TEST_F(ProgramCalls, ExecStatementRunsTextRunningBuiltins) {
+    const Outcome outcome = run(
+        "declare @v int = 4\nexec sp_executesql 'set @x = @x * 10', '@x int out', @v out\n"
+        "print @v",
+        &conn);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "40\n");
+}
+
+}  // namespace
