@@ -151,13 +151,24 @@ bool smallDecimalOf(const Tdata_rec* v, SmallDecimal& out) {
     return last.small;
 }
 
-std::string int128Text(__int128 value) {
-    if (value == 0) return "0";
+void writeInt128(__int128 value, std::string& out) {
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* start = end;
     const bool negative = value < 0;
     unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : value;
-    std::string text;
-    for (; magnitude; magnitude /= 10) text.insert(text.begin(), char('0' + magnitude % 10));
-    return negative ? "-" + text : text;
+    // Digits beyond 64 bits first; the rest in 64-bit arithmetic, which is far cheaper.
+    while (magnitude > UINT64_MAX) {
+        *--start = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    }
+    std::uint64_t small = static_cast<std::uint64_t>(magnitude);
+    do {
+        *--start = static_cast<char>('0' + small % 10);
+        small /= 10;
+    } while (small);
+    if (negative) *--start = '-';
+    out.assign(start, end);
 }
 
 // Adds or subtracts at the result's scale when no digit is lost; false leaves it to the
@@ -175,7 +186,7 @@ bool addSmallDecimals(int code, const Tdata_rec* left, const Tdata_rec* right, i
         return value;
     };
     const __int128 sum = code == kAdd ? atScale(a) + atScale(b) : atScale(a) - atScale(b);
-    result->text = int128Text(sum);
+    writeInt128(sum, result->text);
     return true;
 }
 
