@@ -822,6 +822,9 @@ void ClassifyWord(Tuser_fun* program, Tstatement_rec* token, const LexContext& c
 
 Tstatement_rec* LexProgram(Tuser_fun* program, const LexContext& context) {
     program->error_text.clear();
+    // An earlier compile lower-cased the lines in place; starting again from the text as typed
+    // lets a second compile read the literals (and reach the outcome) of the first.
+    program->setSource(std::string(program->source));
     if (program->source_lines.empty()) return nullptr;
     try {
         ScanLiterals(program, program->source_lines);

@@ -238,7 +238,6 @@ Tstatement_rec* ScanExpressionStatement(Tuser_fun* program, Tnode_rec* node, Tst
     while (t) {
         if (!constructDone) {
             reclassify(t, nested, context);
-            if (t->child) parseGroup(program, node, t, context, connection);
             if (isKeywordToken(t, "case")) {
                 Tstatement_rec* end = ParseCaseOf(program, node, t, connection);
                 last = end;
@@ -261,12 +260,17 @@ Tstatement_rec* ScanExpressionStatement(Tuser_fun* program, Tnode_rec* node, Tst
                 continue;
             }
         }
-        if (!terminator.empty() && t->text == terminator && t->token_kind != TokenKind::Literal)
+        // A token that begins the next statement keeps its group for that statement: parsed
+        // here, a sub-select in it would become a child of this statement.
+        if (!terminator.empty() && t->text == terminator && t->token_kind != TokenKind::Literal) {
+            if (!constructDone && t->child) parseGroup(program, node, t, context, connection);
             return t;
+        }
         if (endsStatement(t, node)) {
             stop = t;
             break;
         }
+        if (!constructDone && t->child) parseGroup(program, node, t, context, connection);
         last = t;
         if (!skippedByChain) exprLast = t;
         constructDone = false;

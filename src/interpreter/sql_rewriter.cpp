@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/param_procs.h"
+#include "interpreter/error.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/parser.h"
 #include "interpreter/qualified_name.h"
@@ -329,8 +330,13 @@ void SqlTranslation::writeToken(const Tstatement_rec* t, const Group& group) {
 void SqlTranslation::writeParameter(const Tstatement_rec* t, const Tvar_rec* variable,
                                     const Group& group) {
     std::string parameter = t->text.starts_with(':') ? t->text : ":" + t->text;
-    if (m_node->kind == NodeKind::Select && !group.from)
-        ParamCastText(parameter, variable, parameter);
+    if (m_node->kind == NodeKind::Select && !group.from) {
+        try {
+            ParamCastText(parameter, variable, parameter);
+        } catch (const InterpreterError& e) {
+            failAt(m_program, m_node, e.what());  // a cursor or array has no cast: say where
+        }
+    }
     m_sql += parameter;
 }
 

@@ -262,15 +262,16 @@ TEST(BadInputTest, RandomBytesCompileOrNameThePlace) {
 // Random sequences of the words and signs the parser reacts to get much further than bytes.
 TEST(BadInputTest, RandomTokenSequencesCompileOrNameThePlace) {
     static const char* const kPieces[] = {
-        "begin", "end",     "if",     "then",  "else",    "while", "do",     "case",  "when",
-        "of",    "select",  "from",   "exec",  "declare", "var",   "set",    "print", "goto",
-        "go",    "use",     "return", "break", "cursor",  "for",   "open",   "fetch", "next",
-        "into",  "close",   "exists", "create", "procedure", "function", "returns", "as",
-        "out",   "insert",  "values", "update", "delete", "drop",  "table",  "int",   "varchar",
-        "numeric", "len",   "p_demo", "@a",    "@b",      "c",     "x:",     "1",     "-2",
-        "1.5e-3", "'s'",    "null",   "true",  "not",     "and",   "or",     "like",  "in",
-        "between", "is",    "=",      "<>",    ">=",      "+",     "-",      "*",     "/",
-        "(",     ")",       ",",      ";",     ":",       "\n",    "--c\n",  "/*",    "*/"};
+        "begin",    "end",     "if",     "then",    "else",    "while",   "do",      "case",
+        "when",     "of",      "select", "from",    "exec",    "declare", "var",     "set",
+        "print",    "goto",    "go",     "use",     "return",  "break",   "cursor",  "for",
+        "open",     "fetch",   "next",   "into",    "close",   "exists",  "create",  "procedure",
+        "function", "returns", "as",     "out",     "insert",  "values",  "update",  "delete",
+        "drop",     "table",   "int",    "varchar", "numeric", "len",     "p_demo",  "@a",
+        "@b",       "c",       "x:",     "1",       "-2",      "1.5e-3",  "'s'",     "null",
+        "true",     "not",     "and",    "or",      "like",    "in",      "between", "is",
+        "=",        "<>",      ">=",     "+",       "-",       "*",       "/",       "(",
+        ")",        ",",       ";",      ":",       "\n",      "--c\n",   "/*",      "*/"};
     constexpr int kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
     std::mt19937 random(7);
     for (int round = 0; round < 1500; ++round) {
@@ -297,13 +298,12 @@ TEST(BadInputTest, DeepNestingCompilesOrNamesThePlace) {
         {"nested ifs in blocks", repeated("if 1 = 1 begin ", kDepth) + repeated("end ", kDepth)},
         {"nested whiles", repeated("while 1 = 1 ", kDepth) + "break"},
         {"nested calls", "print " + repeated("len(", kDepth) + "1" + repeated(")", kDepth)},
-        {"nested cases",
-         "declare @a int\nset @a = " + repeated("case when 1 = 1 then ", kDepth) + "1" +
-             repeated(" end", kDepth)},
-        {"nested selects", "declare @a int\nset @a = " + repeated("(select ", kDepth) + "1" +
-                               repeated(")", kDepth)},
-        {"when chain", "declare @a int\nset @a = case @a " + repeated("when 1 then 2 ", kDepth) +
-                           "end"},
+        {"nested cases", "declare @a int\nset @a = " + repeated("case when 1 = 1 then ", kDepth) +
+                             "1" + repeated(" end", kDepth)},
+        {"nested selects",
+         "declare @a int\nset @a = " + repeated("(select ", kDepth) + "1" + repeated(")", kDepth)},
+        {"when chain",
+         "declare @a int\nset @a = case @a " + repeated("when 1 then 2 ", kDepth) + "end"},
         {"unclosed blocks", repeated("begin ", kDepth)},
         {"unclosed parentheses", repeated("(", kDepth)},
         {"closing parentheses", repeated(")", kDepth)},
@@ -318,11 +318,11 @@ TEST(BadInputTest, LongExpressionsCompile) {
     constexpr int kTerms = 20000;
     const HostileCase cases[] = {
         {"long sum", "declare @a int\nset @a = 1" + repeated(" + @a", kTerms)},
-        {"long condition", "declare @a int\nif @a = 1" + repeated(" or @a = 2", kTerms) +
-                               " print 1"},
+        {"long condition",
+         "declare @a int\nif @a = 1" + repeated(" or @a = 2", kTerms) + " print 1"},
         {"many signs", "declare @a int\nset @a = " + repeated("- ", kTerms) + "1"},
-        {"many nots", "declare @a int\nif not @a = 1" + repeated(" and not @a = 2", kTerms) +
-                          " print 1"},
+        {"many nots",
+         "declare @a int\nif not @a = 1" + repeated(" and not @a = 2", kTerms) + " print 1"},
         {"long argument list", "declare @a int\nset @a = len(1" + repeated(", @a", kTerms) + ")"},
         {"long concatenation", "declare @s varchar(10)\nset @s = 'a'" + repeated(" + 'b'", kTerms)},
     };
@@ -373,22 +373,74 @@ TEST(BadInputTest, FiveMegabyteProgramCompiles) {
 struct Finding {
     const char* name;
     std::string text;
-    std::string message;  // the exact error text
+    const char* message;  // the exact error text; null: it compiles or names its place
 };
 
 const Finding kFuzzerFindings[] = {
     // A NUL inside a word cut the message short at the word, before its place.
     {"nul inside a type word", std::string("declare @d dateti\0me", 20),
      "未知的变量类型:dateti 在 第1行12栏"},
+    // A cursor variable written into its own select list cannot be cast for SQL.
+    {"cursor in its own select list", "declare c cursor for select c", nullptr},
+    // The group of a call that ends the statement before it was parsed into that statement,
+    // so the call's own statement met a sub-select that was not its child.
+    {"call after an expression statement", "declare @a int\nset @a = 1\np_demo((select 1))",
+     nullptr},
+    {"call after an if condition", "if 1 = 1 p_demo((select 1))", nullptr},
+    {"exec call after exec", "exec exec(select t)", nullptr},
 };
 
-TEST(BadInputTest, FuzzerFindingsFailWithTheirPlace) {
+TEST(BadInputTest, FuzzerFindingsCompileOrNameThePlace) {
     for (const Finding& c : kFuzzerFindings) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = compileText(c.text);
-        EXPECT_FALSE(outcome.compiled);
-        EXPECT_EQ(outcome.message, c.message);
+        if (c.message) {
+            const Outcome outcome = compileText(c.text);
+            EXPECT_FALSE(outcome.compiled);
+            EXPECT_EQ(outcome.message, c.message);
+        }
         expectCompilesOrPlacesError(c.text);
+    }
+}
+
+// ---- compiling one program twice ----
+
+// The compile of a program that failed is retried from the same program object. Its lines were
+// lower-cased by the first compile; the second must still read the literals as typed.
+TEST(BadInputTest, SecondCompileEndsAsTheFirst) {
+    const char* const texts[] = {
+        "set :'ofF'",                      // an option value that only matches in lower case
+        "print 'Hello' + 'World'",         // compiles both times
+        "declare @a int\nset @a = 'X' +",  // fails both times
+        "select 'abc",                     // fails in the lexer both times
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Tfun_rec entry;
+        entry.name = "bad";
+        entry.program = CreateUserFun(text, &entry, nullptr);
+        Tuser_fun* program = entry.program.get();
+        std::vector<std::string> messages;
+        std::vector<std::string> literals;
+        for (int round = 0; round < 2; ++round) {
+            ReleaseCompiled(program);
+            std::string message = "compiled";
+            try {
+                LexProgram(program, LexContext{&kCallees, TextKind::Program});
+                ParseProgram(program);
+                ValidateNodes(program);
+                BindNodes(program, program->first_node, BindContext{&kCallees, &kSql});
+            } catch (const InterpreterError& e) {
+                message = e.what();
+            }
+            messages.push_back(message);
+            std::string literalTexts;
+            for (const Tstatement_rec* t = program->tokens; t; t = t->next)
+                if (t->token_kind == TokenKind::Literal && t->type_code == TypeCode::Char)
+                    literalTexts += t->text + "|";
+            literals.push_back(literalTexts);
+        }
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(literals[1], literals[0]);
     }
 }
 
