@@ -23,30 +23,7 @@ namespace {
 
 using run_harness::Outcome;
 using run_harness::RecordingWindow;
-
-void forEachNode(Tnode_rec* node, const std::function<void(Tnode_rec*)>& visit) {
-    for (; node; node = node->next) {
-        visit(node);
-        forEachNode(node->first_child, visit);
-        if (node->branch) {
-            forEachNode(node->branch->condition, visit);
-            forEachNode(node->branch->then_node, visit);
-            forEachNode(node->branch->else_node, visit);
-        }
-        if (node->loop) {
-            forEachNode(node->loop->condition, visit);
-            forEachNode(node->loop->body, visit);
-        }
-    }
-}
-
-Tnode_rec* firstExecNode(Tuser_fun* program) {
-    Tnode_rec* found = nullptr;
-    forEachNode(program->first_node, [&](Tnode_rec* node) {
-        if (!found && node->kind == NodeKind::Exec) found = node;
-    });
-    return found;
-}
+using run_harness::firstNodeOfKind;
 
 bool isParameter(const Tuser_fun& program, const Tvar_rec* variable) {
     for (const Tvar_rec* p = program.parameters; p; p = p->next)
@@ -170,7 +147,7 @@ TEST_P(ArgumentListTest, ReadsEntriesOrFailsAtThePlace) {
         return;
     }
     ASSERT_EQ(error, "");
-    Tnode_rec* node = firstExecNode(entry->program.get());
+    Tnode_rec* node = firstNodeOfKind(entry->program.get(), NodeKind::Exec);
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->call_object, nullptr);
     EXPECT_EQ(describeArguments(*entry->program, *node->call_object), c.arguments);
@@ -182,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArgumentListTest, ::testing::ValuesIn(kArgumentC
 TEST_F(ExecStatementTest, ReadingAgainReplacesTheList) {
     Tfun_rec* entry = compiled("t", "declare @v int\nexec p @a = 1, @b = @v out");
     Tuser_fun* program = entry->program.get();
-    Tnode_rec* node = firstExecNode(program);
+    Tnode_rec* node = firstNodeOfKind(program, NodeKind::Exec);
     const int entriesAfterCompile = program->argument_entries.registeredCount();
     PrepareExecNode(program, node);
     EXPECT_EQ(program->argument_entries.registeredCount(), entriesAfterCompile);
@@ -193,7 +170,7 @@ TEST_F(ExecStatementTest, ReadingAgainReplacesTheList) {
 TEST_F(ExecStatementTest, ProcedureTokenMustNameTheCallObjectsProgram) {
     Tfun_rec* entry = compiled("t", "exec p 1");
     Tuser_fun* program = entry->program.get();
-    Tnode_rec* node = firstExecNode(program);
+    Tnode_rec* node = firstNodeOfKind(program, NodeKind::Exec);
     node->call_object->program_name = "q";
     try {
         PrepareExecNode(program, node);
@@ -268,7 +245,7 @@ TEST_F(ExecStatementTest, ProgramCallErrorsCarryTheStatementAndTheCallee) {
 TEST_F(ExecStatementTest, MissingCallObjectIsASystemError) {
     Tfun_rec* entry = compiled("t", "exec p 1");
     Tuser_fun* program = entry->program.get();
-    Tnode_rec* node = firstExecNode(program);
+    Tnode_rec* node = firstNodeOfKind(program, NodeKind::Exec);
     Tprc_rec* call = node->call_object;
     const std::function<void()> runs[] = {
         [&] { ExecProcedure(program, node); },
@@ -317,7 +294,7 @@ TEST_F(ExecStatementTest, ClosedCalleeSessionEndsTheCallersDebugging) {
     CurrentTraceHost = &host;
     for (const bool closed : {false, true}) {
         CalleeDebugClosed = closed;
-        ExecProcedure(program, firstExecNode(program));
+        ExecProcedure(program, firstNodeOfKind(program, NodeKind::Exec));
     }
     CalleeDebugClosed = false;
     CurrentTraceHost = nullptr;

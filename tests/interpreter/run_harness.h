@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "interpreter/debugger.h"
@@ -30,6 +32,31 @@ public:
     }
     void ProcessEvents() override { ++event_passes; }
 };
+
+// Every node of a statement tree: child lists, branches and loop parts, depth first.
+inline void forEachNode(Tnode_rec* node, const std::function<void(Tnode_rec*)>& visit) {
+    for (; node; node = node->next) {
+        visit(node);
+        forEachNode(node->first_child, visit);
+        if (node->branch) {
+            forEachNode(node->branch->condition, visit);
+            forEachNode(node->branch->then_node, visit);
+            forEachNode(node->branch->else_node, visit);
+        }
+        if (node->loop) {
+            forEachNode(node->loop->condition, visit);
+            forEachNode(node->loop->body, visit);
+        }
+    }
+}
+
+inline Tnode_rec* firstNodeOfKind(Tuser_fun* program, std::uint8_t kind) {
+    Tnode_rec* found = nullptr;
+    forEachNode(program->first_node, [&](Tnode_rec* node) {
+        if (!found && node->kind == kind) found = node;
+    });
+    return found;
+}
 
 struct Outcome {
     std::string printed;

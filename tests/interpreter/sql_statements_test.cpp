@@ -22,6 +22,8 @@
 
 namespace {
 
+using run_harness::firstNodeOfKind;
+
 using run_harness::Outcome;
 
 // Records print output and messages a line each ("msg:" in front of messages) and result pages
@@ -47,30 +49,6 @@ public:
     }
     void ProcessEvents() override {}
 };
-
-void forEachNode(Tnode_rec* node, const std::function<void(Tnode_rec*)>& visit) {
-    for (; node; node = node->next) {
-        visit(node);
-        forEachNode(node->first_child, visit);
-        if (node->branch) {
-            forEachNode(node->branch->condition, visit);
-            forEachNode(node->branch->then_node, visit);
-            forEachNode(node->branch->else_node, visit);
-        }
-        if (node->loop) {
-            forEachNode(node->loop->condition, visit);
-            forEachNode(node->loop->body, visit);
-        }
-    }
-}
-
-Tnode_rec* firstNodeOfKind(Tuser_fun* program, std::uint8_t kind) {
-    Tnode_rec* found = nullptr;
-    forEachNode(program->first_node, [&](Tnode_rec* node) {
-        if (!found && node->kind == kind) found = node;
-    });
-    return found;
-}
 
 // Every value of a query's rows, a line per row, fields separated by "|".
 std::string rowsOf(fb::Connection& connection, const std::string& sql) {
