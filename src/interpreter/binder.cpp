@@ -130,9 +130,20 @@ private:
     void compileOperand(Toperand& operand, Tstatement_rec* token);
     Tvalue_rec* compileParenthesised(Tstatement_rec* token);
     Tvar_rec* findVariable(const std::string& name) {
-        if (Tvar_rec* v = FindVariable(m_program, name, m_program->parameters, false, nullptr))
-            return v;
-        return FindVariable(m_program, name, m_program->variables, false, nullptr);
+        if (Tvar_rec* v = findParameterOnly(name)) return v;
+        return findVariableOnly(name);
+    }
+    // Plain names go through the program's indexes; ":" names match aliases, as FindVariable
+    // does.
+    Tvar_rec* findParameterOnly(const std::string& name) {
+        if (name.empty() || name[0] == ':')
+            return FindVariable(m_program, name, m_program->parameters, false, nullptr);
+        return m_program->parameter_index.find(m_program->parameters, name);
+    }
+    Tvar_rec* findVariableOnly(const std::string& name) {
+        if (name.empty() || name[0] == ':')
+            return FindVariable(m_program, name, m_program->variables, false, nullptr);
+        return m_program->variable_index.find(m_program->variables, name);
     }
     Tvar_rec* findCursor(const std::string& name) {
         return FindCursorVariable(m_program, name, m_program->variables, 0);
@@ -187,8 +198,8 @@ void ExpressionCompiler::bindIntoList(Tstatement_rec* into, Tstatement_rec* fetc
     for (Tstatement_rec* t = into->expr_next; t; t = t->expr_next) {
         if (t->token_kind == TokenKind::Comma) continue;
         if (t->token_kind != TokenKind::Identifier) fail("fetch语法错误:" + tokenText(fetchWord));
-        Tvar_rec* v = FindVariable(m_program, t->text, m_program->variables, false, nullptr);
-        if (!v) v = FindVariable(m_program, t->text, m_program->parameters, false, nullptr);
+        Tvar_rec* v = findVariableOnly(t->text);
+        if (!v) v = findParameterOnly(t->text);
         if (!v) fail("变量未定义:" + tokenText(t));
         Tsql_var* entry = NewSqlVar(m_program);
         entry->name = v->name;

@@ -511,8 +511,9 @@ void ExecExists(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
 }
 
 void CheckCursorDeclared(Tuser_fun* program, Tnode_rec* declare) {
-    for (Tvar_rec* v = program->variables; v; v = v->next) {
-        if (v->declaring_node != declare || v->type_code != TypeCode::Cursor) continue;
+    // The node's variables stand together in the program's chain, starting at its own list.
+    for (Tvar_rec* v = declare->variables; v && v->declaring_node == declare; v = v->next) {
+        if (v->type_code != TypeCode::Cursor) continue;
         if (v->cursor_state == -1) failAt(program, declare, "游标未定义:" + v->name);
         if (v->cursor_state == 1) failAt(program, declare, "重复定义游标:" + v->name);
         v->cursor_state = 1;

@@ -53,6 +53,9 @@ void ReleaseCompiled(Tuser_fun* program) {
     program->variables = nullptr;
     program->parameters = nullptr;
     program->first_node = nullptr;
+    program->variable_index.clear();
+    program->parameter_index.clear();
+    program->label_index.clear();
     FreeOwnedRecords(program);
     program->nodes_with_datasets.clear();
     program->breakpoints.clear();

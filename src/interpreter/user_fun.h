@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/bind_index.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/records.h"
 
@@ -53,6 +54,10 @@ struct Tuser_fun {
     std::vector<std::string> breakpoints;  // line numbers as decimal texts
     std::vector<Tnode_rec*> nodes_with_datasets;
     Tnode_rec* first_node = nullptr;
+    // The binder's look-ups by name; emptied with the compiled records.
+    VariableIndex variable_index;
+    VariableIndex parameter_index;
+    LabelIndex label_index;
 
     OwningList<Tnode_rec> nodes{this, LiveCounters.mdl};
     OwningList<Tvar_rec> var_records{this, LiveCounters.var};

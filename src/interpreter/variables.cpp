@@ -30,44 +30,17 @@ Tvar_rec* FindCursorVariable(Tuser_fun*, const std::string& name, Tvar_rec* chai
 
 namespace {
 
-Tnode_rec* findLabelIn(Tnode_rec* nodes, const std::string& name);
-
-// Searches one node and its parts: the child list when there is one, else the branches of
-// an if and the body of a loop.
-Tnode_rec* findLabelInNode(Tnode_rec* node, const std::string& name) {
-    if (node->kind == NodeKind::Label && node->first_token && node->first_token->text == name)
-        return node;
-    if (node->first_child) return findLabelIn(node->first_child, name);
-    if (node->branch) {
-        if (Tnode_rec* found = findLabelIn(node->branch->then_node, name)) return found;
-        return findLabelIn(node->branch->else_node, name);
-    }
-    if (node->loop) return findLabelIn(node->loop->body, name);
-    return nullptr;
-}
-
-Tnode_rec* findLabelIn(Tnode_rec* nodes, const std::string& name) {
-    for (Tnode_rec* n = nodes; n; n = n->next)
-        if (Tnode_rec* found = findLabelInNode(n, name)) return found;
-    return nullptr;
-}
-
-template <typename Chain>
-void appendChain(Chain*& head, Chain* chain) {
-    if (!head) {
-        head = chain;
-        return;
-    }
-    Chain* last = head;
-    while (last->next) last = last->next;
-    last->next = chain;
+// Appends a chain to the program's variables or parameters; the index knows where it ends.
+void appendChain(Tvar_rec*& head, VariableIndex& index, Tvar_rec* chain) {
+    Tvar_rec* last = index.last(head);
+    (last ? last->next : head) = chain;
 }
 
 }  // namespace
 
 void FindLabel(Tuser_fun* program, Tnode_rec* gotoNode, Tnode_rec* nodes) {
     if (!gotoNode->last_token) return;
-    Tnode_rec* label = findLabelIn(nodes, gotoNode->last_token->text);
+    Tnode_rec* label = program->label_index.find(nodes, gotoNode->last_token->text);
     if (!label) return;
     Tvalue_rec* target = NewValue(program);
     target->operator_code = OperatorCode::GotoTarget;
@@ -77,7 +50,7 @@ void FindLabel(Tuser_fun* program, Tnode_rec* gotoNode, Tnode_rec* nodes) {
 
 void DeclareVariables(Tuser_fun* program, Tnode_rec* declare, const BindContext& context) {
     Tvar_rec* declared = declare->variables;
-    appendChain(program->variables, declared);
+    appendChain(program->variables, program->variable_index, declared);
     declare->bound = 1;
     for (Tvar_rec* v = declared; v; v = v->next) {
         if (v->type_code == TypeCode::Cursor) {
@@ -85,13 +58,15 @@ void DeclareVariables(Tuser_fun* program, Tnode_rec* declare, const BindContext&
             v->cursor_state = 0;
             continue;
         }
-        if (FindVariable(program, v->name, program->variables, false, v) ||
-            FindVariable(program, v->name, program->parameters, false, nullptr))
+        // A name declared before, or again later in this declaration, whose own check then
+        // finds this one first.
+        if (program->variable_index.find(program->variables, v->name) != v ||
+            program->parameter_index.find(program->parameters, v->name))
             RaiseRuntimeError(program->registry_entry, declare, "重复定义变量:" + v->name);
     }
 }
 
 void DeclareParameters(Tuser_fun* program, Tnode_rec* header) {
-    appendChain(program->parameters, header->variables);
+    appendChain(program->parameters, program->parameter_index, header->variables);
     header->bound = 1;
 }
