@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
 #include <string_view>
 
@@ -61,13 +62,18 @@ void callBuiltin(Tuser_fun* callerProgram, const BuiltinEntry& builtin, Tvar_rec
                  Tfun_rec* callerEntry, Tdata_rec* result) {
     if (builtin.kind == BuiltinKind::Function) {
         if (callerEntry) CurrentConnection = callerEntry->connection;
+        // The rows counted so far belong to an enclosing exec text, whose statements go on
+        // counting after this call.
+        const std::int32_t enclosingRows = RowsTotal;
         RowsTotal = 0;
         prepareBuiltinResult(result);
         CallBuiltin(builtin, arguments, result);
+        const std::int32_t ownRows = RowsTotal;
+        RowsTotal = enclosingRows + ownRows;
         if (countsRows(builtin.name) && callerProgram) {
             Tvar_rec* rowCount = FindSystemVariable(callerProgram, "@@rowcount");
             if (!rowCount) throw InterpreterError("系统错误未找到变量rowcount");
-            rowCount->number_value = RowsTotal;
+            rowCount->number_value = ownRows;
         }
         return;
     }

@@ -309,6 +309,15 @@ TEST_F(BuiltinDatabaseTest, ExecRunsOnTheCallersDatabaseAndCountsItsRows) {
     EXPECT_EQ(window.lines, "msg:影响行数:1\n数据1 rows=2\n");
 }
 
+TEST_F(BuiltinDatabaseTest, FunctionsInsideAnExecTextKeepItsRowCount) {
+    OutputControl = &window;
+    Tfun_rec* onMain = caller(main);
+    EXPECT_EQ(call(onMain, "exec",
+                   {In(Txt("update t1 set a = a + 1\ndeclare @n int\nset @n = len('ab')"))}),
+              "");
+    EXPECT_EQ(rowCountOf(onMain), 2);
+}
+
 TEST_F(BuiltinDatabaseTest, ExecInAProgramPrints) {
     // Given a result value: the dispatcher calls built-in functions only when there is one to
     // receive their value (CallBuiltin).
