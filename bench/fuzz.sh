@@ -11,8 +11,8 @@ BUILD="$ROOT/build-fuzz"
 SECONDS_TO_RUN=${1:-60}
 PROCESSES=${2:-1}
 # clang brings libFuzzer; the project's own build uses gcc and does not need it.
-if ! command -v clang++ >/dev/null; then
-  apt-get install -y --no-install-recommends clang >/dev/null
+if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+  apt-get install -y --no-install-recommends clang libclang-rt-14-dev >/dev/null
 fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DVELMORA_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
