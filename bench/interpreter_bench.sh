@@ -21,8 +21,10 @@ seconds() {  # the best wall time of RUNS runs of the command, in seconds
         start=$(date +%s.%N)
         "$@" >/dev/null
         end=$(date +%s.%N)
-        took=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$took < $best" | bc -l)" = 1 ]; then best=$took; fi
+        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+        if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then
+            best=$took
+        fi
     done
     echo "$best"
 }
@@ -33,8 +35,8 @@ bench() {  # name, our program, Firebird's execute block
     printf 'set term ^;\n%s^\nset term ;^\n' "$3" > "$WORK/$name.sql"
     ours=$(seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
     theirs=$(seconds isql-fb -q "$DB" -i "$WORK/$name.sql")
-    printf '%s  ours %.3f s  firebird %.3f s  ratio %.2f\n' "$name" "$ours" "$theirs" \
-        "$(echo "$ours / $theirs" | bc -l)"
+    awk -v n="$name" -v o="$ours" -v f="$theirs" \
+        'BEGIN { printf "%s  ours %.3f s  firebird %.3f s  ratio %.2f\n", n, o, f, o / f }'
 }
 
 bench P1 $'declare @i int = 0\nwhile @i < 1000000\n  set @i = @i + 1\nprint @i' \
