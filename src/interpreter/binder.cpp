@@ -55,7 +55,10 @@ void validateChain(Tnode_rec* node);
 void validateNode(Tnode_rec* node) {
     if (!node->first_child && (!node->first_token || !node->last_token))
         throw InterpreterError("语句不完整，行:" + std::to_string(node->line));
-    if (!isSqlKind(node->kind) && node->kind != NodeKind::Block) narrowRange(node);
+    // An exists node's range starts at its placeholder inside the enclosing statement's
+    // expression: cutting the chain there would split that expression.
+    if (!isSqlKind(node->kind) && node->kind != NodeKind::Block && node->kind != NodeKind::Exists)
+        narrowRange(node);
     if (node->loop) {
         validateChain(node->loop->condition);
         validateChain(node->loop->body);

@@ -202,6 +202,17 @@ TEST_F(SqlStatementTest, ValueSelectsGiveTheirFirstFieldAndNoPage) {
     EXPECT_EQ(RowsTotal, 0);
 }
 
+// Exists as an operand among others: the left operand of an "and" that an "or" waits for.
+TEST_F(SqlStatementTest, ExistsCombinesWithOtherConditions) {
+    const Outcome outcome = runText(
+        "declare @a int = 0, @b int = 2\n"
+        "if @a = 1 or exists(select * from t where id = 2) and @b = 2 print 'first'\n"
+        "if @a = 1 or exists(select * from t where id = 7) and @b = 2 print 'second'\n"
+        "if not exists(select * from t where id = 7) and @b = 2 print 'third'");
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "first\nthird\n");
+}
+
 TEST_F(SqlStatementTest, OneFieldOfOneRowAlsoBecomesTheRunsResult) {
     Tfun_rec* entry = compiled("t", "select name from t where id = 3", &conn);
     Tdata_rec result;
