@@ -20,6 +20,7 @@
 #include "interpreter/registry.h"
 #include "platform/dataset/data_set.h"
 #include "platform/fb/connection.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -57,13 +58,8 @@ std::string readFile(const char* path) {
     return text.str();
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 int run(const char* database, const char* programFile) {
-    fb::Connection connection(lowerAscii(database));
+    fb::Connection connection(rtl::lowerAscii(database));
     connection.setParam("Database", database);
     connection.setParam("User_Name", environment("ISC_USER", "sysdba"));
     connection.setParam("Password", environment("ISC_PASSWORD", MasterPassword()));

@@ -1,5 +1,6 @@
 // The registry of opened databases and the catalog queries of each.
 #include "foundation/database_rec.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -53,13 +54,6 @@ const CatalogEntry& entry(CatalogCategory category) {
     return kCatalog.at(static_cast<std::size_t>(category));
 }
 
-// Connection names are lower-cased the way program text is: A-Z only.
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Datasets close before their connection goes, so nothing reads through a dead attachment.
 void closeRecord(Tdatabase_rec& rec) noexcept {
     for (auto& ds : rec.datasets) {
@@ -91,7 +85,8 @@ Tdatabase_rec& GetDatabaseRec(const std::string& name, int ownerComponentCount) 
 
     // Connection names must be unique, so names that differ only in case cannot both be
     // registered. Checked before anything is built: a failed call leaves the list untouched.
-    const std::string connectionName = lowerAscii(name);
+    // Lower-cased the way program text is: A-Z only.
+    const std::string connectionName = rtl::lowerAscii(name);
     for (const auto& rec : DatabaseRecList())
         if (rec->connection.name() == connectionName)
             throw DuplicateConnectionNameError("数据库连接名称重复:" + connectionName);

@@ -2,24 +2,18 @@
 #include "foundation/text_procs.h"
 
 #include "platform/rtl/text_codec.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
-std::string asciiLowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return out;
-}
 
 }  // namespace
 
 std::string ReplaceAllNoCase(std::string_view oldText, std::string_view newText,
                              std::string_view text) {
     if (text.empty() || oldText.empty()) return std::string(text);
-    const std::string lowText = asciiLowered(text);
-    const std::string lowOld = asciiLowered(oldText);
+    const std::string lowText = rtl::lowerAscii(std::string(text));
+    const std::string lowOld = rtl::lowerAscii(std::string(oldText));
     std::string out;
     out.reserve(text.size());
     std::size_t from = 0;

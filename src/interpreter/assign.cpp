@@ -9,6 +9,7 @@
 #include "platform/fb/value.h"
 #include "platform/rtl/date_format.h"
 #include "platform/rtl/float_text.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -84,10 +85,7 @@ bool boolOf(const Tdata_rec* value) {
     switch (value->type_code) {
         case TypeCode::Char:
         case TypeCode::Varchar: {
-            std::string text = readableText(value);
-            for (char& c : text)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            return text == "true";
+            return rtl::sameAsciiNoCase(readableText(value), "true");
         }
         case TypeCode::Numeric: return value->text != "0";
         case TypeCode::Float:

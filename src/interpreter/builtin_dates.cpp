@@ -16,6 +16,7 @@
 #include "platform/rtl/date_reader.h"
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/float_text.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -164,12 +165,6 @@ int currentYear() {
 const Tvar_rec* argumentAt(const Tvar_rec* arguments, int index) {
     while (index-- > 0) arguments = arguments->next;
     return arguments;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 void setInteger(Tdata_rec* result, long double value) {
@@ -396,7 +391,7 @@ void BuiltinDateadd(Tvar_rec* arguments, Tdata_rec* result) {
 void BuiltinDatepart(Tvar_rec* arguments, Tdata_rec* result) {
     const Tvar_rec* unitArgument = argumentAt(arguments, 0);
     const double date = datepartDate(argumentAt(arguments, 1));
-    const DateUnit unit = unitOf(kDatepartUnits, lowerAscii(unitArgument->text));
+    const DateUnit unit = unitOf(kDatepartUnits, rtl::lowerAscii(unitArgument->text));
     if (unit == DateUnit::Unknown)
         throw InterpreterError(kBadDatepartArgument + unitArgument->text);
     setInteger(result, partValue(partsOf(date), unit));
@@ -405,7 +400,7 @@ void BuiltinDatepart(Tvar_rec* arguments, Tdata_rec* result) {
 // Any part of a unit counts as a whole one. Counted on whole milliseconds, so a span of
 // exactly one minute is one minute and not two by float noise.
 void BuiltinDatediff(Tvar_rec* arguments, Tdata_rec* result) {
-    const std::string unitText = lowerAscii(ValueToText(argumentAt(arguments, 0)));
+    const std::string unitText = rtl::lowerAscii(ValueToText(argumentAt(arguments, 0)));
     const long long start = datediffMilliseconds(argumentAt(arguments, 1));
     const long long end = datediffMilliseconds(argumentAt(arguments, 2));
     const DateUnit unit = unitOf(kDatediffUnits, unitText);

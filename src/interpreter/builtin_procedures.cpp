@@ -16,17 +16,12 @@
 #include "interpreter/statement_objects.h"
 #include "interpreter/variables.h"
 #include "interpreter/vocabulary.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
 // Counts the arrays created in the run; an array's id is this count before it, plus 2.
 int ArrayNumber = 0;
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // ---- print ----
 
@@ -136,7 +131,7 @@ std::vector<std::unique_ptr<Tarray_data>>& ArrayRowList() {
 }
 
 Tarray_rec* FindArray(std::string_view name) {
-    const std::string lowered = lowerAscii(std::string(name));
+    const std::string lowered = rtl::lowerAscii(std::string(name));
     for (const auto& array : ArrayList())
         if (array->name == lowered && !array->freed) return array.get();
     return nullptr;
@@ -198,7 +193,7 @@ void BuiltinPrint(Tvar_rec* arguments, Tdata_rec*) {
 // find.
 void BuiltinArrayCreate(Tvar_rec* arguments, Tdata_rec*) {
     if (!BuiltinArgument(arguments, 2)) throw InterpreterError("array_create过程传入的参数不足!");
-    const std::string name = lowerAscii(ValueToText(arguments));
+    const std::string name = rtl::lowerAscii(ValueToText(arguments));
     const int valueNum = WholeNumberOf(BuiltinArgument(arguments, 1));
     const int keyNum = WholeNumberOf(BuiltinArgument(arguments, 2));
     if (valueNum <= 0) throw InterpreterError("array_create过程传入的value_num参数值有误!");

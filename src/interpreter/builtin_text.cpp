@@ -15,6 +15,7 @@
 #include "interpreter/vocabulary.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/text_codec.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -62,19 +63,6 @@ std::string withoutTrailingBlanks(std::string text) {
 
 std::string withoutBlanks(std::string text) {
     return withoutLeadingBlanks(withoutTrailingBlanks(std::move(text)));
-}
-
-// Only ASCII letters change: every byte of a multi-byte UTF-8 character is above 127.
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 // The display text of the first argument changed by a text function; null stays null.
@@ -157,11 +145,11 @@ void BuiltinRtrim(Tvar_rec* arguments, Tdata_rec* result) {
 }
 
 void BuiltinUpper(Tvar_rec* arguments, Tdata_rec* result) {
-    changeDisplayText(arguments, result, upperAscii);
+    changeDisplayText(arguments, result, rtl::upperAscii);  // ASCII letters only
 }
 
 void BuiltinLower(Tvar_rec* arguments, Tdata_rec* result) {
-    changeDisplayText(arguments, result, lowerAscii);
+    changeDisplayText(arguments, result, rtl::lowerAscii);
 }
 
 void BuiltinSubstring(Tvar_rec* arguments, Tdata_rec* result) {

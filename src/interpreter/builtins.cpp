@@ -11,6 +11,7 @@
 #include "interpreter/builtin_text.h"
 #include "interpreter/error.h"
 #include "platform/rtl/float_text.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -81,13 +82,6 @@ constexpr BuiltinEntry kBuiltins[] = {
      BuiltinArrayFree},
 };
 
-bool sameWord(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 int countArguments(const Tvar_rec* arguments) {
     int count = 0;
     for (; arguments; arguments = arguments->next) ++count;
@@ -98,7 +92,7 @@ int countArguments(const Tvar_rec* arguments) {
 
 const BuiltinEntry* FindBuiltin(std::string_view name) {
     for (const BuiltinEntry& entry : kBuiltins)
-        if (sameWord(entry.name, name)) return &entry;
+        if (rtl::sameAsciiNoCase(entry.name, name)) return &entry;
     return nullptr;
 }
 

@@ -22,17 +22,12 @@
 #include "interpreter/sql_statements.h"
 #include "interpreter/statement_objects.h"
 #include "platform/fb/stored_proc.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
 // Unnamed editor sessions are "debug_1", "debug_2", ... for the whole run.
 int DebugTabNumber = 0;
-
-std::string upperAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // The result a built-in function writes into: cleared, untyped, not null.
 void prepareBuiltinResult(Tdata_rec* result) {
@@ -50,11 +45,7 @@ void writeBackOutArguments(Tvar_rec* arguments) {
 // The built-ins that run SQL leave their row count in the caller's @@rowcount.
 bool countsRows(std::string_view name) {
     for (std::string_view counting : {"exec", "exec_sql", "exec_cmd"})
-        if (name.size() == counting.size() &&
-            std::equal(name.begin(), name.end(), counting.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == b;
-            }))
-            return true;
+        if (rtl::sameAsciiNoCase(name, counting)) return true;
     return false;
 }
 
@@ -204,7 +195,7 @@ void resolveCall(Tuser_fun* program, Tnode_rec* node, Tprc_rec* call) {
     if (!call->stored_proc)
         throw InterpreterError("系统错误:000020," + TokenPosText(node->first_token));
     try {
-        call->stored_proc->setProcedureName(upperAscii(call->program_name));
+        call->stored_proc->setProcedureName(rtl::upperAscii(call->program_name));
     } catch (const std::exception& e) {
         reportProcedurePlace(node, e.what(), call->program_name);
         RaiseRuntimeError(program->registry_entry, nullptr,

@@ -27,6 +27,7 @@
 #include "interpreter/variables.h"
 #include "interpreter/vocabulary.h"
 #include "platform/fb/connection.h"
+#include "platform/rtl/ascii_case.h"
 
 SqlLayer* InterpreterSql = nullptr;
 
@@ -101,26 +102,36 @@ bool conditionHolds(Tuser_fun* program, Tnode_rec* statement, const Tdata_rec& v
     return value.bool_value != 0;
 }
 
-// Produces one operand: its own value for a variable or literal, else a temporary (made only
-// then: the loops of a program evaluate millions of operands).
-const Tdata_rec* produceOperand(Tuser_fun* program, Tnode_rec* node, Toperand& operand,
-                                std::optional<TemporaryValue>& temporary) {
-    if (operand.sub_select) {
-        temporary.emplace();
-        DebuggingOff off(program);
-        ExecuteNodes(program, operand.sub_select, &*temporary);
-        return &*temporary;
-    }
-    if (operand.subtree) {
-        temporary.emplace();
-        EvaluateValue(program, node, operand.subtree, &*temporary);
-        return &*temporary;
-    }
+bool isDirect(const Toperand& operand) { return !operand.sub_select && !operand.subtree; }
+
+// A variable's own value or the record's literal: no temporary needed.
+inline Tdata_rec* directOperand(Toperand& operand) {
     if (operand.variable) {
         operand.variable->variable = operand.variable;
         return operand.variable;
     }
     return &operand.value;
+}
+
+// Evaluates a computed operand into the value.
+void produceInto(Tuser_fun* program, Tnode_rec* node, Toperand& operand, Tdata_rec* into) {
+    if (operand.sub_select) {
+        DebuggingOff off(program);
+        ExecuteNodes(program, operand.sub_select, into);
+    } else {
+        EvaluateValue(program, node, operand.subtree, into);
+    }
+}
+
+// Produces one operand: its own value for a variable or literal, else a temporary (made only
+// then: the loops of a program evaluate millions of operands).
+Tdata_rec* produceOperand(Tuser_fun* program, Tnode_rec* node, Toperand& operand,
+                          std::optional<TemporaryValue>& temporary) {
+    if (operand.sub_select || operand.subtree) {
+        produceInto(program, node, operand, &temporary.emplace());
+        return &*temporary;
+    }
+    return directOperand(operand);
 }
 
 // One argument variable holding a copy of the value; a value read from a variable names it as
@@ -247,19 +258,24 @@ Tvar_rec* nthArgument(Tvar_rec* arguments, int index) {
     return arguments;
 }
 
-bool sameTextNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 int chainLength(const Tvar_rec* chain) {
     int count = 0;
     for (; chain; chain = chain->next) ++count;
     return count;
+}
+
+}  // namespace
+
+namespace {
+
+// The lexer's match chains serve only the compile; the tokens stay.
+void freeLexerMatches(Tuser_fun* program) {
+    FreeLiteralRanges(program, program->literal_ranges);
+    FreeOperatorMatches(program, program->operator_matches);
+    FreeSignDigitMatches(program, program->sign_digit_matches);
+    program->literal_ranges = nullptr;
+    program->operator_matches = nullptr;
+    program->sign_digit_matches = nullptr;
 }
 
 }  // namespace
@@ -290,20 +306,10 @@ void CompileProgram(Tuser_fun* program) {
         if (entry) entry->compiled = 1;
     } catch (const std::exception& e) {
         program->error_text = e.what();
-        FreeLiteralRanges(program, program->literal_ranges);
-        FreeOperatorMatches(program, program->operator_matches);
-        FreeSignDigitMatches(program, program->sign_digit_matches);
-        program->literal_ranges = nullptr;
-        program->operator_matches = nullptr;
-        program->sign_digit_matches = nullptr;
+        freeLexerMatches(program);
         throw InterpreterError(program->error_text);
     }
-    FreeLiteralRanges(program, program->literal_ranges);
-    FreeOperatorMatches(program, program->operator_matches);
-    FreeSignDigitMatches(program, program->sign_digit_matches);
-    program->literal_ranges = nullptr;
-    program->operator_matches = nullptr;
-    program->sign_digit_matches = nullptr;
+    freeLexerMatches(program);
 }
 
 void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
@@ -361,17 +367,6 @@ void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
 
 namespace {
 
-bool isDirect(const Toperand& operand) { return !operand.sub_select && !operand.subtree; }
-
-// A variable's own value or the record's literal: no temporary needed.
-inline Tdata_rec* directOperand(Toperand& operand) {
-    if (operand.variable) {
-        operand.variable->variable = operand.variable;
-        return operand.variable;
-    }
-    return &operand.value;
-}
-
 // The operator on produced operands. Assignment writes into its left operand, which is always
 // a variable's own value, and needs no result.
 void applyOperator(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* left,
@@ -402,16 +397,6 @@ void applyOperator(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
     }
 }
 
-// Evaluates a computed operand into the value.
-void produceInto(Tuser_fun* program, Tnode_rec* node, Toperand& operand, Tdata_rec* into) {
-    if (operand.sub_select) {
-        DebuggingOff off(program);
-        ExecuteNodes(program, operand.sub_select, into);
-    } else {
-        EvaluateValue(program, node, operand.subtree, into);
-    }
-}
-
 void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value,
                              Tdata_rec* result) {
     Toperand* operands = value->operands;
@@ -425,7 +410,7 @@ void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* va
     std::optional<TemporaryValue> first;
     std::optional<TemporaryValue> second;
     std::optional<TemporaryValue> third;
-    Tdata_rec* left = const_cast<Tdata_rec*>(produceOperand(program, node, operands[0], first));
+    Tdata_rec* left = produceOperand(program, node, operands[0], first);
     const Tdata_rec* right = produceOperand(program, node, operands[1], second);
     const Tdata_rec* upper = value->operator_code == OperatorCode::Between
                                  ? produceOperand(program, node, operands[2], third)
@@ -563,7 +548,7 @@ void BindArguments(Tuser_fun* program, const std::string& programName, Tvar_rec*
 
 Tsql_var* FindArgument(Tuser_fun*, const std::string& name, Tsql_var* arguments) {
     for (Tsql_var* a = arguments; a; a = a->next)
-        if (sameTextNoCase(a->name, name)) return a;
+        if (rtl::sameAsciiNoCase(a->name, name)) return a;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "interpreter/user_fun.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/text_codec.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ void appendChar(std::string& text, char32_t c) {
         text += static_cast<char>(c);
     else
         text += rtl::u32ToUtf8(std::u32string_view(&c, 1));
-}
-
-// Program text is lower-cased byte by byte in ASCII only: other characters keep their case.
-void asciiLower(std::string& text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
 // Like Trim(text) being empty: nothing but control characters and spaces.
@@ -828,7 +823,7 @@ Tstatement_rec* LexProgram(Tuser_fun* program, const LexContext& context) {
     if (program->source_lines.empty()) return nullptr;
     try {
         ScanLiterals(program, program->source_lines);
-        for (std::string& line : program->source_lines) asciiLower(line);
+        for (std::string& line : program->source_lines) line = rtl::lowerAscii(std::move(line));
         const std::string text = joinLines(program->source_lines);
         ScanSignedDigits(program, text, program->literal_ranges);
         ScanOperators(program, text, program->literal_ranges);

@@ -10,6 +10,7 @@
 #include "interpreter/decimal.h"
 #include "interpreter/error.h"
 #include "platform/rtl/float_text.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ void requireOperands(const char* routine, const Tdata_rec* a, const Tdata_rec* b
                      const Tdata_rec* result) {
     if (!a || !b || !result)
         throw InterpreterError(std::string(routine) + "()函数:传入的参数无效!");
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 void setNull(Tdata_rec* result) { result->null_flag = 1; }
@@ -402,10 +397,10 @@ void logicalNot(const Tdata_rec* operand, Tdata_rec* result) {
 }
 
 bool inList(const Tdata_rec* left, const Tdata_rec* right) {
-    const std::string wanted = lowerAscii(ValueToText(left));
-    if (!right->next_element) return lowerAscii(ValueToText(right)) == wanted;
+    const std::string wanted = rtl::lowerAscii(ValueToText(left));
+    if (!right->next_element) return rtl::lowerAscii(ValueToText(right)) == wanted;
     for (const Tdata_rec* e = right->next_element; e; e = e->next_element)
-        if (lowerAscii(ValueToText(e)) == wanted) return true;
+        if (rtl::lowerAscii(ValueToText(e)) == wanted) return true;
     return false;
 }
 
@@ -415,7 +410,7 @@ bool like(const Tdata_rec* left, const Tdata_rec* right) {
     if (!isText(left))
         throw InterpreterError("like()函数: 该类型不能进行该操作运算:" + typePair(left, right));
     if (right->text.empty()) return false;
-    return lowerAscii(left->text).find(lowerAscii(right->text)) != std::string::npos;
+    return rtl::lowerAscii(left->text).find(rtl::lowerAscii(right->text)) != std::string::npos;
 }
 
 bool is(const Tdata_rec* left, const Tdata_rec* right, const Tdata_rec* result) {
@@ -470,7 +465,7 @@ bool CompareValues(const Tdata_rec* left, const Tdata_rec* right, int code) {
         throw InterpreterError("无效的运算操作!");
     if (left->null_flag || right->null_flag) return false;
     if (isText(left) && isText(right))
-        return compareOrdered(lowerAscii(left->text), lowerAscii(right->text), code);
+        return compareOrdered(rtl::lowerAscii(left->text), rtl::lowerAscii(right->text), code);
     if (isFloatOrInt(left) && isFloatOrInt(right))
         return compareOrdered(left->number_value, right->number_value, code);
     if (isDate(left) && isDate(right)) return compareOrdered(left->date_value, right->date_value, code);

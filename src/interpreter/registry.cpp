@@ -15,6 +15,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/user_fun.h"
 #include "platform/fb/query.h"
+#include "platform/rtl/ascii_case.h"
 
 std::vector<std::unique_ptr<Tfun_rec>> FunRecList;
 fb::Connection* CurrentConnection = nullptr;
@@ -29,13 +30,6 @@ constexpr const char* kFlagQuery = "SELECT flag FROM p_object WHERE  lower(obj_n
 // Calls of these never reach p_object: the run-time handles them itself.
 constexpr std::array<std::string_view, 6> kBuiltinProgramNames = {
     "print", "sp_executesql", "array_create", "array_add", "array_index", "array_free"};
-
-// Program text is lower-cased in ASCII only; other characters stay as they are.
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -88,7 +82,7 @@ std::string nextWord(std::string_view text, std::size_t& at) {
     at = skipBlanksAndComments(text, at);
     std::size_t start = at;
     while (at < text.size() && isWordChar(text[at])) ++at;
-    return lowerAscii(std::string(text.substr(start, at - start)));
+    return rtl::lowerAscii(std::string(text.substr(start, at - start)));
 }
 
 // A text that opens with "create function" or "alter function".
@@ -132,7 +126,7 @@ void releaseEntry(Tfun_rec& entry) {
 // ---- connection list ----
 
 void ConnectionNameList::add(const std::string& name, fb::Connection* connection) {
-    const std::string key = lowerAscii(name);
+    const std::string key = rtl::lowerAscii(name);
     for (auto& [listed, listedConnection] : m_entries) {
         if (listed == key) {  // a database connected again replaces its old connection
             listedConnection = connection;
@@ -143,12 +137,12 @@ void ConnectionNameList::add(const std::string& name, fb::Connection* connection
 }
 
 void ConnectionNameList::remove(const std::string& name) {
-    const std::string key = lowerAscii(name);
+    const std::string key = rtl::lowerAscii(name);
     std::erase_if(m_entries, [&](const auto& item) { return item.first == key; });
 }
 
 fb::Connection* ConnectionNameList::find(const std::string& name) const {
-    const std::string key = lowerAscii(name);
+    const std::string key = rtl::lowerAscii(name);
     for (const auto& [listed, connection] : m_entries)
         if (listed == key) return connection;
     return nullptr;
@@ -157,7 +151,7 @@ fb::Connection* ConnectionNameList::find(const std::string& name) const {
 // ---- entries ----
 
 std::string ReducedProgramName(const std::string& name) {
-    return lowerAscii(trimmed(SplitQualifiedName(name).object));
+    return rtl::lowerAscii(trimmed(SplitQualifiedName(name).object));
 }
 
 Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
@@ -250,7 +244,7 @@ std::string QueryRoutineFlag(fb::Connection* connection, const std::string& name
 
 bool LoadRoutineSource(fb::Connection* connection, const std::string& name, std::string& source,
                        std::string& flag, bool raise) {
-    const std::string key = lowerAscii(trimmed(name));
+    const std::string key = rtl::lowerAscii(trimmed(name));
     if (std::find(kBuiltinProgramNames.begin(), kBuiltinProgramNames.end(), key) !=
         kBuiltinProgramNames.end())
         return true;

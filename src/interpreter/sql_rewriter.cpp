@@ -22,6 +22,7 @@
 #include "platform/fb/connection.h"
 #include "platform/fb/identifier.h"
 #include "platform/fb/query.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace {
 
@@ -52,18 +53,6 @@ Tstatement_rec* lastInGroup(Tstatement_rec* t) {
     return t;
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 std::string quotedText(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
@@ -88,7 +77,7 @@ std::string withoutAdoQualifier(const std::string& text) {
         const std::size_t point = text.find('.', start);
         if (point == std::string::npos) return out + text.substr(start);
         const std::string part = text.substr(start, point - start);
-        if (lowerAscii(part) != "ado") out += part + ".";
+        if (rtl::lowerAscii(part) != "ado") out += part + ".";
         start = point + 1;
     }
 }
@@ -270,7 +259,7 @@ bool isInsertTarget(const Tstatement_rec* previous) {
 
 void SqlTranslation::useNamedDatabase(const std::string& database, const Tstatement_rec* previous) {
     fb::Connection* connection = ConnectionList.find(database);
-    if (connection) addConnection(lowerAscii(database), connection);
+    if (connection) addConnection(rtl::lowerAscii(database), connection);
     if (Tsql_rec* select = m_node->select_object) {
         select->database_name = database;
         if (select->sql_dataset) select->sql_dataset->setConnection(connection);
@@ -290,7 +279,7 @@ void SqlTranslation::useNamedDatabase(const std::string& database, const Tstatem
 
 void SqlTranslation::useOwnDatabase(const Tstatement_rec* previous) {
     fb::Connection* own = GetConnection(m_program);
-    const std::string name = own ? lowerAscii(own->name()) : std::string();
+    const std::string name = own ? rtl::lowerAscii(own->name()) : std::string();
     if (own) addConnection(name, own);
     Tcmd_rec* command = m_node->command_object;
     if (!command) return;
@@ -443,7 +432,7 @@ void prepareCommand(Tuser_fun* program, Tnode_rec* node, std::string sql) {
 bool appendProbeColumns(const Tstatement_rec* column, std::string& columns) {
     for (; column; column = column->next) {
         const bool comma = column->token_kind == TokenKind::Comma && column->text == ",";
-        if (isLiteral(column) || (!comma && !fb::isPlainIdentifier(upperAscii(column->text))))
+        if (isLiteral(column) || (!comma && !fb::isPlainIdentifier(rtl::upperAscii(column->text))))
             return false;
         columns += column->text;
     }
@@ -513,7 +502,7 @@ std::string ProbeInsertTarget(const Tstatement_rec* first, const Tstatement_rec*
     }
     const bool endsTarget =
         after && (isSelectKeyword(after) || after->token_kind == TokenKind::Semicolon);
-    if (!endsTarget || !fb::isPlainIdentifier(upperAscii(table->text))) return {};
+    if (!endsTarget || !fb::isPlainIdentifier(rtl::upperAscii(table->text))) return {};
     std::string columns;
     if (!columnOwner->child)
         columns = "*";

@@ -8,6 +8,7 @@
 #include "interpreter/parser_support.h"
 #include "interpreter/statement_objects.h"
 #include "interpreter/token_list.h"
+#include "platform/rtl/ascii_case.h"
 
 using parse::failAt;
 using parse::isKeywordToken;
@@ -33,16 +34,24 @@ Tstatement_rec* ensureWord(Tuser_fun* program, Tstatement_rec* result, const cha
     return InsertTokenBefore(program, result, word, true);
 }
 
-std::string upperAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // set datefirst <literal>, set <option> on|off
 bool isSetOption(const Tstatement_rec* target, const Tstatement_rec* value) {
     if (value->token_kind == OperatorCode::Equal) return false;
-    return (upperAscii(target->text) == "DATEFIRST" && value->token_kind == TokenKind::Literal) ||
+    return (rtl::upperAscii(target->text) == "DATEFIRST" && value->token_kind == TokenKind::Literal) ||
            value->text == "on" || value->text == "off";
+}
+
+// condition [word]: the condition's part ends at its word ("then", "do"), put in where the
+// user left it out.
+Tstatement_rec* parseCondition(Tuser_fun* program, Tnode_rec* part, Tstatement_rec* keyword,
+                               std::uint8_t context, const char* word, const char* missing,
+                               fb::Connection* connection) {
+    Tstatement_rec* end =
+        ParseStatement(program, part, keyword->next, false, context, connection, word);
+    if (!end) failAt(program, missing, keyword);
+    end = ensureWord(program, end, word);
+    part->last_token = end;
+    return end;
 }
 
 // open, fetch, close, deallocate: keyword { word } ';' — the binder reads the words.
@@ -98,11 +107,9 @@ Tstatement_rec* ParseIf(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* tok
     node->branch = branch;
     branch->condition = newPart(program, node, token);
 
-    Tstatement_rec* then = ParseStatement(program, branch->condition, token->next, false,
-                                          StatementContext::IfCondition, connection, "then");
-    if (!then) failAt(program, "if主句缺少对应的then语句,", token);
-    then = ensureWord(program, then, "then");
-    branch->condition->last_token = then;
+    Tstatement_rec* then = parseCondition(program, branch->condition, token,
+                                          StatementContext::IfCondition, "then",
+                                          "if主句缺少对应的then语句,", connection);
     if (!then->next) failAt(program, "then语法错误,", token);
 
     Tstatement_rec* last = then;
@@ -135,11 +142,9 @@ Tstatement_rec* ParseWhile(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
     loop->condition = newPart(program, node, token);
     loop->body = newPart(program, node, nullptr);
 
-    Tstatement_rec* doWord = ParseStatement(program, loop->condition, token->next, false,
-                                            StatementContext::WhileCondition, connection, "do");
-    if (!doWord) failAt(program, "while主句缺少对应的do语句,", token);
-    doWord = ensureWord(program, doWord, "do");
-    loop->condition->last_token = doWord;
+    Tstatement_rec* doWord = parseCondition(program, loop->condition, token,
+                                            StatementContext::WhileCondition, "do",
+                                            "while主句缺少对应的do语句,", connection);
     if (!doWord->next) failAt(program, "while语法错误,", doWord);
 
     loop->body->first_token = doWord->next;

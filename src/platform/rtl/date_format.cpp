@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/rtl/date_serial.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace rtl {
 
@@ -23,8 +24,6 @@ constexpr std::string_view kEraName = "公元";
 // Formats nested deeper than this are dropped, which also stops a format
 // that names itself.
 constexpr int kMaxDepth = 2;
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
     if (text.size() - at < prefix.size()) return false;

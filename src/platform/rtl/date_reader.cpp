@@ -1,5 +1,6 @@
 // Reading date and time texts the way the classic desktop run-time library reads them.
 #include "platform/rtl/date_reader.h"
+#include "platform/rtl/ascii_case.h"
 
 #include <algorithm>
 
@@ -27,8 +28,6 @@ DateOrder dateOrder(std::string_view format) {
     }
     return DateOrder::MDY;
 }
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 class Scanner {
 public:
@@ -74,10 +73,7 @@ public:
         blanks();
         if (s.empty() || m_text.size() - m_pos < s.size()) return false;
         const std::string_view here = m_text.substr(m_pos, s.size());
-        if (!std::equal(s.begin(), s.end(), here.begin(),
-                        [](char a, char b) { return asciiLower(a) == asciiLower(b); })) {
-            return false;
-        }
+        if (!sameAsciiNoCase(s, here)) return false;
         m_pos += s.size();
         return true;
     }

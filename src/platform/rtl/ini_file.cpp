@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/rtl/text_codec.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace rtl {
 
@@ -37,13 +38,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 ParsedLine parseLine(std::string_view line) {
@@ -117,7 +111,7 @@ std::optional<std::size_t> findSection(const IniText& ini, std::string_view sect
     section = trim(section);
     for (std::size_t i = 0; i < ini.lines.size(); ++i) {
         const ParsedLine p = parseLine(ini.lines[i]);
-        if (p.kind == LineKind::Section && sameName(p.name, section)) return i;
+        if (p.kind == LineKind::Section && sameAsciiNoCase(p.name, section)) return i;
     }
     return std::nullopt;
 }
@@ -135,7 +129,7 @@ std::optional<std::size_t> findKey(const IniText& ini, std::size_t header, std::
     const std::size_t end = sectionEnd(ini, header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const ParsedLine p = parseLine(ini.lines[i]);
-        if (p.kind == LineKind::Key && sameName(p.name, key)) return i;
+        if (p.kind == LineKind::Key && sameAsciiNoCase(p.name, key)) return i;
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // An ordered list of "name=value" lines, looked up by name.
 #include "platform/rtl/name_value_list.h"
+#include "platform/rtl/ascii_case.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,8 +8,6 @@
 namespace rtl {
 
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string_view nameOf(std::string_view line) {
     const std::size_t eq = line.find('=');
@@ -23,9 +22,7 @@ std::string_view valueOf(std::string_view line) {
 }  // namespace
 
 bool NameValueList::sameName(std::string_view a, std::string_view b) const {
-    if (m_caseSensitive) return a == b;
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return m_caseSensitive ? a == b : sameAsciiNoCase(a, b);
 }
 
 int NameValueList::indexOfName(std::string_view name) const {
