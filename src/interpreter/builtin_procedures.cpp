@@ -196,7 +196,9 @@ void BuiltinArrayCreate(Tvar_rec* arguments, Tdata_rec*) {
     const std::string name = rtl::lowerAscii(ValueToText(arguments));
     const int valueNum = WholeNumberOf(BuiltinArgument(arguments, 1));
     const int keyNum = WholeNumberOf(BuiltinArgument(arguments, 2));
-    if (valueNum <= 0) throw InterpreterError("array_create过程传入的value_num参数值有误!");
+    // Every row is allocated value_num wide: a count no call could fill is refused up front.
+    if (valueNum <= 0 || valueNum > kMaxArrayValues)
+        throw InterpreterError("array_create过程传入的value_num参数值有误!");
     if (keyNum <= 0) throw InterpreterError("array_create过程传入的key_num参数值有误!");
     if (valueNum < keyNum)
         throw InterpreterError("array_create过程传入的key_num参数值不能大于value_num!");

@@ -59,7 +59,10 @@ void BuiltinRaiserror(Tvar_rec* arguments, Tdata_rec* result);
 // print value: an integer, or the value's text, to OutputControl; then one pass of the event
 // loop. Nothing at all happens without an output window.
 void BuiltinPrint(Tvar_rec* arguments, Tdata_rec* result);
-// array_create name, value_num, key_num
+// The widest row array_create accepts.
+inline constexpr int kMaxArrayValues = 100000;
+
+// array_create name, value_num, key_num; value_num from 1 to kMaxArrayValues
 void BuiltinArrayCreate(Tvar_rec* arguments, Tdata_rec* result);
 // array_add name, index, values...: fills row index, or a new row when index <= 0 (the index
 // argument then receives the new row's number).

@@ -29,6 +29,20 @@ namespace {
 // Unnamed editor sessions are "debug_1", "debug_2", ... for the whole run.
 int DebugTabNumber = 0;
 
+// Stored-program calls in progress, traced ones included.
+int CallNesting = 0;
+
+class CallNestingGuard {
+public:
+    CallNestingGuard() {
+        if (CallNesting >= kMaxCallNesting) throw CallNestingError(kCallNestingTooDeep, false);
+        ++CallNesting;
+    }
+    ~CallNestingGuard() { --CallNesting; }
+    CallNestingGuard(const CallNestingGuard&) = delete;
+    CallNestingGuard& operator=(const CallNestingGuard&) = delete;
+};
+
 // The result a built-in function writes into: cleared, untyped, not null.
 void prepareBuiltinResult(Tdata_rec* result) {
     if (!result) return;
@@ -128,6 +142,8 @@ Tfun_rec* callStoredProgram(const std::string& name, Tuser_fun* callerProgram,
     Tfun_rec* callee = readyCallee(name, callerProgram, callerEntry, connection);
     try {
         RunWithArguments(callee->program.get(), nullptr, callerEntry, byName, result, arguments);
+    } catch (const CallNestingError&) {
+        throw;
     } catch (const std::exception& e) {
         throw InterpreterError(calleeMessage(callee, e.what()));
     }
@@ -206,6 +222,16 @@ void resolveCall(Tuser_fun* program, Tnode_rec* node, Tprc_rec* call) {
 
 }  // namespace
 
+void RaiseCallFailure(Tuser_fun* callerProgram, const Tnode_rec* node,
+                      const std::exception& failure) {
+    if (const auto* nesting = dynamic_cast<const CallNestingError*>(&failure)) {
+        if (nesting->placed()) throw *nesting;
+        throw CallNestingError(
+            RuntimeErrorText(callerProgram->registry_entry, node, nesting->what()), true);
+    }
+    RaiseRuntimeError(callerProgram->registry_entry, node, failure.what());
+}
+
 void FreeArgumentChain(Tuser_fun* program, Tvar_rec* arguments) {
     while (arguments) {
         Tvar_rec* next = arguments->next;
@@ -224,6 +250,7 @@ Tfun_rec* CallRoutine(Tuser_fun* callerProgram, const std::string& name, Tvar_re
         callBuiltin(callerProgram, *builtin, arguments, callerEntry, result);
         return nullptr;
     }
+    CallNestingGuard nesting;
     if (isTracing(callerEntry)) return traceInto(name, arguments, callerEntry, connection);
     return callStoredProgram(name, callerProgram, arguments, byName, callerEntry, connection,
                              result);

@@ -1,14 +1,38 @@
 // Calls between programs: the call dispatcher, trace into, exec statements and dynamic texts.
 #pragma once
 
+#include <exception>
 #include <string>
 
+#include "interpreter/error.h"
 #include "interpreter/records.h"
 
 namespace fb {
 class Connection;
 }
 struct Tfun_rec;
+
+// Calls of stored programs nested deeper than this fail with kCallNestingTooDeep instead of
+// exhausting the stack (each level takes a few kilobytes of it).
+inline constexpr int kMaxCallNesting = 1500;
+inline constexpr const char* kCallNestingTooDeep = "函数调用嵌套层次过深!";
+
+// Raised at the call that nests too deep. The innermost caller gives it its place once; the
+// callers above pass it on unchanged, so the message does not repeat every level.
+class CallNestingError : public InterpreterError {
+public:
+    CallNestingError(const std::string& text, bool placed)
+        : InterpreterError(text), m_placed(placed) {}
+    bool placed() const { return m_placed; }
+
+private:
+    bool m_placed;
+};
+
+// The failure of a call raised again with the calling statement's place; a nesting error that
+// already has its place passes unchanged.
+[[noreturn]] void RaiseCallFailure(Tuser_fun* callerProgram, const Tnode_rec* node,
+                                   const std::exception& failure);
 
 // Built-in function, built-in procedure, traced or plain call of a stored program. Frees the
 // argument chain in every case. The callee's entry, or null for a built-in.

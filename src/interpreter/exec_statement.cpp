@@ -307,7 +307,7 @@ void CallUserProc(Tuser_fun* program, Tnode_rec* node) {
         CallRoutine(program, call->program_name, callArguments(program, call->argument_list),
                     call->named_arguments != 0, entry, GetConnection(program), nullptr);
     } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+        RaiseCallFailure(program, node, e);
     }
     if (CalleeDebugClosed && entry && entry->window && CurrentTraceHost)
         CurrentTraceHost->EndDebug(entry->window);

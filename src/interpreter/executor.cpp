@@ -7,14 +7,18 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/globals.h"
 #include "interpreter/assign.h"
 #include "interpreter/binder.h"
 #include "interpreter/calls.h"
 #include "interpreter/debugger.h"
+#include "interpreter/decimal.h"
 #include "interpreter/error.h"
 #include "interpreter/exec_statement.h"
+#include "interpreter/expression_depth.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/lexer.h"
 #include "interpreter/operators.h"
@@ -28,6 +32,7 @@
 #include "interpreter/vocabulary.h"
 #include "platform/fb/connection.h"
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/date_serial.h"
 
 SqlLayer* InterpreterSql = nullptr;
 
@@ -167,7 +172,7 @@ void callRoutine(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, const T
         CallRoutine(program, value->call_name, arguments, false, entry, GetConnection(program),
                     result);
     } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+        RaiseCallFailure(program, node, e);
     }
     if (CalleeDebugClosed && entry && entry->window && CurrentTraceHost)
         CurrentTraceHost->EndDebug(entry->window);
@@ -202,7 +207,7 @@ Tnode_rec* climbFrom(Tuser_fun* program, Tnode_rec* parent) {
     return nullptr;
 }
 
-void dispatch(Tuser_fun* program, Tnode_rec*& node, Tdata_rec*& result,
+void dispatch(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
               std::optional<TemporaryValue>& ownResult) {
     switch (node->kind) {
         case NodeKind::Declaration: CheckCursorDeclared(program, node); break;
@@ -226,10 +231,27 @@ void dispatch(Tuser_fun* program, Tnode_rec*& node, Tdata_rec*& result,
             break;
         case NodeKind::Exists: ExecExists(program, node, result); break;
         case NodeKind::Goto:
+            // The enclosing walks end first; RunFrom then resumes at the label, so a jump never
+            // nests a walk and nothing between the goto and the label runs again.
             if (node->compiled && node->compiled->operands[0].sub_select)
-                node = node->compiled->operands[0].sub_select;
+                program->goto_target = node->compiled->operands[0].sub_select;
             break;
         default: break;  // header, block, go, set option, constraint, print, label, use
+    }
+}
+
+// Conversion and decimal failures of the run-time layers know no place: the statement that
+// met them gives its own. Errors of ours already carry theirs and pass unchanged.
+void runStatement(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
+                  std::optional<TemporaryValue>& ownResult) {
+    try {
+        dispatch(program, node, result, ownResult);
+    } catch (const rtl::ConvertError& e) {
+        failAt(program, node, e.what());
+    } catch (const DecimalRangeError& e) {
+        failAt(program, node, e.what());
+    } catch (const DecimalDivisionError& e) {
+        failAt(program, node, e.what());
     }
 }
 
@@ -303,6 +325,7 @@ void CompileProgram(Tuser_fun* program) {
         ParseProgram(program);
         ValidateNodes(program);
         BindNodes(program, program->first_node, BindContext{&callees, InterpreterSql});
+        CheckExpressionDepths(program);
         if (entry) entry->compiled = 1;
     } catch (const std::exception& e) {
         program->error_text = e.what();
@@ -337,14 +360,17 @@ void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller,
 
 void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     WalkInProgress walk(program);
-    if (!node) {
-        ExecuteNodes(program, program->first_node, result);
-        return;
-    }
-    // A walk resumed inside a nested list finishes the statements that enclose it.
+    program->goto_target = nullptr;
+    if (!node) node = program->first_node;
+    // A walk that starts inside a nested list, at a resumed statement or at a goto's label,
+    // finishes the statements that enclose it as if control had arrived there normally.
     while (node) {
         ExecuteNodes(program, node, result);
         if (program->paused || program->return_flag) return;
+        if (Tnode_rec* label = std::exchange(program->goto_target, nullptr)) {
+            node = label;
+            continue;
+        }
         node = climbFrom(program, node->parent);
     }
 }
@@ -353,13 +379,13 @@ void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     std::optional<TemporaryValue> ownResult;  // the value of a return when the caller gave none
     while (node) {
         CurrentFunRec = program->registry_entry;
-        if (program->return_flag) return;
+        if (program->return_flag || program->goto_target) return;
         if (!program->break_flag && !program->continue_flag) {
             if (CheckPause(program, node)) return;
             if (!runsOwnChildren(node->kind) && node->first_child)
                 ExecuteNodes(program, node->first_child, result);
-            if (program->return_flag) return;
-            dispatch(program, node, result, ownResult);
+            if (program->return_flag || program->goto_target) return;
+            runStatement(program, node, result, ownResult);
         }
         node = node->next;
     }
@@ -418,10 +444,7 @@ void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* va
     applyOperator(program, node, value, left, right, upper, result);
 }
 
-}  // namespace
-
-void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
-    if (!value) return;
+void evaluateOne(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
     Toperand* operands = value->operands;
     // Variables and literals only, the usual case inside loops: evaluated without temporaries.
     if (isDirect(operands[0]) && isDirect(operands[1]) &&
@@ -431,6 +454,69 @@ void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
         return;
     }
     evaluateWithTemporaries(program, node, value, result);
+}
+
+bool leftIsSubtree(const Tvalue_rec* value) {
+    return !value->operands[0].sub_select && value->operands[0].subtree;
+}
+
+// Appends a copy of a single value to a list whose last element is the tail. A list built by
+// the comma operator would copy the whole list at every element.
+Tdata_rec* appendElement(Tdata_rec* tail, const Tdata_rec& value) {
+    Tdata_rec* copy = NewData();
+    *copy = value;
+    copy->next_element = nullptr;
+    tail->next_element = copy;
+    return copy;
+}
+
+Tdata_rec* lastElement(Tdata_rec* list) {
+    while (list->next_element) list = list->next_element;
+    return list;
+}
+
+// A chain such as 1+1+...+1, a long and/or condition or an in-list nests to the left as deep
+// as it is long: its left spine is walked with a vector, so the stack does not grow with it.
+// The right operands along the spine recurse, and their depth is bounded when compiling.
+void evaluateLeftChain(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value,
+                       Tdata_rec* result) {
+    std::vector<Tvalue_rec*> spine;
+    for (Tvalue_rec* v = value; leftIsSubtree(v); v = v->operands[0].subtree) spine.push_back(v);
+    std::optional<TemporaryValue> slots[2];
+    int current = 0;
+    evaluateOne(program, node, spine.back()->operands[0].subtree, &slots[current].emplace());
+    Tdata_rec* listTail = nullptr;  // set while the accumulated value is a list we built
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        Tvalue_rec* v = *it;
+        Tdata_rec* accumulated = &*slots[current];
+        std::optional<TemporaryValue> second;
+        std::optional<TemporaryValue> third;
+        Tdata_rec* right = produceOperand(program, node, v->operands[1], second);
+        if (v->operator_code == OperatorCode::Comma && listTail &&
+            right->type_code != TypeCode::Array) {
+            listTail = appendElement(listTail, *right);
+            continue;
+        }
+        const Tdata_rec* upper = v->operator_code == OperatorCode::Between
+                                     ? produceOperand(program, node, v->operands[2], third)
+                                     : nullptr;
+        const bool last = std::next(it) == spine.rend();
+        Tdata_rec* target = last ? result : &slots[1 - current].emplace();
+        applyOperator(program, node, v, accumulated, right, upper, target);
+        if (last) return;
+        current = 1 - current;
+        listTail = v->operator_code == OperatorCode::Comma ? lastElement(&*slots[current]) : nullptr;
+    }
+    // The chain ended in appends: the list is the result.
+    if (result) copyOperand(program, node, *slots[current], result);
+}
+
+}  // namespace
+
+void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
+    if (!value) return;
+    if (leftIsSubtree(value)) evaluateLeftChain(program, node, value, result);
+    else evaluateOne(program, node, value, result);
 }
 
 void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
@@ -473,7 +559,8 @@ void ExecWhile(Tuser_fun* program, Tnode_rec* node) {
         EvaluateValue(program, condition, condition->compiled, &value);
         if (!conditionHolds(program, node, value)) return;
         ExecuteNodes(program, loop->body, nullptr);
-        if (program->return_flag || (program->debugging && program->paused)) return;
+        if (program->return_flag || program->goto_target) return;
+        if (program->debugging && program->paused) return;
         program->continue_flag = 0;
         if (program->break_flag) {
             program->break_flag = 0;

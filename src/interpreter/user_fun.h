@@ -44,6 +44,8 @@ struct Tuser_fun {
     std::uint8_t continue_flag = 0;
     std::uint8_t return_flag = 0;
     std::uint8_t break_flag = 0;
+    // A goto taken and not yet followed: the walks in between end, and RunFrom resumes there.
+    Tnode_rec* goto_target = nullptr;
     std::int32_t walks_in_progress = 0;  // RunFrom calls on the stack
     std::string error_text;
     std::uint8_t program_kind = ProgramKind::PlainText;

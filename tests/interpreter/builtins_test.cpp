@@ -708,6 +708,11 @@ TEST_F(ArrayTest, FailuresWithTheirMessages) {
          "t 第1行\r\narray_create过程传入的value_num参数值有误!"},
         {"exec array_create 'x', 0, 0", "t 第1行\r\narray_create过程传入的value_num参数值有误!"},
         {"exec array_create 'x', -1, 1", "t 第1行\r\narray_create过程传入的value_num参数值有误!"},
+        // refused before a row that wide is ever allocated
+        {"exec array_create 'x', 100001, 1\nexec array_add 'x', 0, 'k'",
+         "t 第1行\r\narray_create过程传入的value_num参数值有误!"},
+        {"exec array_create 'x', 2000000000, 1\nexec array_add 'x', 0, 'k'",
+         "t 第1行\r\narray_create过程传入的value_num参数值有误!"},
         {"exec array_create 'x', 2, 0", "t 第1行\r\narray_create过程传入的key_num参数值有误!"},
         {"exec array_create 'x', 2, -1", "t 第1行\r\narray_create过程传入的key_num参数值有误!"},
         {"exec array_create", "t 第1行\r\narray_create函数传入的参数不足!"},

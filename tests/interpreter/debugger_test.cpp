@@ -106,6 +106,10 @@ const char* const kLoop =
 const char* const kLoopWithNestedIf =
     "declare @i int = 0, @n int = 0\nwhile @i < 4\nbegin\n  set @i = @i + 1\n  if @i > 2\n"
     "  begin\n    set @n = @n + 1\n  end\nend\nset @n = @n * 100";
+const char* const kGotoLoop =
+    "declare @i int = 0\nagain:\nset @i = @i + 1\nif @i < 3 goto again\nset @i = @i * 10";
+const char* const kGotoForward =
+    "declare @i int = 1\ngoto skip\nset @i = 0\nskip:\nset @i = @i + 1\nset @i = @i * 10";
 
 const PauseCase kPauseCases[] = {
     {"two_statements_on_one_line_are_one_step",
@@ -129,6 +133,21 @@ const PauseCase kPauseCases[] = {
     {"continue_pauses_after_the_loop_once", kLoop, 6, DebugMode::Continue, "6", "@i", "30"},
     {"breakpoint_on_a_line_without_statement_is_never_reached", kLoop, 5, DebugMode::Continue, "",
      "@i", "30"},
+    // jumps: each pass of a goto loop is stepped once; breakpoints on both sides of a goto
+    {"step_follows_a_backward_goto", kGotoLoop, 0, DebugMode::Step, "2,3,4,2,3,4,2,3,4,5", "@i",
+     "30"},
+    {"trace_follows_a_backward_goto", kGotoLoop, 0, DebugMode::Trace, "2,3,4,2,3,4,2,3,4,5", "@i",
+     "30"},
+    {"continue_pauses_before_the_goto_each_pass", kGotoLoop, 3, DebugMode::Continue, "3,3,3", "@i",
+     "30"},
+    {"continue_pauses_after_the_goto_loop_once", kGotoLoop, 5, DebugMode::Continue, "5", "@i",
+     "30"},
+    {"step_skips_what_a_forward_goto_jumps_over", kGotoForward, 0, DebugMode::Step, "2,4,5,6", "@i",
+     "20"},
+    {"breakpoint_jumped_over_is_never_reached", kGotoForward, 3, DebugMode::Continue, "", "@i",
+     "20"},
+    {"breakpoint_after_the_label_is_reached", kGotoForward, 5, DebugMode::Continue, "5", "@i",
+     "20"},
 };
 
 class Pausing : public DebuggerTest, public ::testing::WithParamInterface<PauseCase> {};

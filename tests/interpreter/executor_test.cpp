@@ -57,6 +57,30 @@ const FlowCase kFlowCases[] = {
      "print 'a'\ngoto later\nprint 'skipped'\nbegin\n  print 'skipped too'\n  later:\n"
      "  print 'b'\nend",
      "a\nb\n"},
+    // A goto moves control: the walks it leaves end, and after the label's list control goes
+    // on with what follows the enclosing statement.
+    {"goto_backward_loops_without_repeating_the_rest",
+     "declare @i int = 0\nl:\nset @i = @i + 1\nif @i < 10 goto l\nprint @i", "10\n"},
+    {"goto_backward_inserts_once_per_pass",
+     "declare @i int = 0, @n int = 0\nl:\nset @i = @i + 1\nset @n = @n + 1\n"
+     "if @i < 3 begin print @i goto l end\nprint @n",
+     "1\n2\n3\n"},
+    {"goto_out_of_a_while_leaves_it",
+     "declare @i int = 0\nwhile 1 = 1 begin set @i = @i + 1 if @i > 3 goto done end\n"
+     "print 'never'\ndone: print @i",
+     "4\n"},
+    {"goto_into_later_block_goes_on_after_the_block",
+     "goto x\nprint 'skipped'\nbegin\n  print 'skipped too'\n  x: print 'b'\n  print 'c'\n"
+     "end\nprint 'after'",
+     "b\nc\nafter\n"},
+    {"goto_into_a_while_body_tests_the_condition_again",
+     "declare @i int = 0\ngoto inside\nwhile @i < 3 begin\n  print 'top'\n"
+     "  inside: set @i = @i + 1\n  print @i\nend\nprint 'end'",
+     "1\ntop\n2\ntop\n3\nend\n"},
+    {"goto_from_an_else_branch_to_an_earlier_label",
+     "declare @i int = 0\nagain:\nif @i >= 2 print 'done'\nelse begin set @i = @i + 1 "
+     "goto again end\nprint @i",
+     "done\n2\n"},
     {"return_in_nested_block_stops_everything",
      "declare @i int = 0\nwhile @i < 10\nbegin\n  set @i = @i + 1\n  if @i = 2\n  begin\n"
      "    print 'leaving'\n    return\n  end\nend\nprint 'never'",
@@ -96,6 +120,12 @@ const ErrorCase kErrorCases[] = {
      ""},
     {"unknown_program_called", "declare @r int\nset @r = nosuchfun(1)",
      "t 第2行\r\n对象不存在:nosuchfun", ""},
+    // failures of conversions and decimal arithmetic carry the statement's place
+    {"text_compared_with_a_number",
+     "declare @a varchar(10)\nset @a = 'x'\nif @a > 1 print 'y'",
+     "t 第3行\r\n'x' is not a valid floating point value", ""},
+    {"text_assigned_to_an_int", "declare @i int\nprint 'a'\nset @i = 'abc'",
+     "t 第3行\r\n'abc' is not a valid integer value", "a\n"},
 };
 
 class RunErrors : public RunTest, public ::testing::WithParamInterface<ErrorCase> {};
