@@ -3,10 +3,10 @@
 #   P1  1,000,000 additions of 1 to an int variable in a while loop
 #   P2  1,000,000 additions of 1.25 to a numeric(18,4) variable
 # Both include attaching the database. Prints the best of RUNS (5) wall times of each and the
-# ratio ours / Firebird's.   bench/interpreter_bench.sh
+# ratio ours / Firebird's.   BUILD=build-x bench/interpreter_bench.sh   (default build/)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD="$ROOT/build"
+BUILD=$(cd "$ROOT" && realpath -m "${BUILD:-build}")
 cmake --build "$BUILD" --target run_program >/dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

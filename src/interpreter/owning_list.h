@@ -1,10 +1,19 @@
-// Owning lists of a compiled program's records. Freeing a record only unregisters it and
-// counts it gone; its memory stays until the program's sweep, so a link that a failed
-// compile left behind still points at readable memory and is recognised as freed.
+// Owning lists of a compiled program's records. Freeing a record unregisters it and counts it
+// gone; its slot stays allocated, and readable, until the program's sweep. A slot freed while
+// the program is compiled is taken by the next record of its kind, so a run that makes and
+// frees records call after call keeps a fixed number of slots.
+//
+// Why a stale link cannot mistake a reused slot for the record it pointed at: a compile that
+// stops halfway leaves links to records it freed, and they are recognised as freed only because
+// those slots stay unregistered. Slots freed while the program is not compiled (during a
+// compile, after a failed one, or in a program without a registry entry) are therefore never
+// reused; the sweep before every compile frees them. Reused slots are those a run freed: call
+// arguments, activation copies and their cursor nodes, which nothing links to once freed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 struct Tuser_fun;
@@ -28,6 +37,8 @@ public:
     // Frees every record, still registered or not, from the last to the first.
     void sweep();
     int registeredCount() const;
+    // Records allocated, registered or freed: what the list holds until the sweep.
+    int slotCount() const { return static_cast<int>(m_entries.size()); }
 
 protected:
     struct Entry {
@@ -35,13 +46,32 @@ protected:
         OwnedRecord* header;
         void (*destroy)(void*);
     };
+    void registerSlot(OwnedRecord* header) {
+        header->owner = m_owner;
+        header->registered = true;
+        ++*m_counter;
+    }
     void unregister(OwnedRecord* header) {
         header->registered = false;
         --*m_counter;
     }
+    // Unregisters the record and, when the program is compiled, offers its slot for reuse.
+    void releaseSlot(OwnedRecord* header, void* address);
+    // A slot freed by a run, or null. Its record is left as it was freed until it is rebuilt.
+    void* takeReusableSlot() {
+        if (m_reusable.empty()) return nullptr;
+        void* address = m_reusable.back();
+        m_reusable.pop_back();
+        return address;
+    }
+
     Tuser_fun* m_owner;
     std::int32_t* m_counter;
     std::vector<Entry> m_entries;
+    std::vector<void*> m_reusable;  // addresses of freed slots, most recently freed last
+
+private:
+    bool ownerIsCompiled() const;
 };
 
 template <typename T>
@@ -50,21 +80,35 @@ public:
     using OwningListBase::OwningListBase;
 
     T* create() {
-        auto record = std::make_unique<T>();
-        OwnedRecord* header = record.get();
-        header->owner = m_owner;
-        header->registered = true;
-        m_entries.push_back({record.get(), header, [](void* p) { delete static_cast<T*>(p); }});
-        ++*m_counter;
-        return record.release();
+        // A slot is rebuilt in place: a constructor that threw would leave a destroyed record
+        // for the sweep to delete again.
+        static_assert(std::is_nothrow_default_constructible_v<T>);
+        T* record = static_cast<T*>(takeReusableSlot());
+        if (record) {
+            std::destroy_at(record);
+            std::construct_at(record);
+        } else {
+            record = allocate();
+        }
+        registerSlot(record);
+        return record;
     }
 
     bool contains(const T* record) const { return isRegistered(record); }
 
-    // Unregisters the record; false when it is absent or not registered in this list.
+    // Unregisters the record; false when it is absent or not registered in this list. The
+    // record stays readable: its free routine still follows its links.
     bool release(T* record) {
         if (!isRegistered(record)) return false;
-        unregister(record);
+        releaseSlot(record, record);
         return true;
+    }
+
+private:
+    T* allocate() {
+        auto record = std::make_unique<T>();
+        m_entries.push_back(
+            {record.get(), record.get(), [](void* p) { delete static_cast<T*>(p); }});
+        return record.release();
     }
 };

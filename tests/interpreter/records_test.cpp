@@ -1,11 +1,14 @@
-// Values and the records of a compiled program: creation, freeing, the sweep, the counters.
+// Values and the records of a compiled program: creation, freeing, the reuse of freed slots,
+// the sweep, the counters.
 #include <gtest/gtest.h>
 
 #include "interpreter/data_rec.h"
 #include "interpreter/error.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/records.h"
+#include "interpreter/statement_objects.h"
 #include "interpreter/user_fun.h"
+#include "run_harness.h"
 
 namespace {
 
@@ -188,6 +191,142 @@ TEST(LiveRecordsReport, ListsOnlyCountersThatAreNotZero) {
     LiveCounters.str = 2;
     EXPECT_EQ(LiveRecordsReport(), "str:2\r\nvar:1\r\n");
     LiveCounters = saved;
+}
+
+// ---- slots freed by a run are reused ----
+
+// Every slot a program's lists hold, registered or freed.
+int slotTotal(const Tuser_fun& p) {
+    return p.nodes.slotCount() + p.var_records.slotCount() + p.values.slotCount() +
+           p.command_objects.slotCount() + p.call_objects.slotCount() +
+           p.select_objects.slotCount() + p.argument_entries.slotCount() + p.branches.slotCount() +
+           p.loops.slotCount() + p.token_records.slotCount() + p.literal_range_records.slotCount() +
+           p.operator_match_records.slotCount() + p.sign_digit_records.slotCount();
+}
+
+bool sameCounters(const TLiveCounters& a, const TLiveCounters& b) {
+    return a.str == b.str && a.opr == b.opr && a.num == b.num && a.stt == b.stt && a.var == b.var &&
+           a.value == b.value && a.dat == b.dat && a.mdl == b.mdl && a.if_ == b.if_ &&
+           a.while_ == b.while_ && a.cmd == b.cmd && a.sql == b.sql && a.prc == b.prc &&
+           a.sql_var == b.sql_var && a.fun == b.fun && a.mng == b.mng;
+}
+
+class RecordReuse : public run_harness::RunTest {
+protected:
+    // The slots a run of the text added to its own and its callee's lists, both compiled
+    // afresh. The run must leave every live counter as it found it.
+    int slotsAddedByRun(const std::string& text, const char* calleeName, const char* callee) {
+        Tfun_rec* stored = callee ? compiled(calleeName, callee) : nullptr;
+        Tfun_rec* entry = compiled("t", text);
+        const auto slots = [&] {
+            return slotTotal(*entry->program) + (stored ? slotTotal(*stored->program) : 0);
+        };
+        const int before = slots();
+        const TLiveCounters counters = LiveCounters;
+        RunWithArguments(entry->program.get(), nullptr, nullptr, false, nullptr, nullptr);
+        EXPECT_TRUE(sameCounters(LiveCounters, counters)) << LiveRecordsReport();
+        const int added = slots() - before;
+        FreeFunRec(entry);
+        if (stored) FreeFunRec(stored);
+        return added;
+    }
+};
+
+struct ReuseCase {
+    const char* name;
+    const char* callee;  // the stored program the loop calls, or null
+    const char* body;    // one statement run by every turn of the loop
+};
+
+const ReuseCase kReuseCases[] = {
+    {"built_in_function", nullptr, "set @s = upper('abc')"},
+    {"stored_function", "create function f(@a int) returns int as\nreturn @a * 2",
+     "set @n = f(@i)"},
+    {"procedure_by_exec", "create procedure f(@v int, @w int) as\nset @v = @w", "exec f @i, 2"},
+    // Every activation below the first saves copies of the variables and frees them at its end.
+    {"recursive_procedure",
+     "create procedure f(@k int, @total int output) as\nbegin\n  declare @mine int\n"
+     "  set @mine = @k\n  if @k > 0 f(@k - 1, @total)\n  set @total = @total + @mine\nend",
+     "f(3, @n)"},
+};
+
+TEST_F(RecordReuse, ARunKeepsTheSameSlotsHoweverManyCallsItMakes) {
+    for (const ReuseCase& c : kReuseCases) {
+        SCOPED_TRACE(c.name);
+        const auto loop = [&](int turns) {
+            return "declare @i int = 0, @n int = 0, @s varchar(20)\nwhile @i < " +
+                   std::to_string(turns) + "\nbegin\n  " + c.body + "\n  set @i = @i + 1\nend";
+        };
+        const int fewCalls = slotsAddedByRun(loop(3), "f", c.callee);
+        const int manyCalls = slotsAddedByRun(loop(300), "f", c.callee);
+        EXPECT_EQ(manyCalls, fewCalls);
+        EXPECT_LT(manyCalls, 30);
+    }
+}
+
+struct SlotCase {
+    const char* name;
+    const char* text;
+    bool reused;
+};
+
+// A compile that fails leaves links to the records it freed: their slots stay freed until the
+// sweep, so a new record never takes one of them.
+const SlotCase kSlotCases[] = {
+    {"compiled_program", "declare @a int", true},
+    {"failed_compile", "print (1", false},
+};
+
+TEST_F(RecordReuse, AFreedSlotIsReusedOnlyWhileTheProgramIsCompiled) {
+    for (const SlotCase& c : kSlotCases) {
+        SCOPED_TRACE(c.name);
+        Tfun_rec* entry = CreateFunRec(c.name, nullptr, c.text, "", nullptr);
+        Tuser_fun* program = entry->program.get();
+        try {
+            CompileProgram(program);
+        } catch (const InterpreterError&) {
+        }
+        EXPECT_EQ(entry->compiled != 0, c.reused);
+        CounterWatch watch;
+        Tvar_rec* freed = NewVar(program, nullptr, false);
+        freed->name = "@old";
+        freed->text = "kept";
+        freed->cursor_state = 1;
+        const int slots = program->var_records.slotCount();
+        FreeVar(program, freed);
+        Tvar_rec* made = NewVar(program, nullptr, false);
+        EXPECT_EQ(made == freed, c.reused);
+        EXPECT_EQ(program->var_records.slotCount(), c.reused ? slots : slots + 1);
+        // Nothing of the freed record shows through in its successor.
+        EXPECT_EQ(made->name, "");
+        EXPECT_EQ(made->text, "");
+        EXPECT_EQ(made->cursor_state, -1);
+        EXPECT_EQ(made->token_kind, 23);
+        EXPECT_EQ(watch.vars(), 1);
+        // A stale link to an unreused slot still reads as freed and frees nothing.
+        if (!c.reused) FreeVar(program, freed);
+        EXPECT_EQ(watch.vars(), 1);
+        EXPECT_TRUE(program->var_records.contains(made));
+        FreeVar(program, made);
+        EXPECT_TRUE(watch.unchanged());
+        FreeFunRec(entry);
+    }
+}
+
+TEST_F(RecordReuse, AReusedSelectObjectComesBackEmpty) {
+    Tfun_rec* entry = compiled("t", "declare @a int");
+    Tuser_fun* program = entry->program.get();
+    Tsql_rec* freed = program->select_objects.create();
+    freed->database_name = "other";
+    freed->value_flag = 1;
+    FreeSqlObject(program, freed);
+    Tsql_rec* made = program->select_objects.create();
+    EXPECT_EQ(made, freed);
+    EXPECT_EQ(made->database_name, "");
+    EXPECT_EQ(made->value_flag, 0);
+    EXPECT_EQ(made->line, -1);
+    EXPECT_EQ(made->sql_dataset, nullptr);
+    FreeSqlObject(program, made);
 }
 
 TEST(Tuser_fun, SplitsItsSourceIntoLines) {
