@@ -63,11 +63,21 @@ std::string textOf(const Tdata_rec* value) {
     }
 }
 
+// The whole-number reading of a text. A whole number too large for the integer type fails
+// as every integer overflow does, not with the reader's "not a valid integer".
+long double integerOfText(const std::string& text) {
+    int number = 0;
+    if (rtl::tryTextToInteger(text, number)) return number;
+    long long wide = 0;
+    if (rtl::tryTextToInt64(text, wide)) return CheckedInteger(static_cast<long double>(wide));
+    return rtl::textToInteger(text);
+}
+
 long double numberOf(const Tdata_rec* value, bool whole) {
     switch (value->type_code) {
         case TypeCode::Char:
         case TypeCode::Varchar:
-            return whole ? rtl::textToInteger(readableText(value))
+            return whole ? integerOfText(readableText(value))
                          : rtl::textToFloat(readableText(value));
         case TypeCode::Numeric: {
             long double n = ScaledToFloat(value->text, value->scale);
@@ -96,13 +106,13 @@ bool boolOf(const Tdata_rec* value) {
     }
 }
 
-double dateOf(const Tdata_rec* value) {
+long double dateOf(const Tdata_rec* value) {
     switch (value->type_code) {
         case TypeCode::Char:
         case TypeCode::Varchar: return ParseDateLoose(readableText(value));
         case TypeCode::Numeric: return ScaledToFloat(value->text, value->scale);
         case TypeCode::Float:
-        case TypeCode::Integer: return static_cast<double>(value->number_value);
+        case TypeCode::Integer: return value->number_value;
         case TypeCode::Datetime: return value->date_value;
         default: throw InterpreterError(kIncompatible);
     }
@@ -154,7 +164,7 @@ void AssignValue(Tdata_rec* variable, const Tdata_rec* value) {
     if (variable->token_kind == 23 && variable->type_code == TypeCode::Integer &&
         !value->null_flag &&
         (value->type_code == TypeCode::Integer || value->type_code == TypeCode::Float)) {
-        variable->number_value = std::floor(value->number_value);
+        variable->number_value = CheckedInteger(std::floor(value->number_value));
         variable->null_flag = 0;
         return;
     }
@@ -175,10 +185,14 @@ void AssignValue(Tdata_rec* variable, const Tdata_rec* value) {
                                  ? withoutTrailingBlanks(value->text)
                                  : textOf(value);
             break;
-        case TypeCode::Integer: variable->number_value = numberOf(value, true); break;
+        case TypeCode::Integer:
+            variable->number_value = CheckedInteger(numberOf(value, true));
+            break;
         case TypeCode::Float: variable->number_value = numberOf(value, false); break;
         case TypeCode::Bool: variable->bool_value = boolOf(value) ? 1 : 0; break;
-        case TypeCode::Datetime: variable->date_value = dateOf(value); break;
+        case TypeCode::Datetime:
+            variable->date_value = CheckedDate(dateOf(value));
+            break;
         case TypeCode::Numeric: variable->text = exactOf(value, variable->scale); break;
         case TypeCode::Array:
             if (value->type_code != TypeCode::Array) throw InterpreterError(kIncompatible);
@@ -200,7 +214,7 @@ void AssignText(Tdata_rec* variable, const std::string& text) {
         case TypeCode::Char: variable->text = text; break;
         case TypeCode::Varchar: variable->text = withoutTrailingBlanks(text); break;
         case TypeCode::Integer:
-            variable->number_value = text.empty() ? 0 : rtl::textToInteger(text);
+            variable->number_value = text.empty() ? 0 : integerOfText(text);
             break;
         case TypeCode::Float: variable->number_value = text.empty() ? 0 : rtl::textToFloat(text); break;
         case TypeCode::Bool: variable->bool_value = text == "true" ? 1 : 0; break;

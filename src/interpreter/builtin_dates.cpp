@@ -169,12 +169,12 @@ const Tvar_rec* argumentAt(const Tvar_rec* arguments, int index) {
 
 void setInteger(Tdata_rec* result, long double value) {
     result->type_code = TypeCode::Integer;
-    result->number_value = value;
+    result->number_value = CheckedInteger(value);
 }
 
 void setDate(Tdata_rec* result, double serial) {
     result->type_code = TypeCode::Datetime;
-    result->date_value = serial;
+    result->date_value = CheckedDate(serial);
 }
 
 // --- one straight time line ---
@@ -204,12 +204,7 @@ long long millisecondsOf(double serial) {
     return moment.day * kMsPerDay + moment.ms;
 }
 
-// The platform's encoder refuses a day outside years 1 to 9999 with its conversion error.
-long long checkedDay(long double day) {
-    int year = 0, month = 0, dayOfMonth = 0;
-    if (std::fabs(day) < 1e7L) rtl::decodeDate(static_cast<double>(day), year, month, dayOfMonth);
-    return static_cast<long long>(rtl::encodeDate(year, month, dayOfMonth));
-}
+long long checkedDay(long double day) { return static_cast<long long>(CheckedDate(day)); }
 
 double serialOf(const Moment& moment) {
     const double time = static_cast<double>(moment.ms) / kMsPerDay;
@@ -237,8 +232,8 @@ double addMonths(double serial, long double months) {
     const Moment moment = momentOf(serial);
     int year, month, day;
     rtl::decodeDate(static_cast<double>(moment.day), year, month, day);
-    // Clamped so that a far-off month still fits; the encoder refuses years 0 and 10000.
-    const long double target = std::clamp(year * 12.0L + (month - 1) + months, 0.0L, 10000 * 12.0L);
+    const long double target = year * 12.0L + (month - 1) + months;
+    if (!(target >= 12 && target < 10000 * 12.0L)) throw InterpreterError(kDateOutOfRange);
     const long long whole = static_cast<long long>(target);
     const int newYear = static_cast<int>(whole / 12);
     const int newMonth = static_cast<int>(whole % 12) + 1;

@@ -55,12 +55,10 @@ std::string printedText(const Tvar_rec& value) {
     }
 }
 
-// The floor of the value as a 32-bit integer, wrapping as a 32-bit word would.
-std::int32_t flooredTo32Bits(long double value) {
-    if (!std::isfinite(value)) return 0;
-    long double word = std::fmod(std::floor(value), 4294967296.0L);
-    if (word < 0) word += 4294967296.0L;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+// The floor of an integer value; one beyond the integer type fails instead of printing
+// another number than the one the database would receive.
+std::int64_t printedInteger(long double value) {
+    return static_cast<std::int64_t>(CheckedInteger(std::floor(value)));
 }
 
 // ---- arrays ----
@@ -180,7 +178,7 @@ void BuiltinPrint(Tvar_rec* arguments, Tdata_rec*) {
     if (!output) return;
     if (arguments) {
         if (arguments->type_code == TypeCode::Integer) {
-            output->PrintInteger(flooredTo32Bits(arguments->number_value));
+            output->PrintInteger(printedInteger(arguments->number_value));
         } else {
             const std::string text = printedText(*arguments);
             if (!text.empty()) output->PrintText(text);

@@ -1,13 +1,29 @@
 // Values: type names, clearing, and free-standing values with their list.
 #include "interpreter/data_rec.h"
 
+#include "interpreter/error.h"
 #include "interpreter/live_counters.h"
+#include "platform/rtl/date_serial.h"
+#include "platform/rtl/float_text.h"
 
 std::string TypeName(int code) {
     static const char* const kNames[] = {"char",  "varchar", "datetime", "numeric", "float",
                                          "integer", "bool",  "array",    "var",     "cursor",
                                          "blob",  "null",    "pointer"};
     return code >= 0 && code <= 12 ? kNames[code] : "";
+}
+
+long double CheckedInteger(long double value) {
+    if (!FitsInteger(value)) throw InterpreterError(kValueOutOfRange + rtl::floatToText(value));
+    return value;
+}
+
+double CheckedDate(long double serial) {
+    const double value = static_cast<double>(serial);
+    int year = 0, month = 0, day = 0;
+    rtl::decodeDate(value, year, month, day);  // zeros outside years 1 to 9999
+    if (year == 0) throw InterpreterError(kDateOutOfRange);
+    return value;
 }
 
 void DataList::add(Tdata_rec* value) {

@@ -28,6 +28,21 @@ inline constexpr std::uint8_t Pointer = 12;
 // "char", "varchar", ... for codes 0 to 12; empty for any other code.
 std::string TypeName(int code);
 
+// The integer type holds 32 bits, as it is declared to the database.
+inline constexpr long double kIntegerMin = -2147483648.0L;
+inline constexpr long double kIntegerMax = 2147483647.0L;
+inline constexpr const char* kValueOutOfRange = "数值超出范围:";  // followed by the value
+inline constexpr const char* kDateOutOfRange = "日期超出范围!";
+
+// False for a value beyond the integer type, NaN included.
+inline bool FitsInteger(long double value) { return value >= kIntegerMin && value <= kIntegerMax; }
+// The value when it fits the integer type, else InterpreterError kValueOutOfRange + its text:
+// a value that wrapped would print as one number and reach the database as another.
+long double CheckedInteger(long double value);
+// The serial when it lies within years 1 to 9999, else InterpreterError kDateOutOfRange:
+// beyond them a date can be neither shown nor stored.
+double CheckedDate(long double serial);
+
 // Membership of a free-standing value in its list. Copying a value never copies this:
 // a copy is a new value that belongs to no list until one takes it.
 class DataListLink {

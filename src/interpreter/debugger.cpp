@@ -293,6 +293,19 @@ void PrepareRun(Tuser_fun* program, Tfun_rec* caller, DebugWindow* window) {
     CloseAllDatasets(program);
 }
 
+namespace {
+
+// A default that does not fit its variable fails at the declaration that gave it.
+void assignDefault(Tuser_fun* program, Tvar_rec* v) {
+    try {
+        AssignText(v, v->default_text);
+    } catch (const std::exception& e) {  // assignment knows no place
+        RaiseRuntimeError(program->registry_entry, v->declaring_node, e.what());
+    }
+}
+
+}  // namespace
+
 void ResetVariables(Tuser_fun* program, Tvar_rec* chain) {
     for (Tvar_rec* v = chain; v; v = v->next) {
         if (v->token_kind != TokenKind::Identifier) continue;
@@ -300,7 +313,7 @@ void ResetVariables(Tuser_fun* program, Tvar_rec* chain) {
         if (v->default_type == TypeCode::Null)
             v->null_flag = 1;
         else if (v->default_type != TypeCode::Var)
-            AssignText(v, v->default_text);
+            assignDefault(program, v);
         if (!v->cursor_node) continue;
         if (v->cursor_state < 0)
             RaiseRuntimeError(program->registry_entry, v->declaring_node, "游标未定义:" + v->name);

@@ -574,6 +574,10 @@ void classifyNumber(Tstatement_rec* token) {
     } catch (const rtl::ConvertError& e) {
         throw InterpreterError(std::string(e.what()) + "\r\n" + TokenPosText(token));
     }
+    // A whole number no int can hold is a float, as its value is: typed int it could only
+    // overflow wherever it is used.
+    if (token->type_code == TypeCode::Integer && !FitsInteger(token->number_value))
+        token->type_code = TypeCode::Float;
 }
 
 Tvar_rec* findParameter(Tuser_fun* program, const std::string& name) {

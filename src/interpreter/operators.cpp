@@ -44,16 +44,17 @@ void requireOperands(const char* routine, const Tdata_rec* a, const Tdata_rec* b
 
 void setNull(Tdata_rec* result) { result->null_flag = 1; }
 
+// An integer result beyond the integer type fails here, before anything uses it.
 void setNumber(Tdata_rec* result, long double value, bool isFloat) {
     result->type_code = isFloat ? TypeCode::Float : TypeCode::Integer;
-    result->number_value = value;
+    result->number_value = isFloat ? value : CheckedInteger(value);
     result->null_flag = 0;
     result->token_kind = kLiteralKind;
 }
 
-void setDate(Tdata_rec* result, double value) {
+void setDate(Tdata_rec* result, long double value) {
     result->type_code = TypeCode::Datetime;
-    result->date_value = value;
+    result->date_value = CheckedDate(value);
     result->null_flag = 0;
     result->token_kind = kLiteralKind;
 }
@@ -235,10 +236,10 @@ void addOrSubtract(int code, const Tdata_rec* left, const Tdata_rec* right, Tdat
         exactArithmetic(code, left, right, result);
     } else if (isDate(left) && isNumber(right)) {
         long double n = numberValue(right);
-        setDate(result, static_cast<double>(code == kAdd ? left->date_value + n : left->date_value - n));
+        setDate(result, code == kAdd ? left->date_value + n : left->date_value - n);
     } else if (isNumber(left) && isDate(right)) {
         long double n = numberValue(left);
-        setDate(result, static_cast<double>(code == kAdd ? n + right->date_value : n - right->date_value));
+        setDate(result, code == kAdd ? n + right->date_value : n - right->date_value);
     } else if (isDate(left) && isDate(right)) {
         setDate(result, code == kAdd ? left->date_value + right->date_value
                                      : left->date_value - right->date_value);
@@ -496,8 +497,15 @@ bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* rig
     const long double b = right->number_value;
     const bool isFloat = left->type_code == TypeCode::Float || right->type_code == TypeCode::Float;
     switch (code) {
-        case kAdd: setNumber(result, a + b, isFloat); return true;
-        case kSub: setNumber(result, a - b, isFloat); return true;
+        case kAdd:
+        case kSub: {
+            // An integer result beyond the type is left to the general path, whose error the
+            // executor gives the statement's place.
+            const long double value = code == kAdd ? a + b : a - b;
+            if (!isFloat && !FitsInteger(value)) return false;
+            setNumber(result, value, isFloat);
+            return true;
+        }
         case kLess:
         case kGreater:
         case kEqual:

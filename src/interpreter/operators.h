@@ -13,7 +13,8 @@ void ApplyOperator(const std::string& entryName, int code, Tdata_rec* left, cons
                    const Tdata_rec* third, Tdata_rec* result);
 
 // The shortcut ApplyOperator takes first: + and - and the comparisons of two non-null integer
-// or float operands, with the same results. False when it does not apply.
+// or float operands, with the same results. False when it does not apply, and for an integer
+// result beyond the integer type, so that the general path raises its error; it never throws.
 bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
                            Tdata_rec* result);
 

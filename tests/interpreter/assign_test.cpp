@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "interpreter/assign.h"
 #include "interpreter/error.h"
@@ -53,6 +54,18 @@ TEST(AssignValue, ConvertsByTargetThenSourceType) {
         {"exponent text to numeric", Var(TypeCode::Numeric, 10, 2), Txt("1E-7"), "numeric(2):0"},
         {"tiny float to numeric", Var(TypeCode::Numeric, 10, 8), Flt(1e-7L), "numeric(8):10"},
         {"large exponent text", Var(TypeCode::Numeric, 20, 2), Txt("1.5E3"), "numeric(2):150000"},
+        // The bounds of the integer type and of dates are reached, not passed.
+        {"integer at the top", Var(TypeCode::Integer), Int(2147483647), "integer:2147483647"},
+        {"float floored to the bottom", Var(TypeCode::Integer), Flt(-2147483647.5L),
+         "integer:-2147483648"},
+        {"text at the bottom", Var(TypeCode::Integer), Txt("-2147483648"), "integer:-2147483648"},
+        {"numeric below the top", Var(TypeCode::Integer), Num("214748364799", 2),
+         "integer:2147483647"},
+        {"integer beyond to float", Var(TypeCode::Float), Int(2147483648.0L), "float:2147483648"},
+        {"last day to date", Var(TypeCode::Datetime), Int(2958465),
+         "datetime:9999-12-31 00:00:00.000"},
+        {"first day to date", Var(TypeCode::Datetime), Flt(-693593),
+         "datetime:0001-01-01 00:00:00.000"},
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +105,11 @@ TEST(AssignValue, Errors) {
     Tdata_rec literal = Int(1);
     Tdata_rec boolVar = Var(TypeCode::Bool), cursor = Var(TypeCode::Cursor), dateVar = Var(TypeCode::Datetime);
     Tdata_rec arrayVar = Var(TypeCode::Array), blob = make(TypeCode::Blob);
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    auto assignTo = [](std::uint8_t type, Tdata_rec value) {
+        Tdata_rec target = Var(type);
+        AssignValue(&target, &value);
+    };
     const Case cases[] = {
         {"no value", [&] { AssignValue(&boolVar, nullptr); }, "assign()函数:传入的参数无效!"},
         {"not a variable", [&] { AssignValue(&literal, &literal); }, "assign()函数:不能对非变量赋值!"},
@@ -104,6 +122,39 @@ TEST(AssignValue, Errors) {
         {"AssignText to cursor", [&] { AssignText(&cursor, "x"); }, "assign()函数:赋值类型不兼容!"},
         {"missing field", [&] { AssignField(&boolVar, nullptr); }, "assign()函数:来源字段为空!"},
         {"copy without target", [&] { CopyList(&literal, nullptr); }, "传入的参数无效:copy_array"},
+        {"integer past the top", [&] { assignTo(TypeCode::Integer, Int(2147483648.0L)); },
+         "数值超出范围:2147483648"},
+        {"float floored past the bottom", [&] { assignTo(TypeCode::Integer, Flt(-2147483648.5L)); },
+         "数值超出范围:-2147483649"},
+        {"NaN to integer", [&] { assignTo(TypeCode::Integer, Flt(nan)); }, "数值超出范围:NAN"},
+        {"text past the top", [&] { assignTo(TypeCode::Integer, Txt("2147483648")); },
+         "数值超出范围:2147483648"},
+        {"text beyond 64 bits", [&] { assignTo(TypeCode::Integer, Txt("99999999999999999999")); },
+         "'99999999999999999999' is not a valid integer value"},
+        {"numeric past the top", [&] { assignTo(TypeCode::Integer, Num("214748364800", 2)); },
+         "数值超出范围:2147483648"},
+        {"untyped takes an integer beyond", [&] { assignTo(TypeCode::Var, Int(3e9L)); },
+         "数值超出范围:3000000000"},
+        {"AssignText past the bottom",
+         [&] {
+             Tdata_rec i = Var(TypeCode::Integer);
+             AssignText(&i, "-2147483649");
+         },
+         "数值超出范围:-2147483649"},
+        {"AssignField of a wider field",
+         [&] {
+             Tdata_rec i = Var(TypeCode::Integer);
+             fb::Value f = fb::Value::integer(6227020800);
+             AssignField(&i, &f);
+         },
+         "数值超出范围:6227020800"},
+        {"1e300 to date", [&] { assignTo(TypeCode::Datetime, Flt(1e300L)); }, "日期超出范围!"},
+        {"NaN to date", [&] { assignTo(TypeCode::Datetime, Flt(nan)); }, "日期超出范围!"},
+        {"day after year 9999", [&] { assignTo(TypeCode::Datetime, Int(2958466)); },
+         "日期超出范围!"},
+        {"day before year 1", [&] { assignTo(TypeCode::Datetime, Int(-693594)); }, "日期超出范围!"},
+        {"numeric to date", [&] { assignTo(TypeCode::Datetime, Num("300000000", 0)); },
+         "日期超出范围!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -208,6 +208,9 @@ TEST(Dateadd, DatesBefore1899AndTheDateArgumentForms) {
         {"day", Int(1), Txt("20-05-07"), "datetime:2020-05-08 00:00:00.000"},
         {"day", Int(-1), Txt("0001-01-02"), "datetime:0001-01-01 00:00:00.000"},
         {"millisecond", Int(1), Txt("9999-12-31 23:59:59.998"), "datetime:9999-12-31 23:59:59.999"},
+        {"month", Int(1), Txt("9999-11-30 12:00"), "datetime:9999-12-30 12:00:00.000"},
+        {"m", Int(-1), Txt("0001-02-28"), "datetime:0001-01-28 00:00:00.000"},
+        {"year", Int(7979), Txt("2020-12-31"), "datetime:9999-12-31 00:00:00.000"},
     };
     for (const DateaddCase& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " " + ValueToText(&c.amount) + " " +
@@ -245,24 +248,19 @@ TEST(Dateadd, FailsOnUnitsAmountsAndDatesOutOfRange) {
         {"null amount",
          {Word("day"), Null(), Txt("2020-01-01")},
          "'' is not a valid floating point value"},
-        {"before year 1",
-         {Word("day"), Int(-1), Txt("0001-01-01")},
-         "Invalid argument to date encode"},
-        {"after year 9999",
-         {Word("ms"), Int(1), Txt("9999-12-31 23:59:59.999")},
-         "Invalid argument to date encode"},
-        {"months beyond year 9999",
-         {Word("year"), Int(8000), Txt("2020-01-01")},
-         "Invalid argument to date encode"},
-        {"months before year 1",
-         {Word("month"), Flt(-1e300L), Txt("2020-01-01")},
-         "Invalid argument to date encode"},
+        {"before year 1", {Word("day"), Int(-1), Txt("0001-01-01")}, "日期超出范围!"},
+        {"after year 9999", {Word("ms"), Int(1), Txt("9999-12-31 23:59:59.999")}, "日期超出范围!"},
+        {"a day after year 9999", {Word("day"), Int(1), Txt("9999-12-31")}, "日期超出范围!"},
+        {"months beyond year 9999", {Word("year"), Int(8000), Txt("2020-01-01")}, "日期超出范围!"},
+        {"a month beyond year 9999", {Word("month"), Int(1), Txt("9999-12-01")}, "日期超出范围!"},
+        {"a month before year 1", {Word("m"), Int(-1), Txt("0001-01-31")}, "日期超出范围!"},
+        {"months before year 1", {Word("month"), Flt(-1e300L), Txt("2020-01-01")}, "日期超出范围!"},
         {"amount beyond the float range",
          {Word("day"), Txt("1E4000"), Txt("2020-01-01")},
-         "Invalid argument to date encode"},
+         "日期超出范围!"},
         {"huge amount of milliseconds",
          {Word("ms"), Flt(1e300L), Txt("2020-01-01")},
-         "Invalid argument to date encode"},
+         "日期超出范围!"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,7 +398,8 @@ TEST(Datediff, EveryUnitWordCountsAnyPartAsAWholeUnit) {
         {Word("ss"), Txt("2020-12-31 23:59:59"), Txt("2021-01-01"), 1},
         {Word("s"), Txt("2020-01-01"), Txt("2020-01-01 00:00:01.500"), 2},
         {Word("millisecond"), Txt("2020-01-01"), Txt("2020-01-01 00:00:00.001"), 1},
-        {Word("ms"), Txt("2020-01-01"), Txt("2020-03-01"), 5'184'000'000},
+        {Word("ms"), Txt("2020-01-01"), Txt("2020-01-25 20:31:23.647"), 2'147'483'647},
+        {Word("ms"), Txt("2020-01-25 20:31:23.648"), Txt("2020-01-01"), -2'147'483'648},
         {Txt("DAY"), Txt("2020-01-01"), Txt("2020-01-03"), 2},
         {Word("day"), Dt(serialAt(2020, 1, 1, 6)), Dt(serialAt(2020, 1, 2, 6)), 1},
     };
@@ -454,6 +453,16 @@ TEST(Datediff, FailsOnUnreadableDatesAndUnknownUnits) {
         {"unit lower-cased",
          {Txt("WeekDay"), Txt("2020-01-01"), Txt("2020-02-01")},
          "datediff函数不支持该标识:weekday"},
+        // An integer result, so no more than 32 bits: about 24 days of milliseconds.
+        {"milliseconds beyond the integer type",
+         {Word("ms"), Txt("2020-01-01"), Txt("2020-01-25 20:31:23.648")},
+         "数值超出范围:2147483648"},
+        {"negative milliseconds beyond the integer type",
+         {Word("ms"), Txt("2020-01-25 20:31:23.649"), Txt("2020-01-01")},
+         "数值超出范围:-2147483649"},
+        {"two months of milliseconds",
+         {Word("ms"), Txt("2020-01-01"), Txt("2020-03-01")},
+         "数值超出范围:5184000000"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -499,10 +499,32 @@ TEST_F(PrintTest, OnlyTheFirstArgumentIsPrintedAndTheEventLoopRunsOnce) {
     EXPECT_EQ(printed({Null()}), "");
 }
 
-TEST_F(PrintTest, IntegersAreFlooredTo32Bits) {
+TEST_F(PrintTest, IntegersAreFlooredAndNeverWrap) {
     EXPECT_EQ(printed({Int(-2.5)}), "-3\n");
-    EXPECT_EQ(printed({Int(2147483648.0L)}), "-2147483648\n");
-    EXPECT_EQ(printed({Int(4294967301.0L)}), "5\n");
+    EXPECT_EQ(printed({Int(2147483647.0L)}), "2147483647\n");
+    EXPECT_EQ(printed({Int(-2147483648.0L)}), "-2147483648\n");
+    const struct {
+        long double value;
+        const char* message;
+    } beyond[] = {
+        {2147483648.0L, "数值超出范围:2147483648"},
+        {4294967301.0L, "数值超出范围:4294967301"},
+        {-2147483649.0L, "数值超出范围:-2147483649"},
+    };
+    for (const auto& c : beyond) {
+        SCOPED_TRACE(c.message);
+        RecordingWindow window;
+        OutputControl = &window;
+        Arguments arguments{Int(c.value)};
+        try {
+            CallBuiltin(builtin("print"), arguments.first(), nullptr);
+            ADD_FAILURE() << "printed " << window.lines;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        OutputControl = nullptr;
+        EXPECT_EQ(window.lines, "");
+    }
 }
 
 TEST_F(PrintTest, WithoutAnOutputWindowNothingHappens) {

@@ -1,6 +1,8 @@
 // Every operator on the type pairs that matter, with nulls and messages.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "interpreter/error.h"
 #include "interpreter/operators.h"
 #include "value_builders.h"
@@ -111,6 +113,81 @@ TEST(Operators, ArithmeticAndConcatenation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.left, c.code, c.right), c.expected);
+    }
+}
+
+// Integer results stay within 32 bits and dates within years 1 to 9999: a result beyond
+// fails instead of wrapping or showing zeros.
+TEST(Operators, ResultsBeyondTheirTypeFail) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const double firstDay = -693593, lastDay = 2958465;  // 0001-01-01 and 9999-12-31
+    const Case cases[] = {
+        {"sum at the top", Int(2147483646), kAdd, Int(1), "integer:2147483647"},
+        {"sum past the top", Int(2147483647), kAdd, Int(1), "数值超出范围:2147483648"},
+        {"difference at the bottom", Int(-2147483647), kSub, Int(1), "integer:-2147483648"},
+        {"difference past the bottom", Int(-2147483648), kSub, Int(1), "数值超出范围:-2147483649"},
+        {"text read as integer", Txt("2147483647"), kAdd, Int(1), "数值超出范围:2147483648"},
+        {"product at the bottom", Int(-65536), kMul, Int(32768), "integer:-2147483648"},
+        {"product past the top", Int(65536), kMul, Int(32768), "数值超出范围:2147483648"},
+        {"factorial of 13", Int(13), kMul, Int(479001600), "数值超出范围:6227020800"},
+        // -x is -1 * x
+        {"negated bottom", Int(-1), kMul, Int(-2147483648), "数值超出范围:2147483648"},
+        {"negated top", Int(-1), kMul, Int(2147483647), "integer:-2147483647"},
+        {"bottom / -1", Int(-2147483648), kDiv, Int(-1), "数值超出范围:2147483648"},
+        {"float sum has no such bound", Flt(2147483647), kAdd, Int(1), "float:2147483648"},
+        {"float product", Int(65536), kMul, Flt(32768), "float:2147483648"},
+        {"numeric sum has no such bound", Num("2147483647", 0), kAdd, Int(1),
+         "numeric(0):2147483648"},
+        {"date on the last day", Dt(lastDay - 1), kAdd, Int(1), "datetime:9999-12-31 00:00:00.000"},
+        {"date past year 9999", Dt(lastDay), kAdd, Int(1), "日期超出范围!"},
+        {"number + date past year 9999", Int(1), kAdd, Dt(lastDay), "日期超出范围!"},
+        {"date on the first day", Dt(firstDay + 1), kSub, Int(1),
+         "datetime:0001-01-01 00:00:00.000"},
+        {"date before year 1", Dt(firstDay), kSub, Int(1), "日期超出范围!"},
+        {"date + huge float", Dt(0), kAdd, Flt(1e300L), "日期超出范围!"},
+        {"date + NaN", Dt(0), kAdd, Flt(nan), "日期超出范围!"},
+        {"date + numeric", Dt(0), kAdd, Num("300000000", 2), "日期超出范围!"},
+        {"date + date", Dt(lastDay), kAdd, Dt(1), "日期超出范围!"},
+        {"date - date", Dt(firstDay), kSub, Dt(lastDay), "日期超出范围!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.left, c.code, c.right), c.expected);
+    }
+}
+
+// The shortcut agrees with the general path; an integer result beyond 32 bits is left to the
+// general path, which raises the error the executor gives its place.
+TEST(Operators, MachineNumberShortcutLeavesOverflowToTheGeneralPath) {
+    struct ShortcutCase {
+        const char* name;
+        Tdata_rec left;
+        int code;
+        Tdata_rec right;
+        bool applies;
+        const char* expected;  // describe() of the result when it applies
+    };
+    const ShortcutCase cases[] = {
+        {"sum at the top", Int(2147483646), kAdd, Int(1), true, "integer:2147483647"},
+        {"sum past the top", Int(2147483647), kAdd, Int(1), false, ""},
+        {"difference at the bottom", Int(-2147483647), kSub, Int(1), true, "integer:-2147483648"},
+        {"difference past the bottom", Int(-2147483648), kSub, Int(1), false, ""},
+        {"float sum", Flt(2147483647), kAdd, Int(1), true, "float:2147483648"},
+        {"comparison of large integers", Int(2147483647), kLt, Int(4294967296.0L), true,
+         "bool:true"},
+        {"product is not its business", Int(2), kMul, Int(3), false, ""},
+    };
+    for (const ShortcutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tdata_rec result;
+        result.token_kind = 23;
+        result.null_flag = 0;
+        const bool applied = ApplyToMachineNumbers(c.code, &c.left, &c.right, &result);
+        EXPECT_EQ(applied, c.applies);
+        if (applied)
+            EXPECT_EQ(describe(result), c.expected);
+        else
+            EXPECT_EQ(result.type_code, TypeCode::Var);  // untouched
     }
 }
 
