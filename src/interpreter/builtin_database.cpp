@@ -73,14 +73,15 @@ Tnode_rec* firstTopLevelNode(const Tuser_fun* program, std::uint8_t kind) {
     return nullptr;
 }
 
-// A template program made for one call and freed afterwards. It is compiled under
-// CurrentConnection and its statement is moved there too, so the statement always runs on the
-// caller's database, whatever database an earlier call used.
+// A template program made for one call and freed afterwards. It is compiled without a
+// database, since its placeholder statement must not be prepared, and its statement is then
+// moved to CurrentConnection, so it always runs on the caller's database, whatever database an
+// earlier call used.
 class TemplateRun {
 public:
     TemplateRun(const char* text, std::uint8_t kind, const char* missing)
         : m_callerEntry(CurrentFunRec), m_connection(CurrentConnection) {
-        m_entry = CreateFunRec("", m_connection, text, "", nullptr);
+        m_entry = CreateFunRec("", nullptr, text, "", nullptr);
         try {
             CompileProgram(program());
             m_node = firstTopLevelNode(program(), kind);

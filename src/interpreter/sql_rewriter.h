@@ -7,8 +7,8 @@
 #include "interpreter/records.h"
 
 // Prepares a select node (kind 5) or a data-changing or DDL node (kind 6); other kinds are left
-// alone (exec nodes read their arguments in PrepareExecNode). Nothing is sent to the database:
-// the queries prepare on their first run. Afterwards:
+// alone (exec nodes read their arguments in PrepareExecNode). Nothing is sent to the database
+// here (the SQL layer prepares the queries next, PrepareNodeQueries). Afterwards:
 // - every program variable is written as the parameter ":" + its name (":@total", ":@@spid",
 //   ":@@getdate" for getdate), never as a value. A query's parameter list (fb::Query::params())
 //   names them without the colon ("@total") and holds null values (ResetParams);

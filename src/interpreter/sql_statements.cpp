@@ -15,6 +15,7 @@
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 #include "interpreter/runtime_error.h"
+#include "interpreter/sql_prepare.h"
 #include "interpreter/sql_rewriter.h"
 #include "interpreter/statement_objects.h"
 #include "interpreter/user_fun.h"
@@ -107,6 +108,21 @@ void prepareParameters(Tuser_fun* program, const Tnode_rec* node, std::uint8_t t
         failAt(program, node, e.what());
     }
 }
+
+// A query that names a table the program drops lets go of its statement after each run:
+// Firebird drops no table that a prepared statement uses.
+class ReleasedAfterRun {
+public:
+    ReleasedAfterRun(fb::Query* query, std::uint8_t flag) : m_query(flag ? query : nullptr) {}
+    ~ReleasedAfterRun() {
+        if (m_query) m_query->unprepare();
+    }
+    ReleasedAfterRun(const ReleasedAfterRun&) = delete;
+    ReleasedAfterRun& operator=(const ReleasedAfterRun&) = delete;
+
+private:
+    fb::Query* m_query;
+};
 
 // ---- selects ----
 
@@ -273,6 +289,7 @@ class FirebirdSql final : public SqlLayer {
 public:
     void PrepareNodeSql(Tuser_fun* program, Tnode_rec* node) override {
         ::PrepareNodeSql(program, node);
+        PrepareNodeQueries(program, node);
     }
     void ExecSelect(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) override {
         ::ExecSelect(program, node, result);
@@ -308,6 +325,7 @@ void ResetResultPages(const DebugWindow* window) { resultPageCounts().erase(wind
 
 void ExecSelect(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     Tsql_rec& object = selectObjectOf(program, node);
+    ReleasedAfterRun release(object.sql_dataset.get(), object.released_after_run);
     dataset::DataSet& rows = *object.client_dataset;
     rows.close();
     prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params());
@@ -329,6 +347,10 @@ void ExecCommand(Tuser_fun* program, Tnode_rec* node) {
         return runTemporaryTableProgram(program, node, *command);
     prepareParameters(program, node, command->temporary_flag, command->command->params());
     requireConnections(program, node, *command);
+    ReleasedAfterRun release(command->command.get(), command->released_after_run);
+    const Tsql_rec* probe = command->target_probe;
+    ReleasedAfterRun releaseProbe(probe ? probe->sql_dataset.get() : nullptr,
+                                  probe ? probe->released_after_run : 0);
     std::int32_t rows = 0;
     try {
         rows = runCommand(program, node, *command);
@@ -353,6 +375,7 @@ void CursorOpen(Tuser_fun* program, Tnode_rec* node) {
     if (!object.sql_dataset || !object.sql_dataset->connection())
         failAt(program, node, "数据库未定义:" + object.database_name);
     prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params());
+    ReleasedAfterRun release(object.sql_dataset.get(), object.released_after_run);
     try {
         ControlsDisabled quiet(rows);
         rows.open();

@@ -35,5 +35,6 @@ void CursorDeallocate(Tuser_fun* program, Tnode_rec* node);
 std::int32_t CopyInsertSelectRows(Tuser_fun* program, Tnode_rec* node);
 
 // The layer that tests, the headless runner and the workbench install:
-// InterpreterSql = &FirebirdSqlLayer();
+// InterpreterSql = &FirebirdSqlLayer(). Its PrepareNodeSql rewrites the statement and prepares
+// it on its database (PrepareNodeQueries).
 SqlLayer& FirebirdSqlLayer();

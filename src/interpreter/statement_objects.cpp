@@ -94,10 +94,17 @@ void resetDataset(dataset::DataSet* rows) noexcept {
     }
 }
 
+// A lent query comes back unprepared: its next borrower sets a text of its own anyway, and a
+// statement kept prepared would keep Firebird from dropping the table it reads.
+void unprepare(fb::Query* query) noexcept {
+    if (query) query->unprepare();
+}
+
 void giveBack(Tsql_rec& object) noexcept {
     StatementPoolEntry* entry = object.pool_entry;
     object.pool_entry = nullptr;
     resetDataset(object.client_dataset.get());
+    unprepare(object.sql_dataset.get());
     entry->query = std::move(object.sql_dataset);
     entry->provider = std::move(object.provider);
     entry->client_dataset = std::move(object.client_dataset);
@@ -107,6 +114,7 @@ void giveBack(Tsql_rec& object) noexcept {
 void giveBack(Tcmd_rec& object) noexcept {
     StatementPoolEntry* entry = object.pool_entry;
     object.pool_entry = nullptr;
+    unprepare(object.command.get());
     entry->query = std::move(object.command);
     entry->in_use = 0;
 }

@@ -1,6 +1,7 @@
 // The database objects behind select, data-changing and exec statements. They are made when
-// a program is compiled, without touching the database: queries prepare on their first run.
-// Temporary texts (dynamic SQL) borrow their components from the statement pool instead.
+// a program is compiled, without touching the database (the SQL layer prepares their queries
+// once the rewriter has written them, PrepareNodeQueries). Temporary texts (dynamic SQL)
+// borrow their components from the statement pool instead.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct Tsql_rec : OwnedRecord {
     std::int32_t line = -1;
     std::string database_name;
     std::uint8_t temporary_flag = 0;  // names a "#" table
+    // Names an object the program itself drops: its query is prepared for each run and
+    // released after it, since Firebird drops no table a prepared statement uses.
+    std::uint8_t released_after_run = 0;
     StatementPoolEntry* pool_entry = nullptr;  // the entry the three components came from
 };
 
@@ -57,6 +61,7 @@ struct Tcmd_rec : OwnedRecord {
     fb::Connection* target_connection = nullptr;
     fb::Connection* source_connection = nullptr;
     std::uint8_t temporary_flag = 0;
+    std::uint8_t released_after_run = 0;  // as in Tsql_rec, for the command's own query
     StatementPoolEntry* pool_entry = nullptr;
 };
 

@@ -264,15 +264,16 @@ TEST_F(SqlStatementTest, CommandsReportTheRowsAffected) {
 
 // ---- failures ----
 
+// The statements prepare when the program is compiled; their values fail only when they run.
 TEST_F(SqlStatementTest, DatabaseErrorsWriteThePlaceAndTheMessage) {
     const struct {
         const char* label;
         const char* statement;
         const char* raisedPrefix;  // before the database's message in the raised text
     } cases[] = {
-        {"select", "select nosuch from t", "第7行:"},
-        {"select_into", "select @x = nosuch from t", "第7行:"},
-        {"command", "update t set nosuch = 1", ""},
+        {"select", "select cast(name as integer) from t where id = 1", "第7行:"},
+        {"select_into", "select @x = cast(name as integer) from t where id = 1", "第7行:"},
+        {"command", "update t set id = cast(name as integer) where id = 1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -280,7 +281,8 @@ TEST_F(SqlStatementTest, DatabaseErrorsWriteThePlaceAndTheMessage) {
         const Outcome outcome =
             runText(std::string("declare @x int\nprint 'start'\n\n\n\n\n") + c.statement);
         ASSERT_NE(LastSqlError, "");
-        EXPECT_NE(LastSqlError.find("NOSUCH"), std::string::npos) << LastSqlError;
+        EXPECT_NE(LastSqlError.find("conversion error from string \"one\""), std::string::npos)
+            << LastSqlError;
         EXPECT_EQ(outcome.printed, "start\nmsg:第7行:\nmsg:" + LastSqlError + "\n");
         EXPECT_EQ(outcome.error, "t 第7行\r\n" + std::string(c.raisedPrefix) + LastSqlError);
     }
@@ -574,6 +576,35 @@ TEST_F(CopyBetweenDatabasesTest, FieldsMustMatchInCountAndKind) {
         EXPECT_EQ(outcome.error, std::string("t 第1行\r\n") + c.error);
         EXPECT_EQ(outcome.printed, std::string("msg:第1行:\nmsg:") + c.error + "\n");
         EXPECT_EQ(rowsOf(targetConn, "select count(*) from target"), "0\n");
+    }
+}
+
+// The probe of the target table and the select on the source are both prepared when the
+// program is compiled, each on its own database.
+TEST_F(CopyBetweenDatabasesTest, BrokenSourceOrTargetFailsTheCompile) {
+    const struct {
+        const char* label;
+        const char* statement;
+        const char* unknown;
+    } cases[] = {
+        {"unknown_target_table", "insert into db2.dbo.nosuch (id) select id from t",
+         "-Table unknown\n-NOSUCH"},
+        {"unknown_target_column", "insert into db2.dbo.target (nosuch) select id from t",
+         "-Column unknown\n-NOSUCH"},
+        {"unknown_source_column", "insert into db2.dbo.target (id) select nosuch from t",
+         "-Column unknown\n-NOSUCH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string error;
+        try {
+            FreeFunRec(compiled("t", std::string("print 'start'\n") + c.statement, &conn));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        const std::string prefix = "t 第2行1栏\r\n第2行1栏:Dynamic SQL Error\n";
+        EXPECT_EQ(error.substr(0, prefix.size()), prefix) << error;
+        EXPECT_NE(error.find(c.unknown), std::string::npos) << error;
     }
 }
 

@@ -156,6 +156,32 @@ struct Query::Impl final : detail::StatementUser {
         return affected;
     }
 
+    // Firebird commits a read-only transaction without writing the database header, which an
+    // ordinary commit does: a program's statements prepare without a disk write each.
+    void prepareOnItsOwn() {
+        if (statement) return;
+        detail::ConnectionImpl& c = requireConnection();
+        if (c.explicitTransaction) return prepare(c.explicitTransaction.get());
+        Ref<Firebird::ITransaction> transaction = beginReadOnly(c);
+        try {
+            prepare(transaction.get());
+        } catch (...) {
+            detail::ConnectionImpl::rollbackQuietly(transaction);
+            throw;
+        }
+        detail::ConnectionImpl::commit(transaction);
+    }
+
+    static Ref<Firebird::ITransaction> beginReadOnly(detail::ConnectionImpl& c) {
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                     isc_tpb_rec_version};
+        Status status;
+        Ref<Firebird::ITransaction> transaction(
+            c.requireAttachment()->startTransaction(status.get(), sizeof tpb, tpb));
+        status.check();
+        return transaction;
+    }
+
     std::uint64_t run(ResultSet* result) {
         return requireConnection().run([&](Firebird::ITransaction* transaction) {
             prepare(transaction);
@@ -201,7 +227,9 @@ ResultSet Query::open() {
 
 std::uint64_t Query::execute() { return m_impl->run(nullptr); }
 
+void Query::prepare() { m_impl->prepareOnItsOwn(); }
+
 bool Query::prepared() const { return static_cast<bool>(m_impl->statement); }
-void Query::unprepare() { m_impl->releasePrepared(); }
+void Query::unprepare() noexcept { m_impl->releasePrepared(); }
 
 }  // namespace fb

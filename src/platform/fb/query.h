@@ -1,4 +1,5 @@
-// A statement with ":name" parameters on a connection, prepared on first use and kept prepared.
+// A statement with ":name" parameters on a connection, prepared on first use (or by prepare())
+// and kept prepared.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,12 @@ public:
     // Runs the statement; the rows inserted, updated or deleted, or the rows a select fetched.
     std::uint64_t execute();
 
+    // Prepares the statement without running it, so that its errors come before anything runs;
+    // open() and execute() then use it as it is. Outside the connection's transaction it is
+    // prepared in a read-only one. Throws fb::Error.
+    void prepare();
     bool prepared() const;
-    void unprepare();
+    void unprepare() noexcept;
 
 private:
     struct Impl;

@@ -180,6 +180,58 @@ TEST_F(QueryTest, PreparesAgainAfterReconnect) {
     EXPECT_EQ(q.open().rows[0][0].toText(), "0");
 }
 
+TEST_F(QueryTest, PrepareChecksTheStatementWithoutRunningIt) {
+    const struct {
+        const char* label;
+        const char* sql;
+        bool inTransaction;
+        const char* error;  // part of the error text; empty when the statement prepares
+    } cases[] = {
+        {"insert_on_its_own", "insert into t (id) values (1)", false, ""},
+        {"insert_in_the_open_transaction", "insert into t (id) values (1)", true, ""},
+        {"unknown_table", "select x from nowhere", false, "Table unknown\n-NOWHERE"},
+        {"unknown_table_in_the_open_transaction", "select x from nowhere", true,
+         "Table unknown\n-NOWHERE"},
+        {"transaction_statement", "commit", false, "Transaction statements are not allowed"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        if (row.inTransaction) c.startTransaction();
+        Query q(&c, row.sql);
+        std::string error;
+        try {
+            q.prepare();
+        } catch (const fb::Error& e) {
+            error = e.what();
+        }
+        if (*row.error)
+            EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        EXPECT_EQ(q.prepared(), !*row.error);
+        EXPECT_EQ(c.inTransaction(), row.inTransaction);  // its own one is gone
+        if (row.inTransaction) c.rollback();
+        EXPECT_EQ(Query(&c, "select count(*) from t").open().rows[0][0].toText(), "0");
+    }
+}
+
+// A statement prepared before a column is added still has the old columns: the run used it.
+TEST_F(QueryTest, RunsUseTheStatementPreparedBefore) {
+    Query select(&c, "select id, name from t");
+    Query insert(&c, "insert into t (id) values (:id)");
+    select.prepare();
+    insert.prepare();
+    c.executeDirect("alter table t add extra integer");
+    insert.params().byName("id").setValue(Value::integer(5));
+    EXPECT_EQ(insert.execute(), 1u);
+    EXPECT_TRUE(insert.prepared());
+    const fb::ResultSet rows = select.open();
+    EXPECT_EQ(rows.fields.size(), 2u);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][0].toText(), "5");
+    EXPECT_EQ(Query(&c, "select * from t").open().fields.size(), 13u);
+}
+
 TEST_F(QueryTest, ChangingTheTextKeepsValuesOfSameNamedParameters) {
     Query q(&c, "select :a from rdb$database");
     q.params().byName("a").setValue(Value::text("kept"));
