@@ -14,7 +14,12 @@ PACKAGES=(
   fonts-noto-cjk xvfb
   libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  locales
 )
+
+# Tests also run under these locales: a decimal comma and Turkish dotted/dotless i must
+# not change any result.
+TEST_LOCALES=(de_DE.UTF-8 tr_TR.UTF-8)
 
 install_packages() {
   local missing=()
@@ -26,6 +31,26 @@ install_packages() {
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
+}
+
+# locale -a lists "de_DE.UTF-8" as "de_DE.utf8".
+locale_installed() {
+  local wanted="${1%%.*}.utf8" all
+  all=$(locale -a 2>/dev/null || true)
+  grep -qixF "$wanted" <<<"$all"
+}
+
+install_locales() {
+  local missing=()
+  for l in "${TEST_LOCALES[@]}"; do
+    locale_installed "$l" || missing+=("$l")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Generating locales: ${missing[*]}"
+  for l in "${missing[@]}"; do
+    grep -qxF "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
 }
 
 build() {
@@ -45,5 +70,6 @@ lay_out_program_folder() {
 }
 
 install_packages
+install_locales
 build
 lay_out_program_folder

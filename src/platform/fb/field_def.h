@@ -87,6 +87,8 @@ private:
     std::vector<Param> m_items;
 };
 
+// Names of parameters, fields, tables and connection settings: A-Z and a-z match, every other
+// byte only itself, whatever the locale.
 bool sameNameNoCase(const std::string& a, const std::string& b);
 
 }  // namespace fb

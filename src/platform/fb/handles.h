@@ -2,6 +2,7 @@
 #pragma once
 
 #include <firebird/Interface.h>
+#include <locale.h>
 
 #include <memory>
 #include <utility>
@@ -11,11 +12,27 @@ namespace fb::detail {
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 
+// The "C" locale for this thread while Firebird works. The embedded engine runs in our process,
+// where the GUI set the user's locale: under German its float-to-text casts write "1,5", and
+// under Turkish its configuration parser, upper-casing with toupper, no longer knows
+// "$(dir_plugins)" and refuses to attach.
+class ClassicLocale {
+public:
+    ClassicLocale();
+    ~ClassicLocale() { uselocale(m_previous); }
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    locale_t m_previous;
+};
+
 struct StatusDisposer {
     void operator()(Firebird::IStatus* s) const { s->dispose(); }
 };
 
-// One status object per call site; check() turns a failed call into fb::Error.
+// One status object per call site; check() turns a failed call into fb::Error. Every call
+// into Firebird takes one, so the status also keeps the "C" locale for as long as it lives.
 class Status {
 public:
     Status();
@@ -25,6 +42,7 @@ public:
     void clear() { m_wrapper.init(); }
 
 private:
+    ClassicLocale m_locale;  // first: it must cover getting the status and outlive disposing it
     std::unique_ptr<Firebird::IStatus, StatusDisposer> m_status;
     Firebird::CheckStatusWrapper m_wrapper;
 };
@@ -54,7 +72,10 @@ public:
     explicit operator bool() const { return m_p != nullptr; }
     void forget() { m_p = nullptr; }
     void reset(T* p = nullptr) {
-        if (m_p) m_p->release();
+        if (m_p) {
+            ClassicLocale locale;  // releasing an unfinished attachment still works in the engine
+            m_p->release();
+        }
         m_p = p;
     }
 

@@ -1,5 +1,5 @@
 // Parameter lists and the name comparison they share with result sets.
-#include <cctype>
+#include <algorithm>
 
 #include "platform/fb/error.h"
 #include "platform/fb/field_def.h"
@@ -7,13 +7,16 @@
 
 namespace fb {
 
+namespace {
+
+// Not std::tolower: it follows the user's locale, and in Turkish 'I' is not the capital of 'i'.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
 bool sameNameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x != y && std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 int Params::indexOf(const std::string& name) const {

@@ -1,6 +1,7 @@
 // Values of fields and parameters, their display text and the date conversions they need.
 #include "platform/fb/value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -59,10 +60,13 @@ std::string timeText(long long units) {
     return buffer;
 }
 
+// The text "%.15g" gives in the "C" locale; printf would follow the user's locale, whose
+// decimal comma would reach SQL parameters, blobs and filters.
 std::string floatText(double v) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", v);
-    return buffer;
+    char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15).ptr;
+    return std::string(buffer, end);
 }
 
 }  // namespace

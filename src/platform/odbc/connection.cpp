@@ -52,6 +52,7 @@ void Connection::fail(std::vector<Diagnostic> diagnostics) {
 }
 
 void Connection::connect(const std::string& connectionString) {
+    ClassicLocale locale;
     m_errors.clear();
     disconnect();
     if (connectionString.size() > static_cast<size_t>(std::numeric_limits<SQLSMALLINT>::max()))
@@ -95,6 +96,7 @@ void Connection::connect(const std::string& connectionString) {
 }
 
 void Connection::disconnect() noexcept {
+    ClassicLocale locale;
     if (!m_handles || !m_handles->connection) return;
     Handles& h = *m_handles;
     if (h.connected && !SQL_SUCCEEDED(SQLDisconnect(h.connection.get()))) {
@@ -107,6 +109,7 @@ void Connection::disconnect() noexcept {
 }
 
 std::optional<std::string> Connection::executeScalar(const std::string& sql) {
+    ClassicLocale locale;
     if (!connected()) fail({{0, "08003", "Connection not open"}});
     if (sql.size() > static_cast<size_t>(std::numeric_limits<SQLINTEGER>::max()))
         fail({{0, "HY090", "Statement too long"}});

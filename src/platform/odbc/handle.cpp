@@ -8,6 +8,17 @@
 
 namespace odbc {
 
+namespace {
+
+locale_t classicLocale() {
+    static const locale_t instance = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return instance;
+}
+
+}  // namespace
+
+ClassicLocale::ClassicLocale() : m_previous(uselocale(classicLocale())) {}
+
 Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type) {
     SQLRETURN rc = SQLAllocHandle(type, parent, &m_handle);
     if (!SQL_SUCCEEDED(rc)) {
@@ -32,7 +43,9 @@ Handle& Handle::operator=(Handle&& other) noexcept {
 }
 
 void Handle::reset() noexcept {
-    if (m_handle != nullptr) SQLFreeHandle(m_type, std::exchange(m_handle, nullptr));
+    if (m_handle == nullptr) return;
+    ClassicLocale locale;
+    SQLFreeHandle(m_type, std::exchange(m_handle, nullptr));
 }
 
 std::vector<Diagnostic> readDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
