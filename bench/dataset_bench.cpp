@@ -1,10 +1,14 @@
 // Timings of the in-memory dataset against a real embedded database: reading a wide table of
-// 100,000 rows, and editing 10,000 of them and applying the changes.
+// 100,000 rows, editing 10,000 of them and applying the changes; and scrolling with a grid's
+// listener subscribed, counting the allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/dataset/data_set.h"
@@ -35,6 +39,10 @@ constexpr const char* kFill =
     "i = i + 1; end end";
 
 testing_support::TempDatabase* g_database = nullptr;
+
+// Every operator new of the process, the engine's threads included; read around a loop that
+// runs while the engine is idle.
+std::atomic<long long> g_allocations{0};
 
 // Connected the way the workbench connects: dialect 2.
 std::unique_ptr<fb::Connection> workbenchConnection() {
@@ -102,11 +110,47 @@ void EditAndApply(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// A grid hears every move of the cursor; moving must not allocate for it.
+void ScrollWithListener(benchmark::State& state) {
+    fb::ResultSet rows;
+    fb::FieldDef id;
+    id.name = "ID";
+    id.type = fb::DataType::Integer;
+    rows.fields = {id};
+    for (int i = 0; i < kRows; ++i) rows.rows.push_back({fb::Value::integer(i)});
+    dataset::DataSet ds;
+    ds.open(std::move(rows));
+    long long heard = 0;
+    ds.subscribe([&heard](dataset::Event) { ++heard; });
+    long long moves = 0;
+    long long before = g_allocations.load();
+    for (auto _ : state) {
+        for (ds.first(); !ds.eof(); ds.next()) ++moves;
+        benchmark::DoNotOptimize(heard);
+    }
+    long long allocations = g_allocations.load() - before;
+    state.counters["allocs/next"] = static_cast<double>(allocations) / static_cast<double>(moves);
+    state.counters["moves"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+
 // Real time: the embedded engine works in threads of its own, which CPU time would miss.
 BENCHMARK(OpenWholeTable)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EditAndApply)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScrollWithListener)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// Replaced for the whole program so that ScrollWithListener can count; the deletes pair with
+// malloc.
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,6 @@
 #include "platform/dataset/data_set.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/dataset/error.h"
 #include "platform/dataset/provider.h"
@@ -13,12 +12,7 @@ namespace dataset {
 namespace {
 
 bool sameText(const std::string& a, const std::string& b, bool caseInsensitive) {
-    if (!caseInsensitive) return a == b;
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return caseInsensitive ? fb::sameNameNoCase(a, b) : a == b;
 }
 
 FieldFlags defaultFlags(const fb::FieldDef& field) {
@@ -64,10 +58,11 @@ void DataSet::load(fb::ResultSet rows) {
     m_order.clear();
     m_log.clear();
     m_pendingInsert = nullptr;
+    ++m_generation;
     m_rows.reserve(rows.rows.size());
     m_order.reserve(rows.rows.size());
     for (fb::Row& values : rows.rows) {
-        auto row = std::make_unique<RowRecord>();
+        auto row = newRow();
         row->values = std::move(values);
         m_order.push_back(row.get());
         m_rows.push_back(std::move(row));
@@ -78,7 +73,14 @@ void DataSet::load(fb::ResultSet rows) {
     first();
 }
 
+std::unique_ptr<RowRecord> DataSet::newRow() {
+    auto row = std::make_unique<RowRecord>();
+    row->id = m_nextRowId++;
+    return row;
+}
+
 void DataSet::close() {
+    ++m_generation;
     m_rows.clear();
     m_order.clear();
     m_log.clear();
@@ -165,6 +167,13 @@ RowRecord* DataSet::currentRow() const {
 int DataSet::indexOf(const RowRecord* row) const {
     const auto& rows = view();
     auto it = std::find(rows.begin(), rows.end(), row);
+    return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+}
+
+int DataSet::indexOfRow(std::uint64_t id) const {
+    const auto& rows = view();
+    auto it = std::find_if(rows.begin(), rows.end(),
+                           [id](const RowRecord* row) { return row->id == id; });
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
@@ -262,11 +271,15 @@ void DataSet::clearFilter() {
     notify(Event::DataChanged);
 }
 
-DataSet::Bookmark DataSet::bookmark() const { return currentRow(); }
+DataSet::Bookmark DataSet::bookmark() const {
+    const RowRecord* row = currentRow();
+    return {m_generation, row ? row->id : 0};
+}
 
-bool DataSet::gotoBookmark(Bookmark bookmark) {
+bool DataSet::gotoBookmark(const Bookmark& bookmark) {
     checkBrowseMode();
-    int index = indexOf(bookmark);
+    if (bookmark.generation != m_generation || bookmark.row == 0) return false;
+    int index = indexOfRow(bookmark.row);
     if (index < 0) return false;
     moveTo(index);
     return true;
@@ -274,13 +287,42 @@ bool DataSet::gotoBookmark(Bookmark bookmark) {
 
 // --- notifications ---
 
+// Keeps removed listeners' slots in place while any notification runs, nested ones included,
+// so the loops' indexes stay right; the last one out drops them, even when a listener throws.
+class DataSet::NotifyDepth {
+public:
+    explicit NotifyDepth(DataSet& owner) : m_owner(owner) { ++m_owner.m_notifying; }
+    ~NotifyDepth() {
+        if (--m_owner.m_notifying == 0 && m_owner.m_listenerRemoved) m_owner.dropRemovedListeners();
+    }
+    NotifyDepth(const NotifyDepth&) = delete;
+    NotifyDepth& operator=(const NotifyDepth&) = delete;
+
+private:
+    DataSet& m_owner;
+};
+
 int DataSet::subscribe(Listener listener) {
-    m_listeners.emplace_back(m_nextListener, std::move(listener));
+    m_listeners.push_back({m_nextListener, std::make_unique<Listener>(std::move(listener))});
     return m_nextListener++;
 }
 
 void DataSet::unsubscribe(int id) {
-    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+    auto slot = std::find_if(m_listeners.begin(), m_listeners.end(),
+                             [id](const ListenerSlot& s) { return s.id == id; });
+    if (slot == m_listeners.end()) return;
+    if (m_notifying == 0) {
+        m_listeners.erase(slot);
+        return;
+    }
+    // The listener may be the one running: blank its slot, free it once the notification ends.
+    slot->id = 0;
+    m_listenerRemoved = true;
+}
+
+void DataSet::dropRemovedListeners() {
+    std::erase_if(m_listeners, [](const ListenerSlot& s) { return s.id == 0; });
+    m_listenerRemoved = false;
 }
 
 void DataSet::disableControls() { ++m_disabled; }
@@ -289,10 +331,20 @@ void DataSet::enableControls() {
     if (m_disabled > 0 && --m_disabled == 0) notify(Event::DataChanged);
 }
 
+// Walks the live list, so telling a grid of every scroll allocates nothing. A listener removed
+// during a notification is not called after its removal. A listener added during a
+// notification is not told of that event (the walk stops at the list's size when the event
+// began); it hears the next one, including an event a listener raises from inside this one.
 void DataSet::notify(Event event) {
     if (m_disabled > 0) return;
-    auto listeners = m_listeners;  // a listener may unsubscribe while being told
-    for (const auto& [id, listener] : listeners) listener(event);
+    NotifyDepth depth(*this);
+    const std::size_t count = m_listeners.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_listeners[i].id == 0) continue;
+        // A reference to the heap object, not to the slot: a subscribe may move the slots.
+        Listener& listener = *m_listeners[i].listener;
+        listener(event);
+    }
 }
 
 void DataSet::requireActive() const {

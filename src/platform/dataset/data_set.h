@@ -113,14 +113,24 @@ public:
     void clearFilter();
     bool filtered() const { return m_filterField >= 0; }
 
-    using Bookmark = const RowRecord*;
+    // A row by its id, never by its address: rows are freed by close(), reloading, cancelling
+    // an insert and merging deletes, and a freed row's memory may hold a new row.
+    struct Bookmark {
+        std::uint64_t generation = 0;  // the load it was taken in: refused after another one
+        std::uint64_t row = 0;         // 0: taken with no current row
+        bool operator==(const Bookmark&) const = default;
+    };
     Bookmark bookmark() const;
-    bool gotoBookmark(Bookmark bookmark);  // false when that row is no longer shown
+    // False when that row is no longer shown: deleted, filtered out, freed, or of rows the
+    // dataset has since closed or reloaded.
+    bool gotoBookmark(const Bookmark& bookmark);
 
     // --- notifications ---
     using Listener = std::function<void(Event)>;
     int subscribe(Listener listener);
     void unsubscribe(int id);
+    // Listeners held; one removed during a notification is held until that notification ends.
+    int listenerCount() const { return static_cast<int>(m_listeners.size()); }
     // While disabled (the calls nest), listeners hear nothing; enabling sends one DataChanged.
     void disableControls();
     void enableControls();
@@ -159,8 +169,18 @@ public:
 
 private:
     struct Change;
+    struct ListenerSlot {
+        int id = 0;  // 0: removed during a notification, dropped when it ends
+        // On the heap so that a subscribe during a notification, growing the list, does not
+        // move the listener being called.
+        std::unique_ptr<Listener> listener;
+    };
+    class NotifyDepth;
+
     void load(fb::ResultSet rows);
+    std::unique_ptr<RowRecord> newRow();
     void notify(Event event);
+    void dropRemovedListeners();
     void checkBrowseMode();
     void requireActive() const;
     void requireWritable() const;
@@ -170,6 +190,7 @@ private:
     void invalidateView();
     void moveTo(int index, bool notifyScroll = true);
     int indexOf(const RowRecord* row) const;
+    int indexOfRow(std::uint64_t id) const;
     void logChange(RowRecord* row, UpdateStatus kind, std::vector<fb::Value> before,
                    UpdateStatus statusBefore, int position);
     void undoChange(const Change& change);
@@ -195,8 +216,14 @@ private:
     bool m_readOnly = false;
     std::string m_updateTable;
     UpdateMode m_updateMode = UpdateMode::WhereAll;
-    std::vector<std::pair<int, Listener>> m_listeners;
+    // Bumped by every load and close: a bookmark of rows freed wholesale is refused without
+    // a search. Row ids alone already never match a freed row.
+    std::uint64_t m_generation = 1;
+    std::uint64_t m_nextRowId = 1;  // never reused within a dataset
+    std::vector<ListenerSlot> m_listeners;
     int m_nextListener = 1;
+    int m_notifying = 0;  // nesting depth of notify()
+    bool m_listenerRemoved = false;  // a slot was blanked during a notification
     int m_disabled = 0;
 };
 

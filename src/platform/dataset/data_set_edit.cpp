@@ -27,7 +27,7 @@ void DataSet::insert() {
     requireWritable();
     RowRecord* current = currentRow();
     auto at = current ? std::find(m_order.begin(), m_order.end(), current) : m_order.end();
-    auto row = std::make_unique<RowRecord>();
+    auto row = newRow();
     row->values.resize(m_fields.size());
     row->touched.assign(m_fields.size(), false);
     row->inserted = true;

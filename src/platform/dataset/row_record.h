@@ -10,6 +10,7 @@
 namespace dataset {
 
 struct RowRecord {
+    std::uint64_t id = 0;  // what a bookmark holds; unique within the dataset
     std::vector<fb::Value> values;
     // The baseline, kept only once a baseline row is changed; until then values are it.
     std::unique_ptr<std::vector<fb::Value>> baseline;

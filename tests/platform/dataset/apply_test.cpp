@@ -173,4 +173,19 @@ TEST_F(ApplyTest, RowsSurviveTheConnectionAndRefreshReadsAgain) {
     EXPECT_EQ(ds.value("NOTE").text(), "first");
 }
 
+TEST_F(ApplyTest, RefreshRefusesBookmarksOfTheRowsItFreed) {
+    ASSERT_TRUE(ds.locate("ID", Value::integer(2)));
+    DataSet::Bookmark stale = ds.bookmark();
+    ds.refresh();
+    EXPECT_EQ(ds.value("ID").toText(), "2");  // the position stays, the row is a new one
+    ds.first();
+    EXPECT_FALSE(ds.gotoBookmark(stale));
+    EXPECT_EQ(ds.recNo(), 1);
+    ds.setRecNo(2);
+    DataSet::Bookmark fresh = ds.bookmark();
+    ds.first();
+    EXPECT_TRUE(ds.gotoBookmark(fresh));
+    EXPECT_EQ(ds.value("ID").toText(), "2");
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The in-memory dataset: cursor, filter, locate, notifications, editing and its change log.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
+
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/error.h"
 
@@ -119,6 +122,193 @@ TEST_F(DataSetTest, BookmarksSurviveInsertsButNotDeletes) {
     EXPECT_EQ(ds.recNo(), 3);
     ds.remove();
     EXPECT_FALSE(ds.gotoBookmark(mark));
+}
+
+// A bookmark names its row by id: it finds the row after other rows come and go, and is
+// refused once that row is freed or the rows are closed or read again, even when a new row
+// sits where the old one was.
+TEST(DataSetBookmark, GoesBackToItsRowOnlyWhileThatRowLives) {
+    using Step = void (*)(DataSet&);
+    struct Case {
+        const char* name;
+        Step mark;   // puts the cursor on the row to mark
+        Step after;  // what happens before going back
+        bool found;
+        int recNo;       // where going back lands
+        const char* id;  // the ID of that row
+    };
+    const Case cases[] = {
+        {"nothing changed", [](DataSet& ds) { ds.setRecNo(2); }, [](DataSet& ds) { ds.last(); },
+         true, 2, "2"},
+        {"deleted, then undone", [](DataSet& ds) { ds.setRecNo(2); },
+         [](DataSet& ds) {
+             ds.remove();
+             ds.undoLastChange();
+             ds.first();
+         },
+         true, 2, "2"},
+        {"inserted, marked before its post",
+         [](DataSet& ds) {
+             ds.setRecNo(2);
+             ds.insert();
+             ds.setValue("ID", Value::integer(5));
+         },
+         [](DataSet& ds) { ds.last(); }, true, 2, "5"},
+        {"deleted and merged, rows appended after", [](DataSet& ds) { ds.setRecNo(2); },
+         [](DataSet& ds) {
+             ds.remove();
+             ds.mergeChangeLog();
+             for (int id : {7, 8}) {
+                 ds.append();
+                 ds.setValue("ID", Value::integer(id));
+                 ds.post();
+             }
+         },
+         false, 0, ""},
+        {"its insert cancelled, another row inserted",
+         [](DataSet& ds) {
+             ds.setRecNo(2);
+             ds.insert();
+         },
+         [](DataSet& ds) {
+             ds.cancel();
+             ds.insert();
+             ds.setValue("ID", Value::integer(9));
+             ds.post();
+             ds.last();
+         },
+         false, 0, ""},
+        {"filtered out", [](DataSet& ds) { ds.setRecNo(2); },
+         [](DataSet& ds) { ds.setFilter("ID", Value::integer(1)); }, false, 0, ""},
+        {"closed", [](DataSet& ds) { ds.setRecNo(2); }, [](DataSet& ds) { ds.close(); }, false, 0,
+         ""},
+        {"closed and reopened", [](DataSet& ds) { ds.setRecNo(2); },
+         [](DataSet& ds) {
+             ds.close();
+             ds.open(threeRows());
+         },
+         false, 0, ""},
+        {"rows read again", [](DataSet& ds) { ds.setRecNo(2); },
+         [](DataSet& ds) { ds.open(threeRows()); }, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSet ds;
+        ds.open(threeRows());
+        c.mark(ds);
+        DataSet::Bookmark mark = ds.bookmark();
+        c.after(ds);
+        int before = ds.recNo();
+        EXPECT_EQ(ds.gotoBookmark(mark), c.found);
+        if (c.found) {
+            EXPECT_EQ(ds.recNo(), c.recNo);
+            EXPECT_EQ(ds.value("ID").toText(), c.id);
+        } else {
+            EXPECT_EQ(ds.recNo(), before);  // a refused bookmark leaves the cursor alone
+        }
+    }
+}
+
+// Listeners named by a letter write it when told; B changes the list the first time it is told.
+struct ListenerPanel {
+    ListenerPanel(DataSet& dataSet, void (*action)(ListenerPanel&)) : ds(dataSet), act(action) {}
+
+    DataSet& ds;
+    void (*act)(ListenerPanel&);
+    std::string heard;
+    std::map<char, int> ids;
+    bool acted = false;
+
+    void add(char name) {
+        ids[name] = ds.subscribe([this, name](Event) {
+            heard += name;
+            if (name == 'B' && !acted) {
+                acted = true;
+                act(*this);
+            }
+        });
+    }
+    void remove(char name) { ds.unsubscribe(ids.at(name)); }
+};
+
+TEST(DataSetListeners, ChangesDuringANotification) {
+    struct Case {
+        const char* name;
+        void (*act)(ListenerPanel&);
+        const char* heard;  // who heard the first event, then who heard the second
+        int held;           // listeners held after the first event
+    };
+    const Case cases[] = {
+        {"removes a later one", [](ListenerPanel& p) { p.remove('C'); }, "AB|AB", 2},
+        {"removes an earlier one", [](ListenerPanel& p) { p.remove('A'); }, "ABC|BC", 2},
+        {"removes itself", [](ListenerPanel& p) { p.remove('B'); }, "ABC|AC", 2},
+        {"adds one", [](ListenerPanel& p) { p.add('D'); }, "ABC|ABCD", 4},
+        {"removes itself and adds one",
+         [](ListenerPanel& p) {
+             p.remove('B');
+             p.add('D');
+         },
+         "ABC|ACD", 3},
+        // An event raised inside another reaches the listener added before it, and not the
+        // one removed before it; the outer event then goes on without the removed one.
+        {"adds one, then scrolls",
+         [](ListenerPanel& p) {
+             p.add('D');
+             p.ds.next();
+         },
+         "ABABCDC|ABCD", 4},
+        {"removes a later one, then scrolls",
+         [](ListenerPanel& p) {
+             p.remove('C');
+             p.ds.next();
+         },
+         "ABAB|AB", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataSet ds;
+        ds.open(threeRows());
+        ListenerPanel panel{ds, c.act};
+        for (char name : {'A', 'B', 'C'}) panel.add(name);
+        ds.first();
+        EXPECT_EQ(ds.listenerCount(), c.held);
+        panel.heard += '|';
+        ds.first();
+        EXPECT_EQ(panel.heard, c.heard);
+    }
+}
+
+TEST_F(DataSetTest, ListenerListDoesNotGrowWithAddAndRemove) {
+    const int base = ds.listenerCount();
+    int told = 0;
+    int heldWhileTold = 0;
+    int self = 0;
+    for (int i = 0; i < 50; ++i) {
+        self = ds.subscribe([&](Event) {
+            ++told;
+            ds.unsubscribe(self);
+            heldWhileTold = ds.listenerCount();
+        });
+        ds.unsubscribe(ds.subscribe([](Event) {}));  // outside a notification: gone at once
+        EXPECT_EQ(ds.listenerCount(), base + 1);
+        ds.first();
+        EXPECT_EQ(heldWhileTold, base + 1);  // its slot stays while the event runs
+        EXPECT_EQ(ds.listenerCount(), base);
+    }
+    EXPECT_EQ(told, 50);
+
+    // A listener that throws still leaves the list compacted and later removals immediate.
+    int thrower = ds.subscribe([&](Event) {
+        ds.unsubscribe(thrower);
+        throw std::runtime_error("grid failed");
+    });
+    EXPECT_THROW(ds.first(), std::runtime_error);
+    EXPECT_EQ(ds.listenerCount(), base);
+    ds.unsubscribe(ds.subscribe([](Event) {}));
+    EXPECT_EQ(ds.listenerCount(), base);
+    events.clear();
+    ds.first();
+    EXPECT_EQ(events, std::vector<Event>{Event::Scrolled});
 }
 
 TEST_F(DataSetTest, NotificationsAndTheSwitchThatHoldsThem) {
