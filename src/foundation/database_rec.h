@@ -14,6 +14,7 @@
 #include "platform/fb/connection.h"
 #include "platform/fb/query.h"
 #include "platform/rtl/name_value_list.h"
+#include "platform/user_error.h"
 
 // The object kinds of the catalog, in the order the tree lists them.
 enum class CatalogCategory : std::uint8_t {
@@ -36,9 +37,9 @@ const char* CatalogProviderPrefix(CatalogCategory category);
 const char* CatalogSql(CatalogCategory category);
 
 // Creating a record whose connection name (its lower-cased name) is taken already.
-class DuplicateConnectionNameError : public std::runtime_error {
+class DuplicateConnectionNameError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 class Tdatabase_rec {

@@ -4,21 +4,23 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/user_error.h"
+
 // Largest exponent magnitude a text such as "1E-7" may carry, and largest number of
 // decimals a division may be asked for: beyond it a short text would expand into an
 // absurd number of digits.
 inline constexpr int kDecimalScaleLimit = 10000;
 
 // "传入的除法参数无效:" + dividend + "/" + divisor, as given without blanks and sign.
-class DecimalDivisionError : public std::runtime_error {
+class DecimalDivisionError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // "数值超出范围:" + the operand without its surrounding blanks.
-class DecimalRangeError : public std::runtime_error {
+class DecimalRangeError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // The part of text before the first separator; empty when it does not occur.

@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-class InterpreterError : public std::runtime_error {
+#include "platform/user_error.h"
+
+class InterpreterError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };

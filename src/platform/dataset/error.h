@@ -3,11 +3,13 @@
 
 #include <stdexcept>
 
+#include "platform/user_error.h"
+
 namespace dataset {
 
-class Error : public std::runtime_error {
+class Error : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 }  // namespace dataset

@@ -4,15 +4,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/user_error.h"
+
 namespace fb {
 
 // A database error: what() is the text the engine formatted from its status vector;
 // the codes stay beside it so callers branch on them, never on the text.
-class Error : public std::runtime_error {
+class Error : public UserError {
 public:
     explicit Error(const std::string& text, long gdsCode = 0, int sqlCode = 0,
                    std::string sqlState = {})
-        : std::runtime_error(text), m_gdsCode(gdsCode), m_sqlCode(sqlCode),
+        : UserError(text), m_gdsCode(gdsCode), m_sqlCode(sqlCode),
           m_sqlState(std::move(sqlState)) {}
 
     long gdsCode() const { return m_gdsCode; }

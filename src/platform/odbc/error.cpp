@@ -18,6 +18,6 @@ std::string joinMessages(const std::vector<Diagnostic>& diagnostics) {
 }  // namespace
 
 Error::Error(std::vector<Diagnostic> diagnostics)
-    : std::runtime_error(joinMessages(diagnostics)), m_diagnostics(std::move(diagnostics)) {}
+    : UserError(joinMessages(diagnostics)), m_diagnostics(std::move(diagnostics)) {}
 
 }  // namespace odbc

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_error.h"
+
 namespace odbc {
 
 // One record of SQLGetDiagRec, kept as the driver reported it.
@@ -17,7 +19,7 @@ struct Diagnostic {
 };
 
 // what() is the diagnostics' messages, one per line, in the driver's order.
-class Error : public std::runtime_error {
+class Error : public UserError {
 public:
     explicit Error(std::vector<Diagnostic> diagnostics);
 

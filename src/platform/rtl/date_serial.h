@@ -3,15 +3,17 @@
 
 #include <stdexcept>
 
+#include "platform/user_error.h"
+
 namespace rtl {
 
 // Before 1899-12-30 the integer part is negative and the fraction still counts
 // forward from midnight: -1.25 is 1899-12-29 06:00. Dates are proleptic
 // Gregorian, years 1 to 9999.
 
-class ConvertError : public std::runtime_error {
+class ConvertError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // Throws ConvertError for a date or time that does not exist.

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/user_error.h"
+
 namespace rtl {
 
-class IniWriteError : public std::runtime_error {
+class IniWriteError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 // Section and key names match without regard to ASCII case and are trimmed of
