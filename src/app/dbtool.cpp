@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
         if (command == "create-security" && argc == 3) return createSecurity(argv[2]);
         if (command == "free-port" && argc == 2) return freePort();
     } catch (const std::exception& e) {
+        // The tool's whole run: its own failures are std::runtime_error as well as the
+        // database's, and a script reads the text and the status, never a core dump.
         std::cerr << "velmora_dbtool: " << e.what() << "\n";
         return 1;
     }

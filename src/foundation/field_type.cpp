@@ -3,7 +3,11 @@
 
 #include <charconv>
 
+#include "platform/fb/field_type_code.h"
+
 namespace {
+
+namespace codes = fb::FieldTypeCode;
 
 std::string exactNumeric(int subType, int precision, int scale, int storedPrecision) {
     const char* name = subType == 2 ? "DECIMAL" : "NUMERIC";
@@ -29,39 +33,40 @@ std::string FieldTypeName(const std::string& code) {
     auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
     if (error != std::errc() || end != code.data() + code.size()) value = 0;
     switch (value) {
-        case 7: return "SMALLINT";
-        case 8: return "INTEGER";
-        case 10: return "FLOAT";
-        case 12: return "DATE";
-        case 13: return "TIME";
-        case 14: return "CHAR";
-        case 16: return "BIGINT";
-        case 27: return "NUMERIC";
-        case 35: return "TIMESTAMP";
-        case 37: return "VARCHAR";
-        case 40: return "CSTRING";
-        case 261: return "BLOB";
+        case codes::Short: return "SMALLINT";
+        case codes::Long: return "INTEGER";
+        case codes::Float: return "FLOAT";
+        case codes::Date: return "DATE";
+        case codes::Time: return "TIME";
+        case codes::Text: return "CHAR";
+        case codes::Int64: return "BIGINT";
+        case codes::Double: return "NUMERIC";
+        case codes::Timestamp: return "TIMESTAMP";
+        case codes::Varying: return "VARCHAR";
+        case codes::Cstring: return "CSTRING";
+        case codes::Blob: return "BLOB";
         default: return {};
     }
 }
 
 std::string FieldTypeText(int fieldType, int subType, int length, int precision, int scale) {
     switch (fieldType) {
-        case 7: return integerType("SMALLINT", subType, precision, scale, 4);
-        case 8: return integerType("INTEGER", subType, precision, scale, 9);
-        case 16: return integerType("BIGINT", subType, precision, scale, 18);
+        case codes::Short: return integerType("SMALLINT", subType, precision, scale, 4);
+        case codes::Long: return integerType("INTEGER", subType, precision, scale, 9);
+        case codes::Int64: return integerType("BIGINT", subType, precision, scale, 18);
         // A dialect-1 NUMERIC with more than 9 digits is stored as a double with a scale.
-        case 27: return scale < 0 ? exactNumeric(subType, precision, scale, 15) : "DOUBLE PRECISION";
-        case 11: return "DOUBLE PRECISION";
-        case 10: return "FLOAT";
-        case 12: return "DATE";
-        case 13: return "TIME";
-        case 35: return "TIMESTAMP";
-        case 23: return "BOOLEAN";
-        case 14: return sized("CHAR", length);
-        case 37: return sized("VARCHAR", length);
-        case 40: return sized("CSTRING", length);
-        case 261: return "BLOB SUB_TYPE " + std::to_string(subType);
+        case codes::Double:
+            return scale < 0 ? exactNumeric(subType, precision, scale, 15) : "DOUBLE PRECISION";
+        case codes::DFloat: return "DOUBLE PRECISION";
+        case codes::Float: return "FLOAT";
+        case codes::Date: return "DATE";
+        case codes::Time: return "TIME";
+        case codes::Timestamp: return "TIMESTAMP";
+        case codes::Boolean: return "BOOLEAN";
+        case codes::Text: return sized("CHAR", length);
+        case codes::Varying: return sized("VARCHAR", length);
+        case codes::Cstring: return sized("CSTRING", length);
+        case codes::Blob: return "BLOB SUB_TYPE " + std::to_string(subType);
         default: return {};
     }
 }

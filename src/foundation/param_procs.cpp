@@ -2,6 +2,7 @@
 #include "foundation/param_procs.h"
 
 #include "platform/fb/field_def.h"
+#include "platform/rtl/text_trim.h"
 
 namespace {
 
@@ -9,19 +10,13 @@ namespace {
 const std::string kMinimumText(1, '\0');
 const std::string kMaximumText = "\u00FF";
 
-std::string trimmed(const std::string& s) {
-    std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::string describe(const fb::Param& p) {
     if (p.size <= 0 && !p.assigned) return p.name + "  (未定义)";
     if (p.value.isNull()) return p.name + "  (null)";
     const std::string text = p.value.toText();
     if (text == kMinimumText) return p.name + "  最小";
     if (text == kMaximumText) return p.name + "  最大";
-    return p.name + "  " + trimmed(text);
+    return p.name + "  " + std::string(rtl::trimSpaces(text));
 }
 
 }  // namespace

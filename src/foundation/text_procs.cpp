@@ -4,11 +4,6 @@
 #include "platform/rtl/text_codec.h"
 #include "platform/rtl/ascii_case.h"
 
-namespace {
-
-
-}  // namespace
-
 std::string ReplaceAllNoCase(std::string_view oldText, std::string_view newText,
                              std::string_view text) {
     if (text.empty() || oldText.empty()) return std::string(text);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "interpreter/error.h"
-#include "interpreter/exec_statement.h"
+#include "interpreter/exec_arguments.h"
 #include "interpreter/lexer.h"
 #include "interpreter/parser.h"
 #include "interpreter/runtime_error.h"
@@ -107,8 +107,10 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& text) {
-        RaiseRuntimeError(m_program->registry_entry, m_node, text);
+    // The message names the token; so does the error's place.
+    [[noreturn]] void fail(const Tstatement_rec* at, const std::string& text) {
+        RaiseRuntimeError(m_program->registry_entry, m_node, text,
+                          TokenPlace(m_program->registry_entry, at));
     }
     Tvalue_rec* newRecord(std::uint8_t code) {
         Tvalue_rec* record = NewValue(m_program);
@@ -177,7 +179,7 @@ Tvalue_rec* ExpressionCompiler::compileCursorStatement(Tstatement_rec* first) {
     Tvalue_rec* record = newRecord(OperatorCode::None);
     if (first->token_kind == TokenKind::Identifier)
         record->operands[0].variable = findCursor(first->text);
-    if (!record->operands[0].variable) fail("游标未定义:" + tokenText(first));
+    if (!record->operands[0].variable) fail(first, "游标未定义:" + tokenText(first));
     return record;
 }
 
@@ -189,10 +191,10 @@ Tvalue_rec* ExpressionCompiler::compileFetch(Tstatement_rec* first) {
     if (isIdentifier(first, "next") && isIdentifier(from, "from") && name &&
         name->token_kind == TokenKind::Identifier) {
         record->operands[0].variable = findCursor(name->text);
-        if (!record->operands[0].variable) fail("游标未定义:" + tokenText(name));
+        if (!record->operands[0].variable) fail(name, "游标未定义:" + tokenText(name));
         if (isIdentifier(name->expr_next, "into")) bindIntoList(name->expr_next, first);
     }
-    if (!record->operands[0].variable) fail("游标未定义:" + tokenText(first));
+    if (!record->operands[0].variable) fail(first, "游标未定义:" + tokenText(first));
     return record;
 }
 
@@ -200,10 +202,11 @@ Tvalue_rec* ExpressionCompiler::compileFetch(Tstatement_rec* first) {
 void ExpressionCompiler::bindIntoList(Tstatement_rec* into, Tstatement_rec* fetchWord) {
     for (Tstatement_rec* t = into->expr_next; t; t = t->expr_next) {
         if (t->token_kind == TokenKind::Comma) continue;
-        if (t->token_kind != TokenKind::Identifier) fail("fetch语法错误:" + tokenText(fetchWord));
+        if (t->token_kind != TokenKind::Identifier)
+            fail(fetchWord, "fetch语法错误:" + tokenText(fetchWord));
         Tvar_rec* v = findVariableOnly(t->text);
         if (!v) v = findParameterOnly(t->text);
-        if (!v) fail("变量未定义:" + tokenText(t));
+        if (!v) fail(t, "变量未定义:" + tokenText(t));
         Tsql_var* entry = NewSqlVar(m_program);
         entry->name = v->name;
         entry->variable = v;
@@ -230,7 +233,7 @@ Tvalue_rec* ExpressionCompiler::compileChain(Tstatement_rec* first) {
     }
     // Two operands side by side, or a word left over.
     if (start->expr_next || (root && start->compiled != root))
-        fail("语法错误:" + TokenPosText(start));
+        fail(start, "语法错误:" + TokenPosText(start));
     return root ? root : compileSingleToken(start);
 }
 
@@ -239,15 +242,15 @@ Tstatement_rec* ExpressionCompiler::reduceOperator(Tstatement_rec* op, Tstatemen
     const bool unary = code == OperatorCode::Not;
     Tstatement_rec* left = unary ? nullptr : op->expr_prior;
     Tstatement_rec* right = op->expr_next;
-    if (!unary && !left) fail("左边缺少运算值:" + TokenPosText(op));
-    if (!right) fail("右边缺少运算值:" + TokenPosText(op));
+    if (!unary && !left) fail(op, "左边缺少运算值:" + TokenPosText(op));
+    if (!right) fail(op, "右边缺少运算值:" + TokenPosText(op));
     Tstatement_rec* upper = nullptr;
     if (code == OperatorCode::Between) {
         Tstatement_rec* andWord = right->expr_next;
         upper = andWord ? andWord->expr_next : nullptr;
         // The upper bound may not close its group: (@x between 1 and 10) is refused.
         if (!andWord || andWord->token_kind != OperatorCode::And || !upper || !upper->next)
-            fail("between语法错误:" + TokenPosText(op));
+            fail(op, "between语法错误:" + TokenPosText(op));
     }
     if (code != OperatorCode::Comma) {
         if (left) classifyTypeWord(left);
@@ -336,7 +339,7 @@ Tvalue_rec* ExpressionCompiler::compileParenthesised(Tstatement_rec* token) {
         record->operands[0].subtree = compileGroup(token);
         return record;
     }
-    fail("无效的字符:" + tokenText(token));
+    fail(token, "无效的字符:" + tokenText(token));
 }
 
 void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token) {
@@ -351,7 +354,7 @@ void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token
     switch (kind) {
         case TokenKind::Identifier:
             operand.variable = findVariable(token->text);
-            if (!operand.variable) fail("变量未定义:" + tokenText(token));
+            if (!operand.variable) fail(token, "变量未定义:" + tokenText(token));
             return;
         case TokenKind::TypeWord:
             if (IsTypeWord(token->text))
@@ -365,7 +368,7 @@ void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token
             operand.value.variable = nullptr;
             return;
         default:
-            fail("无效的字符:" + tokenText(token));
+            fail(token, "无效的字符:" + tokenText(token));
     }
 }
 
@@ -423,7 +426,8 @@ void BindNodes(Tuser_fun* program, Tnode_rec* first, const BindContext& context)
                 if (!node->compiled && node->last_token)
                     RaiseRuntimeError(program->registry_entry, node,
                                       "未找到定义的标签:" + node->last_token->text + " 位置：" +
-                                          TokenPosText(node->last_token));
+                                          TokenPosText(node->last_token),
+                                      TokenPlace(program->registry_entry, node->last_token));
                 break;
             default:
                 break;

@@ -217,7 +217,7 @@ void BuiltinSpExecutesql(Tvar_rec* arguments, Tdata_rec*) {
     ExecNestingGuard nesting;
     std::string text = ValueToText(arguments);
     Tvar_rec* values = nullptr;
-    if (Tvar_rec* declarations = BuiltinArgument(arguments, 1)) {
+    if (Tvar_rec* declarations = ChainElement(arguments, 1)) {
         text = "create procedure temp_procedure (" + ValueToText(declarations) + ") as " + text;
         values = declarations->next;
     }

@@ -190,10 +190,10 @@ void BuiltinPrint(Tvar_rec* arguments, Tdata_rec*) {
 // Counts of 0 and below are refused alike: an array without values or keys has no rows to
 // find.
 void BuiltinArrayCreate(Tvar_rec* arguments, Tdata_rec*) {
-    if (!BuiltinArgument(arguments, 2)) throw InterpreterError("array_create过程传入的参数不足!");
+    if (!ChainElement(arguments, 2)) throw InterpreterError("array_create过程传入的参数不足!");
     const std::string name = rtl::lowerAscii(ValueToText(arguments));
-    const int valueNum = WholeNumberOf(BuiltinArgument(arguments, 1));
-    const int keyNum = WholeNumberOf(BuiltinArgument(arguments, 2));
+    const int valueNum = WholeNumberOf(ChainElement(arguments, 1));
+    const int keyNum = WholeNumberOf(ChainElement(arguments, 2));
     // Every row is allocated value_num wide: a count no call could fill is refused up front.
     if (valueNum <= 0 || valueNum > kMaxArrayValues)
         throw InterpreterError("array_create过程传入的value_num参数值有误!");

@@ -154,15 +154,15 @@ void BuiltinLower(Tvar_rec* arguments, Tdata_rec* result) {
 
 void BuiltinSubstring(Tvar_rec* arguments, Tdata_rec* result) {
     if (arguments->null_flag) return setNull(result, TypeCode::Char);
-    const int start = flooredNumberOf(BuiltinArgument(arguments, 1));
-    const int count = flooredNumberOf(BuiltinArgument(arguments, 2));
+    const int start = flooredNumberOf(ChainElement(arguments, 1));
+    const int count = flooredNumberOf(ChainElement(arguments, 2));
     setChar(result, characterRange(arguments->text, start, count));
 }
 
 void BuiltinReplace(Tvar_rec* arguments, Tdata_rec* result) {
     if (arguments->null_flag) return setNull(result, TypeCode::Char);
-    const Tvar_rec* oldText = BuiltinArgument(arguments, 1);
-    const Tvar_rec* newText = BuiltinArgument(arguments, 2);
+    const Tvar_rec* oldText = ChainElement(arguments, 1);
+    const Tvar_rec* newText = ChainElement(arguments, 2);
     setChar(result, ReplaceAllNoCase(oldText->text, newText->text, arguments->text));
 }
 
@@ -178,8 +178,8 @@ void BuiltinDatalength(Tvar_rec* arguments, Tdata_rec* result) {
 
 // No null test: a null argument has the empty text, which is found nowhere.
 void BuiltinCharindex(Tvar_rec* arguments, Tdata_rec* result) {
-    const Tvar_rec* text = BuiltinArgument(arguments, 1);
-    const Tvar_rec* start = BuiltinArgument(arguments, 2);
+    const Tvar_rec* text = ChainElement(arguments, 1);
+    const Tvar_rec* start = ChainElement(arguments, 2);
     setInteger(result,
                WidePosFrom(arguments->text, text->text, start ? flooredNumberOf(start) : 0));
 }
@@ -191,7 +191,7 @@ void BuiltinChar(Tvar_rec* arguments, Tdata_rec* result) {
 
 // The second argument is a type word the parser made into a typed value.
 void BuiltinCast(Tvar_rec* arguments, Tdata_rec* result) {
-    const Tvar_rec* type = BuiltinArgument(arguments, 1);
+    const Tvar_rec* type = ChainElement(arguments, 1);
     result->type_code = type->type_code;
     result->length = type->length;
     result->scale = type->scale;
@@ -224,8 +224,8 @@ void BuiltinAbs(Tvar_rec* arguments, Tdata_rec* result) {
 }
 
 void BuiltinRound(Tvar_rec* arguments, Tdata_rec* result) {
-    const int decimals = flooredNumberOf(BuiltinArgument(arguments, 1));
-    const Tvar_rec* mode = BuiltinArgument(arguments, 2);
+    const int decimals = flooredNumberOf(ChainElement(arguments, 1));
+    const Tvar_rec* mode = ChainElement(arguments, 2);
     if (arguments->null_flag) return setNull(result, TypeCode::Numeric);
     if (!isNumberType(arguments->type_code)) throw InterpreterError(kRoundTypeError);
     const bool round = !mode || mode->number_value == 0;

@@ -82,12 +82,6 @@ constexpr BuiltinEntry kBuiltins[] = {
      BuiltinArrayFree},
 };
 
-int countArguments(const Tvar_rec* arguments) {
-    int count = 0;
-    for (; arguments; arguments = arguments->next) ++count;
-    return count;
-}
-
 }  // namespace
 
 const BuiltinEntry* FindBuiltin(std::string_view name) {
@@ -105,7 +99,7 @@ int WholeNumberOf(const Tdata_rec* value) {
 void CallBuiltin(const BuiltinEntry& entry, Tvar_rec* arguments, Tdata_rec* result) {
     // A function that produces a value does nothing, count checks included, without a result.
     if (entry.kind == BuiltinKind::Function && entry.produces_value && !result) return;
-    const int count = countArguments(arguments);
+    const int count = ChainLength(arguments);
     if (count < entry.min_arguments) throw InterpreterError(entry.too_few);
     if (entry.max_arguments >= 0 && count > entry.max_arguments)
         throw InterpreterError(entry.too_many);

@@ -30,12 +30,6 @@ struct BuiltinEntry {
 
 const BuiltinEntry* FindBuiltin(std::string_view name);
 
-// The argument at a 0-based position of the chain; null past its end.
-inline Tvar_rec* BuiltinArgument(Tvar_rec* arguments, int index) {
-    for (; arguments && index > 0; --index) arguments = arguments->next;
-    return arguments;
-}
-
 // The whole number a value's display text reads as; 0 when it reads as none.
 int WholeNumberOf(const Tdata_rec* value);
 

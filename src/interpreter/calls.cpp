@@ -21,6 +21,7 @@
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_statements.h"
 #include "interpreter/statement_objects.h"
+#include "interpreter/variables.h"
 #include "platform/fb/stored_proc.h"
 #include "platform/rtl/ascii_case.h"
 
@@ -144,8 +145,8 @@ Tfun_rec* callStoredProgram(const std::string& name, Tuser_fun* callerProgram,
         RunWithArguments(callee->program.get(), nullptr, callerEntry, byName, result, arguments);
     } catch (const CallNestingError&) {
         throw;
-    } catch (const std::exception& e) {
-        throw InterpreterError(calleeMessage(callee, e.what()));
+    } catch (const UserError& e) {
+        throw InterpreterError(calleeMessage(callee, e.what()), PlaceOf(e));
     }
     return callee;
 }
@@ -212,10 +213,11 @@ void resolveCall(Tuser_fun* program, Tnode_rec* node, Tprc_rec* call) {
         throw InterpreterError("系统错误:000020," + TokenPosText(node->first_token));
     try {
         call->stored_proc->setProcedureName(rtl::upperAscii(call->program_name));
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         reportProcedurePlace(node, e.what(), call->program_name);
         RaiseRuntimeError(program->registry_entry, nullptr,
-                          TokenPosText(node->first_token) + ":" + e.what());
+                          TokenPosText(node->first_token) + ":" + e.what(),
+                          TokenPlace(program->registry_entry, node->first_token));
     }
     ResetParams(&call->stored_proc->params(), false);
 }
@@ -227,9 +229,10 @@ void RaiseCallFailure(Tuser_fun* callerProgram, const Tnode_rec* node,
     if (const auto* nesting = dynamic_cast<const CallNestingError*>(&failure)) {
         if (nesting->placed()) throw *nesting;
         throw CallNestingError(
-            RuntimeErrorText(callerProgram->registry_entry, node, nesting->what()), true);
+            RuntimeErrorText(callerProgram->registry_entry, node, nesting->what()), true,
+            InnermostPlace(*nesting, NodePlace(callerProgram->registry_entry, node)));
     }
-    RaiseRuntimeError(callerProgram->registry_entry, node, failure.what());
+    RaiseRuntimeError(callerProgram->registry_entry, node, failure.what(), failure);
 }
 
 void FreeArgumentChain(Tuser_fun* program, Tvar_rec* arguments) {
@@ -293,11 +296,12 @@ void PrepareStoredProc(Tuser_fun* program, Tnode_rec* execNode) {
     if (!call) return;
     try {
         resolveCall(program, execNode, call);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         // Unresolved again, so the next run retries instead of calling a half-made procedure.
         call->resolved = 0;
         RaiseRuntimeError(program->registry_entry, nullptr,
-                          std::string("编译prc对象失败:") + e.what());
+                          std::string("编译prc对象失败:") + e.what(),
+                          InnermostPlace(e, NodePlace(program->registry_entry, execNode)));
     }
 }
 

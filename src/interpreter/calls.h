@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "interpreter/error.h"
 #include "interpreter/records.h"
@@ -21,16 +22,17 @@ inline constexpr const char* kCallNestingTooDeep = "函数调用嵌套层次过�
 // callers above pass it on unchanged, so the message does not repeat every level.
 class CallNestingError : public InterpreterError {
 public:
-    CallNestingError(const std::string& text, bool placed)
-        : InterpreterError(text), m_placed(placed) {}
+    CallNestingError(const std::string& text, bool placed, ErrorPlace place = {})
+        : InterpreterError(text, std::move(place)), m_placed(placed) {}
     bool placed() const { return m_placed; }
 
 private:
     bool m_placed;
 };
 
-// The failure of a call raised again with the calling statement's place; a nesting error that
-// already has its place passes unchanged.
+// The failure of a call raised again with the calling statement's place in its text; the error
+// keeps the callee's place as data (InnermostPlace). A nesting error that already has its place
+// passes unchanged.
 [[noreturn]] void RaiseCallFailure(Tuser_fun* callerProgram, const Tnode_rec* node,
                                    const std::exception& failure);
 

@@ -1,15 +1,47 @@
 // One program's debugging, driven command by command.
 #include "interpreter/debug_session.h"
 
+#include <cassert>
 #include <exception>
+#include <utility>
 
 #include "interpreter/error.h"
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 
+namespace {
+
+// Marks the session's walk for as long as it is on the stack, and drops a stop request the
+// walk did not reach, so the next run of the program does not stop at its first statement.
+class SessionWalk {
+public:
+    SessionWalk(bool& walking, Tuser_fun* program) : m_walking(walking), m_program(program) {
+        m_walking = true;
+    }
+    ~SessionWalk() {
+        m_walking = false;
+        SetStopRequest(m_program, false);
+    }
+    SessionWalk(const SessionWalk&) = delete;
+    SessionWalk& operator=(const SessionWalk&) = delete;
+
+private:
+    bool& m_walking;
+    Tuser_fun* m_program;
+};
+
+std::int32_t walksOf(const Tfun_rec* entry) {
+    return entry && entry->program ? entry->program->walks_in_progress : 0;
+}
+
+}  // namespace
+
 DebugSession::DebugSession(Tfun_rec* entry, DebugWindow* window, bool tracedCall)
-    : m_entry(entry), m_window(window), m_tracedCall(tracedCall) {}
+    : m_entry(entry),
+      m_window(window),
+      m_tracedCall(tracedCall),
+      m_callerWalks(tracedCall ? walksOf(entry) : 0) {}
 
 Tuser_fun* DebugSession::program() const { return m_entry ? m_entry->program.get() : nullptr; }
 
@@ -41,7 +73,8 @@ void DebugSession::enterTopLevelRun() {
 void DebugSession::Resume(std::uint8_t mode) {
     if (!m_entry) throw InterpreterError("传入的参数为空!");
     Tuser_fun* program = this->program();
-    if (!program || !m_debugging) return;
+    // A second walk would start under the running one, from a statement it has passed.
+    if (!program || !m_debugging || walkInProgress()) return;
     // Without a current statement a walk would start the program over.
     if (!program->current_node) {
         End();
@@ -50,13 +83,13 @@ void DebugSession::Resume(std::uint8_t mode) {
     SetDebugMode(program, mode);
     SetDebugging(program, true);
     m_errorText.clear();
-    try {
-        RunFrom(program, program->current_node, nullptr);
-    } catch (const std::exception& e) {
-        m_errorText = e.what();
-        program->error_text = m_errorText;
+    walk(program);
+    // An end that arrived during the walk (also the one of a traced callee left paused) is
+    // done now that nothing runs.
+    if (std::exchange(m_endRequested, false)) {
+        End();
+        return;
     }
-    // A traced callee left paused ended this program's debugging inside the run.
     if (CalleeDebugClosed || !m_debugging) return;
     if (!m_errorText.empty() || !program->current_node) {
         End();
@@ -64,6 +97,20 @@ void DebugSession::Resume(std::uint8_t mode) {
     }
     showCurrentLine();
 }
+
+void DebugSession::walk(Tuser_fun* program) {
+    SessionWalk walking(m_walking, program);
+    try {
+        RunFrom(program, program->current_node, nullptr);
+    } catch (const UserError& e) {
+        m_errorText = e.what();
+        program->error_text = m_errorText;
+    }
+}
+
+// This session's own walk, or a run that entered the program again while it is paused here.
+// The walks of callers waiting for a traced call's window do not count.
+bool DebugSession::walkInProgress() const { return m_walking || walksOf(m_entry) > m_callerWalks; }
 
 void DebugSession::showCurrentLine() {
     Tuser_fun* program = this->program();
@@ -74,6 +121,12 @@ void DebugSession::showCurrentLine() {
 
 void DebugSession::End() {
     if (!m_entry) throw InterpreterError("传入的参数为空!");
+    if (m_walking) {
+        m_endRequested = true;
+        SetStopRequest(program(), true);
+        return;
+    }
+    if (walkInProgress()) return;
     m_debugging = false;
     if (m_tracedCall) {
         // Closing the window releases the caller waiting in its call.
@@ -93,12 +146,13 @@ void DebugSession::endActivation() {
     Tuser_fun* program = this->program();
     try {
         FinishRun(program);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         if (m_errorText.empty()) m_errorText = e.what();
     }
 }
 
 void DebugSession::WindowClosed() {
+    assert(!m_walking && "a window outlives the walks that write to it");
     if (m_closed) return;
     m_closed = true;
     m_debugging = false;

@@ -10,18 +10,17 @@
 #include "interpreter/error.h"
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
-#include "interpreter/live_counters.h"
 #include "interpreter/output.h"
 #include "interpreter/parser.h"
+#include "interpreter/registry.h"
 #include "interpreter/runtime_error.h"
+#include "interpreter/sql_statements.h"
 #include "interpreter/statement_objects.h"
+#include "interpreter/variables.h"
 #include "interpreter/vocabulary.h"
 
 DebugWindow* OutputControl = nullptr;
 bool CalleeDebugClosed = false;
-
-Tsnapshot_rec::Tsnapshot_rec() { ++LiveCounters.mng; }
-Tsnapshot_rec::~Tsnapshot_rec() { --LiveCounters.mng; }
 
 namespace {
 
@@ -36,12 +35,6 @@ void assignContents(Tvar_rec& target, const Tvar_rec& source) {
     target = source;
     static_cast<OwnedRecord&>(target) = header;
     target.next = next;
-}
-
-int chainLength(const Tvar_rec* chain) {
-    int count = 0;
-    for (; chain; chain = chain->next) ++count;
-    return count;
 }
 
 // A cursor whose query was prepared holds a dataset that must not be shared between two
@@ -181,8 +174,8 @@ void restoreSnapshot(Tuser_fun* program, Tfun_rec& entry, Tsnapshot_rec& snapsho
     program->continue_flag = snapshot.continue_flag;
     program->break_flag = snapshot.break_flag;
     program->return_flag = snapshot.return_flag;
-    if (chainLength(program->variables) != chainLength(snapshot.saved_variables) ||
-        chainLength(program->parameters) != chainLength(snapshot.saved_parameters))
+    if (ChainLength(program->variables) != ChainLength(snapshot.saved_variables) ||
+        ChainLength(program->parameters) != ChainLength(snapshot.saved_parameters))
         throw InterpreterError(kSnapshotMismatch);
     requireDatasetNodes(program, program->variables);
     restoreChain(program, program->variables, snapshot.saved_variables);
@@ -213,6 +206,10 @@ void finishRun(Tuser_fun* program) {
         if (out->value.out_target) AssignValue(out->value.out_target, &out->value);
 }
 
+bool stopRequested(const Tuser_fun* program) {
+    return program->registry_entry && program->registry_entry->stop_requested;
+}
+
 bool pausesOnNewLine(Tuser_fun* program, Tnode_rec* node) {
     switch (program->debug_mode) {
         case DebugMode::Step:
@@ -241,6 +238,10 @@ void SetShowLine(Tuser_fun* program, std::int32_t line) {
     if (entry && entry->window && CurrentTraceHost) CurrentTraceHost->ShowLine(entry->window, line);
 }
 
+void SetStopRequest(Tuser_fun* program, bool on) {
+    if (Tfun_rec* entry = program->registry_entry) entry->stop_requested = on ? 1 : 0;
+}
+
 void SetBreakpoint(Tuser_fun* program, std::int32_t signedLine) {
     if (signedLine == 0) return;
     const std::string text = std::to_string(signedLine > 0 ? signedLine : -signedLine);
@@ -256,12 +257,17 @@ bool IsBreakpointLine(const Tuser_fun* program, std::int32_t line) {
 }
 
 // Comparing the last paused node by line makes every statement of a line one step, and keeps
-// a walk resumed at its current node from pausing again on that node's own line.
+// a walk resumed at its current node from pausing again on that node's own line. A requested
+// stop pauses whatever the line: the walk must not go on after the user ended it. An inner
+// activation that is not debugged runs on to its end, so its caller's saved state comes back
+// before the walk stops.
 bool CheckPause(Tuser_fun* program, Tnode_rec* node) {
     if (!program->debugging) return false;
     if (program->paused) return true;
     program->current_node = nullptr;
-    if (!program->last_paused_node || program->last_paused_node->line != node->line) {
+    if (stopRequested(program)) {
+        program->paused = 1;
+    } else if (!program->last_paused_node || program->last_paused_node->line != node->line) {
         program->last_paused_node = nullptr;
         program->paused = pausesOnNewLine(program, node) ? 1 : 0;
     }
@@ -299,7 +305,7 @@ namespace {
 void assignDefault(Tuser_fun* program, Tvar_rec* v) {
     try {
         AssignText(v, v->default_text);
-    } catch (const std::exception& e) {  // assignment knows no place
+    } catch (const UserError& e) {  // assignment knows no place
         RaiseRuntimeError(program->registry_entry, v->declaring_node, e.what());
     }
 }
@@ -324,9 +330,9 @@ void ResetVariables(Tuser_fun* program, Tvar_rec* chain) {
 void FinishRun(Tuser_fun* program) {
     try {
         finishRun(program);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         program->error_text = e.what();
-        throw InterpreterError(program->error_text);
+        throw InterpreterError(program->error_text, PlaceOf(e));
     }
 }
 
@@ -368,6 +374,19 @@ void ClearSnapshots(Tfun_rec* entry) {
     Tuser_fun* program = entry->program.get();
     for (auto& snapshot : entry->snapshots) freeSnapshotCopies(program, *snapshot);
     entry->snapshots.clear();
+}
+
+// ---- windows ----
+
+void ForgetDebugWindow(const DebugWindow* window) {
+    if (!window) return;
+    if (OutputControl == window) OutputControl = nullptr;
+    for (const auto& entry : FunRecList) {
+        if (entry->window == window) entry->window = nullptr;
+        for (const auto& snapshot : entry->snapshots)
+            if (snapshot->window == window) snapshot->window = nullptr;
+    }
+    ResetResultPages(window);
 }
 
 // ---- source ----

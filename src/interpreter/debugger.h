@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interpreter/records.h"
+#include "interpreter/snapshot_rec.h"
 
 class DebugWindow;
 struct Tfun_rec;
@@ -17,34 +18,10 @@ inline constexpr std::uint8_t Continue = 2;  // to the next breakpoint
 }  // namespace DebugMode
 
 // The window that receives print output, and messages of programs without their own window.
+// Set by PrepareRun when a window is given; cleared only when that window is destroyed.
 extern DebugWindow* OutputControl;
 // A traced callee's window was closed while its program was paused.
 extern bool CalleeDebugClosed;
-
-// One saved activation of a program entered again while active.
-struct Tsnapshot_rec {
-    Tsnapshot_rec();  // counted under "mng:"
-    ~Tsnapshot_rec();
-    Tsnapshot_rec(const Tsnapshot_rec&) = delete;
-    Tsnapshot_rec& operator=(const Tsnapshot_rec&) = delete;
-
-    Tfun_rec* caller = nullptr;
-    // Copies registered in the program: ClearSnapshots must run before its records are swept.
-    Tvar_rec* saved_parameters = nullptr;
-    Tvar_rec* saved_variables = nullptr;
-    DebugWindow* window = nullptr;
-    std::uint8_t debugging = 0;
-    // A traced call of the program itself runs its own debug mode; the caller keeps its own.
-    std::uint8_t debug_mode = 0;
-    Tnode_rec* current_node = nullptr;
-    Tnode_rec* last_paused_node = nullptr;
-    std::int32_t depth = 0;
-    // The loop and return state of the saved activation, so an inner return or break never
-    // ends its caller's walk.
-    std::uint8_t continue_flag = 0;
-    std::uint8_t break_flag = 0;
-    std::uint8_t return_flag = 0;
-};
 
 void SetDebugging(Tuser_fun* program, bool on);
 void SetCurrentNode(Tuser_fun* program, Tnode_rec* node);
@@ -53,12 +30,15 @@ void SetPauseFlag(Tuser_fun* program, bool on);
 void SetLastPausedNode(Tuser_fun* program, Tnode_rec* node);
 // Clears the paused flag and moves the caret of the program's window to the line.
 void SetShowLine(Tuser_fun* program, std::int32_t line);
+// Asks the walk in progress to stop before its next statement of a debugged activation.
+void SetStopRequest(Tuser_fun* program, bool on);
 
 // A positive line adds a breakpoint, a negative one removes it.
 void SetBreakpoint(Tuser_fun* program, std::int32_t signedLine);
 bool IsBreakpointLine(const Tuser_fun* program, std::int32_t line);
 
-// True when the walk must stop before the node.
+// True when the walk must stop before the node: by the debug mode's rule, or at once when a
+// stop was requested.
 bool CheckPause(Tuser_fun* program, Tnode_rec* node);
 
 void PrepareRun(Tuser_fun* program, Tfun_rec* caller, DebugWindow* window);

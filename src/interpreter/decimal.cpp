@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/rtl/text_trim.h"
+
 namespace {
 
 // Digits gathered in a machine word before they reach the GMP integer: 10^19 - 1 still
@@ -51,14 +53,6 @@ constexpr char kRangeFault[] = "数值超出范围:";
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned digitValue(char c) { return isDigit(c) ? static_cast<unsigned>(c - '0') : 0; }
-
-// Blanks are every control character and the space, as the texts come from user input.
-std::string_view trimBlanks(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool takeMinus(std::string_view& text) {
     if (text.empty() || text.front() != '-') return false;
@@ -179,7 +173,7 @@ Reading readDecimal(std::string_view body, bool negative, bool strict, Decimal& 
 
 // Operand of addition, subtraction and multiplication: malformed characters count as 0.
 void readOperand(const std::string& text, Decimal& out) {
-    std::string_view body = trimBlanks(text);
+    std::string_view body = rtl::trimBlanks(text);
     const std::string_view shown = body;
     const bool negative = takeMinus(body);
     if (readDecimal(body, negative, false, out) == Reading::outOfRange) {
@@ -335,8 +329,8 @@ std::string SignificantDigits(const std::string& text) {
 // Computes the true truncated quotient directly, so a dividend with more decimals than the
 // divisor plus the asked decimals keeps its digits (3.14159 / 1 to 2 decimals is 3.14).
 std::string DecimalDiv(const std::string& a, const std::string& b, int decimals) {
-    std::string_view dividend = trimBlanks(a);
-    std::string_view divisor = trimBlanks(b);
+    std::string_view dividend = rtl::trimBlanks(a);
+    std::string_view divisor = rtl::trimBlanks(b);
     const bool dividendNegative = takeMinus(dividend);
     const bool divisorNegative = takeMinus(divisor);
     Operands& kept = operands();

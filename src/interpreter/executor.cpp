@@ -6,21 +6,17 @@
 #include <cctype>
 #include <exception>
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "foundation/globals.h"
 #include "interpreter/assign.h"
-#include "interpreter/binder.h"
 #include "interpreter/calls.h"
+#include "interpreter/compile_source.h"
 #include "interpreter/debugger.h"
 #include "interpreter/decimal.h"
 #include "interpreter/error.h"
 #include "interpreter/exec_statement.h"
-#include "interpreter/expression_depth.h"
 #include "interpreter/fun_rec.h"
-#include "interpreter/lexer.h"
 #include "interpreter/operators.h"
 #include "interpreter/output.h"
 #include "interpreter/parser.h"
@@ -42,10 +38,6 @@ const std::string kNoEntryName;
 
 const std::string& entryName(const Tuser_fun* program) {
     return program->registry_entry ? program->registry_entry->name : kNoEntryName;
-}
-
-[[noreturn]] void failAt(Tuser_fun* program, const Tnode_rec* node, const std::string& text) {
-    RaiseRuntimeError(program->registry_entry, node, text);
 }
 
 // A value an operand is produced into: not null, of token kind 23.
@@ -96,14 +88,15 @@ bool runsOwnChildren(std::uint8_t kind) {
 }
 
 SqlLayer& sqlLayer(Tuser_fun* program, const Tnode_rec* node) {
-    if (!InterpreterSql) failAt(program, node, "SQL语句执行器未安装!");
+    if (!InterpreterSql) RaiseProgramError(program, node, "SQL语句执行器未安装!");
     return *InterpreterSql;
 }
 
 // A condition's value must be a bool.
 bool conditionHolds(Tuser_fun* program, Tnode_rec* statement, const Tdata_rec& value) {
     if (value.type_code != TypeCode::Bool)
-        failAt(program, statement, "返回的值不为布尔类型:" + TokenPosText(statement->first_token));
+        RaiseProgramError(program, statement,
+                          "返回的值不为布尔类型:" + TokenPosText(statement->first_token));
     return value.bool_value != 0;
 }
 
@@ -171,7 +164,7 @@ void callRoutine(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, const T
         Tvar_rec* arguments = buildArguments(program, list);
         CallRoutine(program, value->call_name, arguments, false, entry, GetConnection(program),
                     result);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         RaiseCallFailure(program, node, e);
     }
     if (CalleeDebugClosed && entry && entry->window && CurrentTraceHost)
@@ -180,7 +173,7 @@ void callRoutine(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, const T
 
 void copyOperand(Tuser_fun* program, Tnode_rec* node, const Tdata_rec& operand,
                  Tdata_rec* result) {
-    if (!result) failAt(program, node, "系统错误:000014");
+    if (!result) RaiseProgramError(program, node, "系统错误:000014");
     if (operand.type_code == TypeCode::Array) {
         result->type_code = TypeCode::Array;
         AssignValue(result, &operand);
@@ -247,57 +240,19 @@ void runStatement(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
     try {
         dispatch(program, node, result, ownResult);
     } catch (const rtl::ConvertError& e) {
-        failAt(program, node, e.what());
+        RaiseProgramError(program, node, e.what());
     } catch (const DecimalRangeError& e) {
-        failAt(program, node, e.what());
+        RaiseProgramError(program, node, e.what());
     } catch (const DecimalDivisionError& e) {
-        failAt(program, node, e.what());
+        RaiseProgramError(program, node, e.what());
     }
 }
 
-Tvar_rec* makeSystemVariable(Tuser_fun* program, Tvar_rec* after, const char* name,
-                             std::uint8_t type) {
-    Tvar_rec* v = NewVar(program, after, false);
-    v->name = name;
-    v->type_code = type;
-    v->token_kind = TokenKind::Identifier;
-    return v;
-}
-
-void resetSystemVariable(Tvar_rec* v) {
-    v->null_flag = 0;
-    v->text.clear();
-    if (v->name == "@@fetch_status") v->number_value = -1;
-    else if (v->name == "@@rowcount") v->number_value = 0;
-    else if (v->name == "@@getdate") v->date_value = ProgramStartTime;
-    else if (v->name == "@@spid") v->number_value = SpidValue;
-}
-
-constexpr const char* kSystemVariables[] = {"@@fetch_status", "@@rowcount", "@@getdate", "@@spid"};
-
-Tvar_rec* nthArgument(Tvar_rec* arguments, int index) {
-    for (; arguments && index > 0; --index) arguments = arguments->next;
-    return arguments;
-}
-
-int chainLength(const Tvar_rec* chain) {
-    int count = 0;
-    for (; chain; chain = chain->next) ++count;
-    return count;
-}
-
-}  // namespace
-
-namespace {
-
-// The lexer's match chains serve only the compile; the tokens stay.
-void freeLexerMatches(Tuser_fun* program) {
-    FreeLiteralRanges(program, program->literal_ranges);
-    FreeOperatorMatches(program, program->operator_matches);
-    FreeSignDigitMatches(program, program->sign_digit_matches);
-    program->literal_ranges = nullptr;
-    program->operator_matches = nullptr;
-    program->sign_digit_matches = nullptr;
+// Type names are read without their program: their errors get the compiled program's name.
+ErrorPlace compilePlace(const std::exception& error, const Tfun_rec* entry) {
+    ErrorPlace place = PlaceOf(error);
+    if (place.known() && place.program.empty() && entry) place.program = entry->name;
+    return place;
 }
 
 }  // namespace
@@ -306,6 +261,9 @@ bool IsProgramActive(const Tuser_fun* program) {
     return program && program->walks_in_progress > 0;
 }
 
+// The chain itself needs only the interfaces of its context; what makes this the run side's
+// driver is the rest: a running program is refused, its entry's saved activations go, and the
+// names are looked up in the registry and the SQL handed to the installed SQL layer.
 void CompileProgram(Tuser_fun* program) {
     if (IsProgramActive(program))
         throw InterpreterError("程序正在运行,不能重新编译!");
@@ -318,21 +276,14 @@ void CompileProgram(Tuser_fun* program) {
     ReleaseCompiled(program);
     program->error_text.clear();
     try {
-        InitSystemVars(program, true);
         RegistryCallees callees(GetConnection(program));
         const std::uint8_t textKind = entry ? entry->text_kind : TextKind::Program;
-        LexProgram(program, LexContext{&callees, textKind});
-        ParseProgram(program);
-        ValidateNodes(program);
-        BindNodes(program, program->first_node, BindContext{&callees, InterpreterSql});
-        CheckExpressionDepths(program);
+        CompileSource(program, CompileContext{&callees, InterpreterSql, textKind});
         if (entry) entry->compiled = 1;
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         program->error_text = e.what();
-        freeLexerMatches(program);
-        throw InterpreterError(program->error_text);
+        throw InterpreterError(program->error_text, compilePlace(e, entry));
     }
-    freeLexerMatches(program);
 }
 
 void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
@@ -419,7 +370,7 @@ void applyOperator(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
     try {
         ApplyOperator(entryName(program), value->operator_code, left, right, upper, result);
     } catch (const InterpreterError& e) {
-        failAt(program, node, e.what());
+        RaiseProgramError(program, node, e.what());
     }
 }
 
@@ -521,7 +472,7 @@ void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
 
 void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
     if (!node || node->kind != NodeKind::If || !node->branch)
-        failAt(program, node, "计算语句必需为if语句!");
+        RaiseProgramError(program, node, "计算语句必需为if语句!");
     Tbranch_rec* branch = node->branch;
     TemporaryValue value;
     if (branch->condition) EvaluateValue(program, branch->condition, branch->condition->compiled, &value);
@@ -570,9 +521,9 @@ void ExecWhile(Tuser_fun* program, Tnode_rec* node) {
 }
 
 void ExecExists(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
-    if (!result) failAt(program, node, "系统错误:000014");
+    if (!result) RaiseProgramError(program, node, "系统错误:000014");
     Tvar_rec* rowCount = FindSystemVariable(program, "@@rowcount");
-    if (!rowCount) failAt(program, node, "系统错误未找到变量rowcount");
+    if (!rowCount) RaiseProgramError(program, node, "系统错误未找到变量rowcount");
     rowCount->number_value = 0;
     ExecuteNodes(program, node->first_child, result);
     const bool found = rowCount->number_value > 0;
@@ -586,31 +537,10 @@ void CheckCursorDeclared(Tuser_fun* program, Tnode_rec* declare) {
     // The node's variables stand together in the program's chain, starting at its own list.
     for (Tvar_rec* v = declare->variables; v && v->declaring_node == declare; v = v->next) {
         if (v->type_code != TypeCode::Cursor) continue;
-        if (v->cursor_state == -1) failAt(program, declare, "游标未定义:" + v->name);
-        if (v->cursor_state == 1) failAt(program, declare, "重复定义游标:" + v->name);
+        if (v->cursor_state == -1) RaiseProgramError(program, declare, "游标未定义:" + v->name);
+        if (v->cursor_state == 1) RaiseProgramError(program, declare, "重复定义游标:" + v->name);
         v->cursor_state = 1;
     }
-}
-
-Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name) {
-    return FindVariable(program, name, program->variables, false, nullptr);
-}
-
-void InitSystemVars(Tuser_fun* program, bool create) {
-    LastSqlError.clear();
-    if (create && !program->variables) {
-        Tvar_rec* last = nullptr;
-        for (const char* name : kSystemVariables) {
-            const bool date = std::string_view(name) == "@@getdate";
-            last = makeSystemVariable(program, last, name,
-                                      date ? TypeCode::Datetime : TypeCode::Integer);
-            if (!program->variables) program->variables = last;
-            resetSystemVariable(last);
-        }
-        return;
-    }
-    for (const char* name : kSystemVariables)
-        if (Tvar_rec* v = FindSystemVariable(program, name)) resetSystemVariable(v);
 }
 
 void BindArguments(Tuser_fun* program, const std::string& programName, Tvar_rec* arguments,
@@ -618,7 +548,7 @@ void BindArguments(Tuser_fun* program, const std::string& programName, Tvar_rec*
     int position = 0;
     for (Tvar_rec* p = parameters; p; p = p->next, ++position) {
         Tvar_rec* argument = byName ? FindVariable(program, p->name, arguments, false, nullptr)
-                                    : nthArgument(arguments, position);
+                                    : ChainElement(arguments, position);
         if (argument) {
             AssignValue(p, argument);
             p->out_target = nullptr;
@@ -627,10 +557,12 @@ void BindArguments(Tuser_fun* program, const std::string& programName, Tvar_rec*
             continue;
         }
         if (p->default_type == TypeCode::Var)
-            failAt(program, nullptr, "未给函数" + programName + "的参数:" + p->name + "赋值");
-        if (p->out_flag) failAt(program, nullptr, "传入参数需为变量!");
+            RaiseProgramError(program, nullptr,
+                              "未给函数" + programName + "的参数:" + p->name + "赋值");
+        if (p->out_flag) RaiseProgramError(program, nullptr, "传入参数需为变量!");
     }
-    if (!byName && chainLength(arguments) > position) failAt(program, nullptr, "多传入参数");
+    if (!byName && ChainLength(arguments) > position)
+        RaiseProgramError(program, nullptr, "多传入参数");
 }
 
 Tsql_var* FindArgument(Tuser_fun*, const std::string& name, Tsql_var* arguments) {

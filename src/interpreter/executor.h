@@ -12,8 +12,9 @@ class Connection;
 class DebugWindow;
 struct Tfun_rec;
 
-// Releases the previous tree, then lexes, parses, checks and binds the source. A failure is
-// stored as the program's error text and raised unchanged. Refused while the program runs.
+// Releases the previous tree, then runs the compile chain (CompileSource) with the registry's
+// names and the installed SQL layer. A failure is stored as the program's error text and
+// raised unchanged. Refused while the program runs.
 void CompileProgram(Tuser_fun* program);
 
 // One whole run: activation, preparation, arguments, the walk, and FinishRun in every case.
@@ -30,11 +31,6 @@ void ExecCaseOf(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);
 void ExecWhile(Tuser_fun* program, Tnode_rec* node);
 void ExecExists(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);
 void CheckCursorDeclared(Tuser_fun* program, Tnode_rec* declare);
-
-// Makes the four system variables at the front of the variable chain (create), or resets
-// them; either way clears LastSqlError.
-void InitSystemVars(Tuser_fun* program, bool create);
-Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name);
 
 void BindArguments(Tuser_fun* program, const std::string& programName, Tvar_rec* arguments,
                    bool byName, Tvar_rec* parameters);

@@ -33,6 +33,10 @@ struct Tfun_rec {
     Tfun_rec* caller = nullptr;
     DebugWindow* window = nullptr;
     std::int32_t depth = 0;
+    // An end command arrived while the program's debugged walk ran: CheckPause stops the walk
+    // before its next statement. Not part of an activation: a snapshot neither saves nor
+    // restores it, so an inner activation cannot lose it.
+    std::uint8_t stop_requested = 0;
     std::uint8_t compiled = 0;
     std::uint8_t text_kind = TextKind::Program;
     std::string flag_text;  // p_object.flag when the source was loaded

@@ -100,8 +100,10 @@ public:
             lastLength = static_cast<int>(line.size());
         }
         if (m_inLiteral) {
-            throw InterpreterError("字符引号不对称,行:" + std::to_string(m_open->start_line) +
-                                   "列:" + std::to_string(m_open->start_column));
+            throw InterpreterError(
+                "字符引号不对称,行:" + std::to_string(m_open->start_line) +
+                    "列:" + std::to_string(m_open->start_column),
+                PlaceIn(m_program->registry_entry, m_open->start_line, m_open->start_column));
         }
         if (m_inComment) {
             // A block comment that is never closed runs to the end of the text.
@@ -239,6 +241,10 @@ private:
     Tstatement_rec* makeGroupToken(Tstatement_rec* token);
     Tstatement_rec* finish();
     std::string place() const { return placeText(static_cast<int>(m_line) + 1, m_column); }
+    // The place() as data, for the error that names it.
+    ErrorPlace errorPlace() const {
+        return PlaceIn(m_program->registry_entry, static_cast<int>(m_line) + 1, m_column);
+    }
 
     Tuser_fun* m_program;
     const LexContext& m_context;
@@ -385,7 +391,8 @@ void Tokenizer::completeWord() {
 void Tokenizer::takeLiteral(const Tstr_rec* range) {
     if (!m_word.empty()) {
         if (m_word != U"n")
-            throw InterpreterError("语法错误,在第" + place() + ":" + rtl::u32ToUtf8(m_word));
+            throw InterpreterError("语法错误,在第" + place() + ":" + rtl::u32ToUtf8(m_word),
+                                   errorPlace());
         m_word.clear();
     }
     m_current->token_kind = TokenKind::Literal;
@@ -486,7 +493,7 @@ void Tokenizer::closeGroup() {
     Tstatement_rec* first = m_current;
     while (first->prior) first = first->prior;
     Tstatement_rec* owner = first->parent;
-    if (!owner) throw InterpreterError("缺少左括号,在第" + place());
+    if (!owner) throw InterpreterError("缺少左括号,在第" + place(), errorPlace());
     // An empty current token goes; when it was alone, the owner keeps no child group.
     if (!hadWord) FreeToken(m_program, m_current);
     m_current = NewToken(m_program, owner, false);
@@ -524,7 +531,7 @@ Tstatement_rec* Tokenizer::ownerBeforeGroup() {
     if (kind != TokenKind::Identifier && kind != TokenKind::Call && kind != TokenKind::TypeWord &&
         kind != TokenKind::ProcedureCall)
         return makeGroupToken(m_current);
-    if (prior->child) throw InterpreterError("解析错误000020,在第" + place());
+    if (prior->child) throw InterpreterError("解析错误000020,在第" + place(), errorPlace());
     if (kind == TokenKind::Identifier) prior->token_kind = TokenKind::Call;
     FreeToken(m_program, m_current);
     return prior;
@@ -564,7 +571,7 @@ Tstatement_rec* Tokenizer::finish() {
 
 // ---- word classification ----
 
-void classifyNumber(Tstatement_rec* token) {
+void classifyNumber(const Tuser_fun* program, Tstatement_rec* token) {
     const std::string& word = token->text;
     token->token_kind = TokenKind::Literal;
     token->type_code =
@@ -572,7 +579,8 @@ void classifyNumber(Tstatement_rec* token) {
     try {
         token->number_value = rtl::textToFloat(word);
     } catch (const rtl::ConvertError& e) {
-        throw InterpreterError(std::string(e.what()) + "\r\n" + TokenPosText(token));
+        throw InterpreterError(std::string(e.what()) + "\r\n" + TokenPosText(token),
+                               TokenPlace(program->registry_entry, token));
     }
     // A whole number no int can hold is a float, as its value is: typed int it could only
     // overflow wherever it is used.
@@ -785,7 +793,7 @@ void ClassifyWord(Tuser_fun* program, Tstatement_rec* token, const LexContext& c
         return;
     }
     if (startsNumber(word)) {
-        classifyNumber(token);
+        classifyNumber(program, token);
         return;
     }
     token->type_code = TypeCode::Char;

@@ -18,14 +18,28 @@ public:
     virtual void PrintText(const std::string& text) = 0;
     virtual void PrintInteger(std::int64_t value) = 0;
     virtual void MessageText(const std::string& text) = 0;
-    // A result page of a select: its caption ("数据" and the page number) and its rows.
+    // A result page of a select: its caption ("数据" and the page number) and its rows. The
+    // rows are lent for the call only: the statement reuses its dataset at its next run, so a
+    // page keeps a copy, never the reference.
     virtual void ResultPage(const std::string& caption, const dataset::DataSet& rows) = 0;
-    // Lets pending user input (a stop, another command) arrive between two statements.
+    // Lets pending user input (a stop, another command) arrive between two statements. The run
+    // goes on afterwards with what it held, so nothing it uses may be deleted during the pass:
+    // no window destroys the running program's tab or closes its connection while its walk is
+    // in progress. Debugger commands that arrive are recorded or ignored (DebugSession).
     virtual void ProcessEvents() = 0;
 };
 
-// The editor tab of one program: where its output goes while it runs.
-class DebugWindow : public OutputSink {};
+// The editor tab of one program: where its output goes while it runs. The interpreter keeps
+// plain pointers to it, so its destructor makes the interpreter forget it.
+class DebugWindow : public OutputSink {
+public:
+    ~DebugWindow() override;
+};
+
+// Clears every link the interpreter keeps to the window: OutputControl, the window of each
+// registry entry and of each saved activation, and its result-page count, so a window later
+// made at the same address starts afresh.
+void ForgetDebugWindow(const DebugWindow* window);
 
 // What the debugger asks of the windows that show programs.
 class TraceHost {

@@ -9,7 +9,6 @@
 #include "interpreter/parser_support.h"
 #include "interpreter/token_list.h"
 
-using parse::fail;
 using parse::failAt;
 using parse::isKeywordToken;
 using parse::isSemicolon;
@@ -48,7 +47,7 @@ Tstatement_rec* parseKeywordAndWord(Tuser_fun* program, Tnode_rec* node, Tstatem
                                     std::uint8_t kind, const char* message) {
     node->kind = kind;
     node->first_token = keyword;
-    if (!keyword->next) fail(program, node, message + TokenPosText(keyword));
+    if (!keyword->next) RaiseProgramError(program, node, message + TokenPosText(keyword));
     node->last_token = keyword->next;
     return InsertTokenAfter(program, keyword->next, ";", true);
 }
@@ -154,7 +153,7 @@ void parseGroup(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* owner, std:
         ParseStatement(program, node, owner->child, true, context, connection, ";");
     if (isKeywordToken(rest, "end")) rest = rest->next;
     if (isSemicolon(rest)) rest = rest->next;
-    if (rest) fail(program, node, "语法分析错误:000016," + TokenPosText(owner));
+    if (rest) RaiseProgramError(program, node, "语法分析错误:000016," + TokenPosText(owner));
 }
 
 bool endsStatement(const Tstatement_rec* token, const Tnode_rec* node) {
@@ -213,7 +212,7 @@ Tstatement_rec* ParseStatement(Tuser_fun* program, Tnode_rec* node, Tstatement_r
         if (word == "if") return ParseIf(program, node, token, connection);
         if (word == "when") return ParseWhen(program, node, token, connection);
     }
-    fail(program, node, "语法分析错误,关键字未解析:" + TokenPosText(token));
+    RaiseProgramError(program, node, "语法分析错误,关键字未解析:" + TokenPosText(token));
 }
 
 // Walks from the token to where the expression (statement) ends. Groups are parsed as nested
@@ -321,7 +320,9 @@ Tstatement_rec* ParseBlock(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
         child->line = token->line;
         Tstatement_rec* result = ParseStatement(program, child, token, false,
                                                 StatementContext::Statement, connection, "end");
-        if (!result) fail(program, nullptr, "begin主句缺少对应的end语句," + TokenPosText(token));
+        if (!result)
+            RaiseProgramError(program, nullptr,
+                              "begin主句缺少对应的end语句," + TokenPosText(token));
         child->last_token = result;
         if (isKeywordToken(result, "end")) return InsertTokenAfter(program, result, ";", true);
         if (!isSemicolon(result))
@@ -329,7 +330,9 @@ Tstatement_rec* ParseBlock(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* 
         Tstatement_rec* next = result;
         while (isSemicolon(next)) next = next->next;
         if (isKeywordToken(next, "end")) return InsertTokenAfter(program, next, ";", true);
-        if (!next) fail(program, nullptr, "begin主句缺少对应的end语句," + TokenPosText(token));
+        if (!next)
+            RaiseProgramError(program, nullptr,
+                              "begin主句缺少对应的end语句," + TokenPosText(token));
         token = next;
     }
 }
@@ -359,14 +362,17 @@ void ParseProgram(Tuser_fun* program) {
                                                     StatementContext::Statement, connection, "");
             if (isKeywordToken(result, "end")) result = result->next;
             while (isSemicolon(result)) result = result->next;
-            if (result == token) fail(program, nullptr, "分析错误,分析遗漏导致循环!");
+            if (result == token) RaiseProgramError(program, nullptr, "分析错误,分析遗漏导致循环!");
             token = result;
         }
         program->program_kind = ParseKind;
         ParseKind = ProgramKind::PlainText;
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         ParseKind = ProgramKind::PlainText;
         program->error_text = e.what();
-        throw InterpreterError(program->error_text);
+        throw InterpreterError(program->error_text, PlaceOf(e));
+    } catch (...) {
+        ParseKind = ProgramKind::PlainText;
+        throw;
     }
 }

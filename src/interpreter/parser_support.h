@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "interpreter/error.h"
 #include "interpreter/records.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/user_fun.h"
@@ -22,15 +23,12 @@ inline bool isSemicolon(const Tstatement_rec* token) {
 
 inline bool isSqlContext(std::uint8_t context) { return context >= 5 && context <= 7; }
 
-// Parse failures name the program's entry; with a node its place comes first.
-[[noreturn]] inline void fail(Tuser_fun* program, const Tnode_rec* node, const std::string& text) {
-    RaiseRuntimeError(program->registry_entry, node, text);
-}
-
-// The usual parse message: a fixed text ending in "第", then the token's line and column.
+// The usual parse message: a fixed text ending in "第", then the token's line and column,
+// which are also the error's place.
 [[noreturn]] inline void failAt(Tuser_fun* program, std::string_view text,
                                 const Tstatement_rec* token) {
-    RaiseRuntimeError(program->registry_entry, nullptr, std::string(text) + TokenPosText(token));
+    RaiseRuntimeError(program->registry_entry, nullptr, std::string(text) + TokenPosText(token),
+                      TokenPlace(program->registry_entry, token));
 }
 
 // Puts a new node at the front of the parent's child list: sub-constructs run before the

@@ -121,3 +121,14 @@ void FreeSqlVarChain(Tuser_fun* program, Tsql_var* entry) {
         entry = next;
     }
 }
+
+Tvar_rec* ChainElement(Tvar_rec* chain, int index) {
+    for (; chain && index > 0; --index) chain = chain->next;
+    return chain;
+}
+
+int ChainLength(const Tvar_rec* chain) {
+    int count = 0;
+    for (; chain; chain = chain->next) ++count;
+    return count;
+}

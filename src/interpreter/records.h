@@ -138,6 +138,11 @@ Tvalue_rec* NewValue(Tuser_fun* program);
 Tvar_rec* NewVar(Tuser_fun* program, Tvar_rec* neighbour, bool before);
 Tsql_var* NewSqlVar(Tuser_fun* program);
 
+// --- walking a variable chain (a program's variables, an argument list) ---
+// The element at a 0-based position; null past the chain's end.
+Tvar_rec* ChainElement(Tvar_rec* chain, int index);
+int ChainLength(const Tvar_rec* chain);
+
 // --- freeing: a record that is absent or not registered in the program is left alone ---
 void FreeNode(Tuser_fun* program, Tnode_rec* node);
 void FreeNodeChain(Tuser_fun* program, Tnode_rec* node);

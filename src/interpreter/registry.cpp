@@ -16,10 +16,10 @@
 #include "interpreter/user_fun.h"
 #include "platform/fb/query.h"
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
 
 std::vector<std::unique_ptr<Tfun_rec>> FunRecList;
 fb::Connection* CurrentConnection = nullptr;
-ConnectionNameList ConnectionList;
 
 namespace {
 
@@ -33,15 +33,8 @@ constexpr std::array<std::string_view, 6> kBuiltinProgramNames = {
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-// Cuts blanks and control characters from both ends.
-std::string trimmed(const std::string& text) {
-    auto first = std::find_if_not(text.begin(), text.end(), isBlank);
-    auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
 std::string storedFlag(const fb::Value& value) {
-    std::string flag = trimmed(value.toText());
+    std::string flag(rtl::trimBlanks(value.toText()));
     return flag.empty() ? "0" : flag;
 }
 
@@ -123,35 +116,10 @@ void releaseEntry(Tfun_rec& entry) {
 
 }  // namespace
 
-// ---- connection list ----
-
-void ConnectionNameList::add(const std::string& name, fb::Connection* connection) {
-    const std::string key = rtl::lowerAscii(name);
-    for (auto& [listed, listedConnection] : m_entries) {
-        if (listed == key) {  // a database connected again replaces its old connection
-            listedConnection = connection;
-            return;
-        }
-    }
-    m_entries.emplace_back(key, connection);
-}
-
-void ConnectionNameList::remove(const std::string& name) {
-    const std::string key = rtl::lowerAscii(name);
-    std::erase_if(m_entries, [&](const auto& item) { return item.first == key; });
-}
-
-fb::Connection* ConnectionNameList::find(const std::string& name) const {
-    const std::string key = rtl::lowerAscii(name);
-    for (const auto& [listed, connection] : m_entries)
-        if (listed == key) return connection;
-    return nullptr;
-}
-
 // ---- entries ----
 
 std::string ReducedProgramName(const std::string& name) {
-    return rtl::lowerAscii(trimmed(SplitQualifiedName(name).object));
+    return rtl::lowerAscii(std::string(rtl::trimBlanks(SplitQualifiedName(name).object)));
 }
 
 Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
@@ -163,9 +131,9 @@ Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
     entry->flag_text = flagText;
     try {
         entry->program = CreateUserFun(source, entry.get(), nullptr);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         entry.reset();
-        RaiseRuntimeError(nullptr, nullptr, e.what());
+        RaiseRuntimeError(nullptr, nullptr, e.what(), e);
     }
     FunRecList.push_back(std::move(entry));
     return FunRecList.back().get();
@@ -211,7 +179,7 @@ void FreeFunRec(Tfun_rec* entry) {
     forgetEntry(entry);
     try {
         releaseEntry(*owned);
-    } catch (const std::exception&) {
+    } catch (const UserError&) {
         RaiseRuntimeError(owned.get(), nullptr, "释放对象失败!");
     }
 }
@@ -223,7 +191,7 @@ std::string FreeAllFunRecs() {
         forgetEntry(owned.get());
         try {
             releaseEntry(*owned);
-        } catch (const std::exception&) {
+        } catch (const UserError&) {
             // The program is ending: the remaining entries go all the same.
         }
     }
@@ -244,7 +212,7 @@ std::string QueryRoutineFlag(fb::Connection* connection, const std::string& name
 
 bool LoadRoutineSource(fb::Connection* connection, const std::string& name, std::string& source,
                        std::string& flag, bool raise) {
-    const std::string key = rtl::lowerAscii(trimmed(name));
+    const std::string key = rtl::lowerAscii(std::string(rtl::trimBlanks(name)));
     if (std::find(kBuiltinProgramNames.begin(), kBuiltinProgramNames.end(), key) !=
         kBuiltinProgramNames.end())
         return true;

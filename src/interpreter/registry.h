@@ -4,9 +4,9 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "interpreter/connection_list.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/lexer.h"
 
@@ -18,19 +18,6 @@ class Connection;
 extern std::vector<std::unique_ptr<Tfun_rec>> FunRecList;
 // The connection that built-ins, registry lookups and newly loaded callees use.
 extern fb::Connection* CurrentConnection;
-
-// Connected databases by lower-case name, for database-qualified names.
-class ConnectionNameList {
-public:
-    void add(const std::string& name, fb::Connection* connection);
-    void remove(const std::string& name);
-    fb::Connection* find(const std::string& name) const;  // case-insensitive
-    void clear() { m_entries.clear(); }
-
-private:
-    std::vector<std::pair<std::string, fb::Connection*>> m_entries;
-};
-extern ConnectionNameList ConnectionList;
 
 // The object part of a qualified name, blanks cut, lower-cased.
 std::string ReducedProgramName(const std::string& name);

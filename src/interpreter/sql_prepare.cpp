@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/error.h"
 #include "interpreter/parser.h"
 #include "interpreter/qualified_name.h"
 #include "interpreter/runtime_error.h"
@@ -127,7 +128,7 @@ void prepareQuery(Tuser_fun* program, const Tnode_rec* node, fb::Query* query,
     }
     try {
         query->prepare();
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         failPrepare(program, node, *query, e.what());
     }
 }

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "foundation/param_procs.h"
+#include "interpreter/connection_list.h"
 #include "interpreter/error.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/parser.h"
 #include "interpreter/qualified_name.h"
-#include "interpreter/registry.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/statement_objects.h"
 #include "interpreter/token_list.h"
@@ -25,10 +25,6 @@
 #include "platform/rtl/ascii_case.h"
 
 namespace {
-
-[[noreturn]] void failAt(Tuser_fun* program, const Tnode_rec* node, const std::string& text) {
-    RaiseRuntimeError(program->registry_entry, node, text);
-}
 
 // ---- tokens ----
 
@@ -323,7 +319,8 @@ void SqlTranslation::writeParameter(const Tstatement_rec* t, const Tvar_rec* var
         try {
             ParamCastText(parameter, variable, parameter);
         } catch (const InterpreterError& e) {
-            failAt(m_program, m_node, e.what());  // a cursor or array has no cast: say where
+            RaiseProgramError(m_program, m_node,
+                              e.what());  // a cursor or array has no cast: say where
         }
     }
     m_sql += parameter;
@@ -377,12 +374,13 @@ void checkDatabaseCount(Tuser_fun* program, Tnode_rec* node, const SqlTranslatio
         command->source_connection)
         allowed = 2;
     if (translation.connectionCount() > allowed)
-        failAt(program, node, "系统暂不支持跨数据操作," + placeOf(node));
+        RaiseProgramError(program, node, "系统暂不支持跨数据操作," + placeOf(node));
 }
 
 void prepareSelect(Tuser_fun* program, Tnode_rec* node, const std::string& sql) {
     Tsql_rec* select = node->select_object;
-    if (!select || !select->sql_dataset) failAt(program, node, "系统错误:000020," + placeOf(node));
+    if (!select || !select->sql_dataset)
+        RaiseProgramError(program, node, "系统错误:000020," + placeOf(node));
     select->sql_dataset->setSql(sql);
     ResetParams(&select->sql_dataset->params(), false);
 }
@@ -409,10 +407,11 @@ void prepareCrossDatabase(Tuser_fun* program, Tnode_rec* node, std::string& sql)
     command->cross_database = 1;
     command->target_probe = CreateSqlObject(program, nullptr, command->target_connection);
     const std::string probe = ProbeInsertTarget(node->first_token, rangeStop(node));
-    if (probe.empty()) failAt(program, node, "系统错误:000025," + placeOf(node));
+    if (probe.empty()) RaiseProgramError(program, node, "系统错误:000025," + placeOf(node));
     // A column list may contain the word select: skip as many occurrences in the statement.
     const std::size_t source = nthSelect(sql, selectCountFrom(probe, 1));
-    if (source == std::string::npos) failAt(program, node, "系统错误:000026," + placeOf(node));
+    if (source == std::string::npos)
+        RaiseProgramError(program, node, "系统错误:000026," + placeOf(node));
     sql.erase(0, source);
     command->target_probe->sql_dataset->setSql(probe);
     if (command->command) command->command->setConnection(command->source_connection);
@@ -423,7 +422,8 @@ void prepareCommand(Tuser_fun* program, Tnode_rec* node, std::string sql) {
     if (command && command->target_connection && command->source_connection &&
         command->target_connection != command->source_connection)
         prepareCrossDatabase(program, node, sql);
-    if (!command || !command->command) failAt(program, node, "系统错误:000020," + placeOf(node));
+    if (!command || !command->command)
+        RaiseProgramError(program, node, "系统错误:000020," + placeOf(node));
     command->command->setSql(sql);
     ResetParams(&command->command->params(), false);
 }
@@ -473,7 +473,7 @@ void ExtractSelectInto(Tuser_fun* program, Tnode_rec* node, Tstatement_rec* firs
                                  ? assignedVariable(program, t)
                                  : nullptr;
         if (variable) {
-            if (!node->select_object) failAt(program, node, "build sql error");
+            if (!node->select_object) RaiseProgramError(program, node, "build sql error");
             Tsql_var* entry = NewSqlVar(program);
             entry->ordinal = ordinal++;
             entry->variable = variable;

@@ -29,10 +29,6 @@ std::int32_t RowsTotal = 0;
 
 namespace {
 
-[[noreturn]] void failAt(Tuser_fun* program, const Tnode_rec* node, const std::string& text) {
-    RaiseRuntimeError(program->registry_entry, node, text);
-}
-
 std::string lineText(const Tnode_rec* node) {
     return "第" + std::to_string(node->line) + "行:";
 }
@@ -44,6 +40,8 @@ void reportSqlFailure(Tuser_fun* program, const Tnode_rec* node, const std::stri
     WriteMessage(program, message);
 }
 
+// Keyed by address: a destroyed window's count goes with it (ForgetDebugWindow), so a window
+// made later at the same address starts again at "数据1".
 std::map<const DebugWindow*, int>& resultPageCounts() {
     static std::map<const DebugWindow*, int> counts;
     return counts;
@@ -101,11 +99,12 @@ void bindParameters(Tuser_fun* program, fb::Params& params) {
 // statement on one that does not use it would see every session's rows.
 void prepareParameters(Tuser_fun* program, const Tnode_rec* node, std::uint8_t temporaryFlag,
                        fb::Params& params) {
-    if (temporaryFlag && !params.find("@@spid")) failAt(program, node, "临是表隔离错误!");
+    if (temporaryFlag && !params.find("@@spid"))
+        RaiseProgramError(program, node, "临是表隔离错误!");
     try {
         bindParameters(program, params);
-    } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+    } catch (const UserError& e) {
+        RaiseProgramError(program, node, e.what(), e);
     }
 }
 
@@ -133,9 +132,9 @@ const fb::Value* fieldAt(const dataset::DataSet& rows, int index) {
 Tsql_rec& selectObjectOf(Tuser_fun* program, const Tnode_rec* node) {
     Tsql_rec* object = node->select_object;
     if (!object || !object->client_dataset || !object->sql_dataset)
-        failAt(program, node, "系统错误:000018");
+        RaiseProgramError(program, node, "系统错误:000018");
     if (!object->sql_dataset->connection())
-        failAt(program, node, "数据库未定义:" + object->database_name);
+        RaiseProgramError(program, node, "数据库未定义:" + object->database_name);
     return *object;
 }
 
@@ -171,14 +170,14 @@ void deliverRows(Tuser_fun* program, Tsql_rec& object, Tdata_rec* result) {
 void requireConnections(Tuser_fun* program, const Tnode_rec* node, const Tcmd_rec& command) {
     if (!command.cross_database) {
         if (!command.command->connection())
-            failAt(program, node, "数据库未定义:" + command.database_name);
+            RaiseProgramError(program, node, "数据库未定义:" + command.database_name);
         return;
     }
     if (!command.command->connection())
-        failAt(program, node, "数据库未定义:" + command.source_database_name);
+        RaiseProgramError(program, node, "数据库未定义:" + command.source_database_name);
     const Tsql_rec* probe = command.target_probe;
     if (!probe || !probe->sql_dataset || !probe->client_dataset || !probe->sql_dataset->connection())
-        failAt(program, node, "数据库未定义:" + command.target_database_name);
+        RaiseProgramError(program, node, "数据库未定义:" + command.target_database_name);
 }
 
 // The database's stored programs make and drop the shared table that stands for a "#" table.
@@ -193,8 +192,8 @@ void runTemporaryTableProgram(Tuser_fun* program, const Tnode_rec* node, const T
     try {
         CallRoutine(program, routine, tableName, false, program->registry_entry,
                     GetConnection(program), nullptr);
-    } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+    } catch (const UserError& e) {
+        RaiseProgramError(program, node, e.what(), e);
     }
 }
 
@@ -213,7 +212,7 @@ Tvar_rec& findCursor(Tuser_fun* program, const Tnode_rec* node) {
         named ? FindCursorVariable(program, named->name, program->variables, 1) : nullptr;
     if (!cursor || !cursor->cursor_node || !cursor->cursor_node->select_object ||
         !cursor->cursor_node->select_object->client_dataset)
-        failAt(program, node, "系统错误:000017");
+        RaiseProgramError(program, node, "系统错误:000017");
     return *cursor;
 }
 
@@ -334,15 +333,15 @@ void ExecSelect(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
         RowsAffected = rows.recordCount();
         setRowCount(program, RowsAffected);
         deliverRows(program, object, result);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         reportSqlFailure(program, node, e.what());
-        failAt(program, node, lineText(node) + e.what());
+        RaiseProgramError(program, node, lineText(node) + e.what(), e);
     }
 }
 
 void ExecCommand(Tuser_fun* program, Tnode_rec* node) {
     Tcmd_rec* command = node->command_object;
-    if (!command || !command->command) failAt(program, node, "系统错误:000018");
+    if (!command || !command->command) RaiseProgramError(program, node, "系统错误:000018");
     if (command->temporary_create || command->temporary_drop)
         return runTemporaryTableProgram(program, node, *command);
     prepareParameters(program, node, command->temporary_flag, command->command->params());
@@ -354,26 +353,26 @@ void ExecCommand(Tuser_fun* program, Tnode_rec* node) {
     std::int32_t rows = 0;
     try {
         rows = runCommand(program, node, *command);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         reportSqlFailure(program, node, e.what());
-        failAt(program, node, e.what());
+        RaiseProgramError(program, node, e.what(), e);
     }
     RowsAffected = rows;
     RowsTotal += rows;
     WriteMessage(program, "影响行数:" + std::to_string(rows));
     try {
         setRowCount(program, rows);
-    } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+    } catch (const UserError& e) {
+        RaiseProgramError(program, node, e.what(), e);
     }
 }
 
 void CursorOpen(Tuser_fun* program, Tnode_rec* node) {
     Tsql_rec& object = cursorObject(program, node);
     dataset::DataSet& rows = *object.client_dataset;
-    if (rows.active()) failAt(program, node, "游标已打开!");
+    if (rows.active()) RaiseProgramError(program, node, "游标已打开!");
     if (!object.sql_dataset || !object.sql_dataset->connection())
-        failAt(program, node, "数据库未定义:" + object.database_name);
+        RaiseProgramError(program, node, "数据库未定义:" + object.database_name);
     prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params());
     ReleasedAfterRun release(object.sql_dataset.get(), object.released_after_run);
     try {
@@ -383,8 +382,8 @@ void CursorOpen(Tuser_fun* program, Tnode_rec* node) {
         RowsAffected = rows.recordCount();
         setFetchStatus(program, rows.isEmpty() ? -1 : 0);
         setRowCount(program, RowsAffected);
-    } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+    } catch (const UserError& e) {
+        RaiseProgramError(program, node, e.what(), e);
     }
 }
 
@@ -392,16 +391,16 @@ void CursorOpen(Tuser_fun* program, Tnode_rec* node) {
 // reports -1, so "fetch, repeat while @@fetch_status = 0" sees every row once.
 void CursorFetch(Tuser_fun* program, Tnode_rec* node) {
     dataset::DataSet& rows = *cursorObject(program, node).client_dataset;
-    if (!rows.active()) failAt(program, node, "游标未打开!");
+    if (!rows.active()) RaiseProgramError(program, node, "游标未打开!");
     if (!intoListMatches(node->arguments, rows.fieldCount()))
-        failAt(program, node, "游标参数不一致!");
+        RaiseProgramError(program, node, "游标参数不一致!");
     try {
         assignFetchedRow(node->arguments, rows);
         const std::int32_t status = rows.eof() ? -1 : 0;
         rows.next();
         setFetchStatus(program, status);
-    } catch (const std::exception& e) {
-        failAt(program, node, e.what());
+    } catch (const UserError& e) {
+        RaiseProgramError(program, node, e.what(), e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "interpreter/error.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/parser.h"
 #include "interpreter/qualified_name.h"
@@ -119,9 +120,8 @@ void giveBack(Tcmd_rec& object) noexcept {
     entry->in_use = 0;
 }
 
-[[noreturn]] void raiseObjectError(Tuser_fun* program, const char* prefix,
-                                   const std::exception& e) {
-    RaiseRuntimeError(program->registry_entry, nullptr, prefix + std::string(e.what()));
+[[noreturn]] void raiseObjectError(Tuser_fun* program, const char* prefix, const UserError& e) {
+    RaiseRuntimeError(program->registry_entry, nullptr, prefix + std::string(e.what()), e);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ Tsql_rec* CreateSqlObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* c
         object->sql_dataset = std::move(parts.query);
         object->provider = std::move(parts.provider);
         object->client_dataset = std::move(parts.dataset);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         raiseObjectError(program, "创建sql对象失败:", e);
     }
     attachSelectObject(program, node, object);
@@ -176,7 +176,7 @@ Tcmd_rec* CreateCmdObject(Tuser_fun* program, Tnode_rec* node, fb::Connection* c
     Tcmd_rec* object = program->command_objects.create();
     try {
         object->command = std::make_unique<fb::Query>(connection);
-    } catch (const std::exception& e) {
+    } catch (const UserError& e) {
         raiseObjectError(program, "创建cmd对象失败:", e);
     }
     attachCommandObject(node, object);

@@ -111,7 +111,7 @@ void reduceToObjectName(Tstatement_rec* name) {
 
 [[noreturn]] void failConstraint(Tuser_fun* program, const Tnode_rec* node,
                                  const Tstatement_rec* at) {
-    parse::fail(program, node, "语法错误," + TokenPosText(at));
+    RaiseProgramError(program, node, "语法错误," + TokenPosText(at));
 }
 
 // The word after t must be there, else the failure names t itself.
@@ -150,7 +150,8 @@ private:
         failAt(m_program, "参数申请错误,", t);
     }
     [[noreturn]] void failMissingType(const Tstatement_rec* t) const {
-        parse::fail(m_program, nullptr, "参数类型语法错误,第" + std::to_string(t->line) + "行");
+        RaiseProgramError(m_program, nullptr,
+                          "参数类型语法错误,第" + std::to_string(t->line) + "行");
     }
     // A clause with nothing to add, alter or drop, or a computed column without "by".
     [[noreturn]] void failSyntax() const { failAt(m_program, "语法错误,", m_table); }
@@ -522,14 +523,15 @@ Tstatement_rec* ParseViewStatement(Tuser_fun* program, Tnode_rec* node,
     Tstatement_rec* as = name->next;
     Tstatement_rec* select = as ? as->next : nullptr;
     if (!isKeywordToken(select, "select"))
-        parse::fail(program, node,
-                    "视图语法错误," + TokenPosText(select ? select
-                                                   : as   ? as
-                                                          : name));
+        RaiseProgramError(program, node,
+                          "视图语法错误," + TokenPosText(select ? select
+                                                         : as   ? as
+                                                                : name));
     rewriteViewTop(select);
     Tstatement_rec* result =
         ParseStatement(program, node, select->next, false, StatementContext::Data, connection, ";");
-    if (!result) parse::fail(program, node, "select语句缺少对应的结束语句," + TokenPosText(select));
+    if (!result)
+        RaiseProgramError(program, node, "select语句缺少对应的结束语句," + TokenPosText(select));
     node->line = createOrAlter->line;  // the scan took the line of the select's first word
     node->last_token = result;
     CreateCmdObject(program, node, connection);

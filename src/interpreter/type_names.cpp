@@ -62,16 +62,21 @@ bool isIntegerLiteral(const Tstatement_rec* token) {
            token->type_code == TypeCode::Integer;
 }
 
-std::string declarationError(const char* text, const Tstatement_rec* at, const std::string& word) {
-    return text + std::to_string(at->line) + "行,类型:" + word;
+// Type names are read without their program: the compile names it (CompileProgram).
+ErrorPlace placeOf(const Tstatement_rec* token) {
+    return ErrorPlace{std::string(), token->line, token->column};
+}
+
+InterpreterError declarationError(const char* text, const Tstatement_rec* at,
+                                  const std::string& word) {
+    return InterpreterError(text + std::to_string(at->line) + "行,类型:" + word, placeOf(at));
 }
 
 // A literal's value rounded down, refused outside the bounds before it can reach an int.
 std::int32_t boundedWhole(const Tstatement_rec* literal, long double low, long double high,
                           const char* message, const std::string& word) {
     const long double whole = std::floor(literal->number_value);
-    if (!(whole >= low && whole <= high))
-        throw InterpreterError(declarationError(message, literal, word));
+    if (!(whole >= low && whole <= high)) throw declarationError(message, literal, word);
     return static_cast<std::int32_t>(whole);
 }
 
@@ -80,16 +85,15 @@ void readLengthAndScale(const Tstatement_rec* group, const std::string& word, Td
     constexpr const char* kLength = "变量类型长度申明错误,第";
     constexpr const char* kFormat = "变量类型申明格式错误,第";
     constexpr const char* kScale = "变量类型精度申明错误,第";
-    if (!isIntegerLiteral(group)) throw InterpreterError(declarationError(kLength, group, word));
+    if (!isIntegerLiteral(group)) throw declarationError(kLength, group, word);
     const bool numeric = out.type_code == TypeCode::Numeric;
     out.length = boundedWhole(group, 1, numeric ? kMaxPrecision : kMaxTextLength, kLength, word);
     if (!numeric) return;
     const Tstatement_rec* comma = group->next;
     if (!comma || comma->token_kind != TokenKind::Comma || comma->text != ",")
-        throw InterpreterError(declarationError(kFormat, comma ? comma : group, word));
+        throw declarationError(kFormat, comma ? comma : group, word);
     const Tstatement_rec* scale = comma->next;
-    if (!isIntegerLiteral(scale))
-        throw InterpreterError(declarationError(kScale, scale ? scale : comma, word));
+    if (!isIntegerLiteral(scale)) throw declarationError(kScale, scale ? scale : comma, word);
     out.scale = boundedWhole(scale, 0, out.length, kScale, word);
 }
 
@@ -136,10 +140,12 @@ void ParseTypeName(const Tstatement_rec* token, bool constantRequired, Tdata_rec
         return;
     }
     if (constantRequired)
-        throw InterpreterError("应指定常量:" + token->text + " 在 " + TokenPosText(token));
+        throw InterpreterError("应指定常量:" + token->text + " 在 " + TokenPosText(token),
+                               placeOf(token));
     const TypeWordEntry* entry = findTypeWord(token->text);
     if (!entry)
-        throw InterpreterError("未知的变量类型:" + token->text + " 在 " + TokenPosText(token));
+        throw InterpreterError("未知的变量类型:" + token->text + " 在 " + TokenPosText(token),
+                               placeOf(token));
     out = *token;
     out.token_kind = TokenKind::Identifier;
     out.text.clear();

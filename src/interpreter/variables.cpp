@@ -1,6 +1,9 @@
-// Variable, cursor and label lookups, and the binder's declaration steps.
+// Variable, cursor and label lookups, the binder's declaration steps, and the system variables.
 #include "interpreter/variables.h"
 
+#include <string_view>
+
+#include "foundation/globals.h"
 #include "interpreter/binder.h"
 #include "interpreter/parser.h"
 #include "interpreter/runtime_error.h"
@@ -69,4 +72,55 @@ void DeclareVariables(Tuser_fun* program, Tnode_rec* declare, const BindContext&
 void DeclareParameters(Tuser_fun* program, Tnode_rec* header) {
     appendChain(program->parameters, program->parameter_index, header->variables);
     header->bound = 1;
+}
+
+// ---- system variables ----
+
+namespace {
+
+Tvar_rec* makeSystemVariable(Tuser_fun* program, Tvar_rec* after, const char* name,
+                             std::uint8_t type) {
+    Tvar_rec* v = NewVar(program, after, false);
+    v->name = name;
+    v->type_code = type;
+    v->token_kind = TokenKind::Identifier;
+    return v;
+}
+
+void resetSystemVariable(Tvar_rec* v) {
+    v->null_flag = 0;
+    v->text.clear();
+    if (v->name == "@@fetch_status")
+        v->number_value = -1;
+    else if (v->name == "@@rowcount")
+        v->number_value = 0;
+    else if (v->name == "@@getdate")
+        v->date_value = ProgramStartTime;
+    else if (v->name == "@@spid")
+        v->number_value = SpidValue;
+}
+
+constexpr const char* kSystemVariables[] = {"@@fetch_status", "@@rowcount", "@@getdate", "@@spid"};
+
+}  // namespace
+
+Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name) {
+    return FindVariable(program, name, program->variables, false, nullptr);
+}
+
+void InitSystemVars(Tuser_fun* program, bool create) {
+    LastSqlError.clear();
+    if (create && !program->variables) {
+        Tvar_rec* last = nullptr;
+        for (const char* name : kSystemVariables) {
+            const bool date = std::string_view(name) == "@@getdate";
+            last = makeSystemVariable(program, last, name,
+                                      date ? TypeCode::Datetime : TypeCode::Integer);
+            if (!program->variables) program->variables = last;
+            resetSystemVariable(last);
+        }
+        return;
+    }
+    for (const char* name : kSystemVariables)
+        if (Tvar_rec* v = FindSystemVariable(program, name)) resetSystemVariable(v);
 }

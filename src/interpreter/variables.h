@@ -21,3 +21,8 @@ void FindLabel(Tuser_fun* program, Tnode_rec* gotoNode, Tnode_rec* nodes);
 // Append the node's chain to the program's variables (or parameters) and mark the node bound.
 void DeclareVariables(Tuser_fun* program, Tnode_rec* declare, const BindContext& context);
 void DeclareParameters(Tuser_fun* program, Tnode_rec* header);
+
+// Makes the four system variables at the front of the variable chain (create), or resets
+// them; either way clears LastSqlError.
+void InitSystemVars(Tuser_fun* program, bool create);
+Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name);

@@ -1,5 +1,6 @@
-// The line debugger: where a debugged run pauses, breakpoints, the preparation and end of a
-// run, activations of a program entered again, and tracing into called programs.
+// The line debugger: where a debugged run pauses, commands that arrive during a walk,
+// breakpoints, the preparation and end of a run, activations of a program entered again, and
+// tracing into called programs.
 #include "interpreter/debugger.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,172 @@ TEST_F(DebuggerTest, CheckPauseAnswersRunWhileNotDebugging) {
     SetPauseFlag(program, true);
     // A pause decided deeper in the walk stops every enclosing walk.
     EXPECT_TRUE(CheckPause(program, program->first_node->next));
+}
+
+// ---- commands that arrive while a walk runs ----
+
+// Print lets the event loop run, so the tab's own commands can arrive in the middle of a walk.
+const char* const kPrintingLoop =
+    "declare @i int = 0\nwhile @i < 3\nbegin\n  set @i = @i + 1\n  print @i\nend\n"
+    "set @i = @i * 10";
+
+// Stepped once, the walk starts at line 2.
+const char* const kPrintThenTwoLines = "declare @i int = 0\nprint 5 set @i = 1\nset @i = 2";
+
+enum class Command { End, Step, Trace, Continue };
+
+struct MidWalkCase {
+    const char* name;
+    const char* program;
+    std::uint8_t mode;  // of the resume that walks
+    int pass;           // the print during which the command arrives
+    Command command;
+    const char* printed;
+    const char* final_i;
+    std::int32_t execution_line;  // after the resume; -1 once debugging ended
+};
+void PrintTo(const MidWalkCase& c, std::ostream* os) { *os << c.name; }
+
+const MidWalkCase kMidWalkCases[] = {
+    {"end_stops_the_walk_before_its_next_statement", kPrintingLoop, DebugMode::Continue, 2,
+     Command::End, "1\n2\n", "2", -1},
+    {"end_at_the_last_statement_lets_the_walk_finish", "declare @i int = 4\nprint @i",
+     DebugMode::Continue, 1, Command::End, "4\n", "4", -1},
+    {"end_during_a_step_stops_within_the_line", kPrintThenTwoLines, DebugMode::Step, 1,
+     Command::End, "5\n", "0", -1},
+    {"step_is_ignored", kPrintingLoop, DebugMode::Continue, 1, Command::Step, "1\n2\n3\n", "30",
+     -1},
+    {"trace_is_ignored", kPrintingLoop, DebugMode::Continue, 1, Command::Trace, "1\n2\n3\n", "30",
+     -1},
+    {"continue_is_ignored_and_step_pauses_at_the_next_line", kPrintThenTwoLines, DebugMode::Step, 1,
+     Command::Continue, "5\n", "1", 3},
+};
+
+class CommandsDuringAWalk : public DebuggerTest, public ::testing::WithParamInterface<MidWalkCase> {
+protected:
+    static void issue(DebugSession& session, Command command) {
+        switch (command) {
+            case Command::End:
+                session.End();
+                break;
+            case Command::Step:
+                session.Step();
+                break;
+            case Command::Trace:
+                session.Trace();
+                break;
+            case Command::Continue:
+                session.Continue();
+                break;
+        }
+    }
+};
+
+TEST_P(CommandsDuringAWalk, NeverStartOrEndAnActivationUnderIt) {
+    const MidWalkCase& c = GetParam();
+    FakeWindow& tab = beginTab(c.program);
+    Tfun_rec* entry = FindFunRec(nullptr, "t");
+    Tuser_fun* program = tab.session.program();
+    if (c.mode == DebugMode::Step) {
+        tab.session.Step();
+        ASSERT_EQ(tab.session.executionLine(), 2);
+    }
+    bool debuggingWhenIssued = false;
+    tab.on_events = [&](int pass) {
+        if (pass != c.pass) return;
+        issue(tab.session, c.command);
+        debuggingWhenIssued = tab.session.debugging();
+        EXPECT_EQ(entry->depth, 1);  // nothing ended under the walk
+    };
+
+    tab.session.Resume(c.mode);
+
+    EXPECT_TRUE(debuggingWhenIssued);
+    EXPECT_EQ(tab.printed, c.printed);
+    EXPECT_EQ(valueOf(program, "@i"), c.final_i);
+    EXPECT_EQ(tab.session.errorText(), "");
+    EXPECT_EQ(tab.session.executionLine(), c.execution_line);
+    EXPECT_EQ(tab.session.debugging(), c.execution_line != -1);
+    EXPECT_EQ(entry->depth, c.execution_line != -1 ? 1 : 0);
+    EXPECT_EQ(entry->stop_requested, 0);
+    EXPECT_EQ(LiveCounters.mng, 0);
+    if (tab.session.debugging()) return;
+    EXPECT_EQ(program->current_node, nullptr);
+    // A stop asked for during the last run does not stop the next one.
+    tab.on_events = nullptr;
+    tab.session.Begin();
+    EXPECT_EQ(resumeToEnd(tab, DebugMode::Continue), "");
+    EXPECT_EQ(entry->depth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debugger, CommandsDuringAWalk, ::testing::ValuesIn(kMidWalkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kPrintingRecursion =
+    "create procedure r(@n int, @total int output) as\nbegin\n  declare @mine int\n"
+    "  set @mine = @n\n  if @n > 0 r(@n - 1, @total)\n  print @mine\n"
+    "  set @total = @total * 10 + @mine\nend";
+
+TEST_F(DebuggerTest, EndInsideAnInnerActivationLetsItFinishBeforeTheDebuggedOneStops) {
+    FakeWindow& tab = beginTab(kPrintingRecursion, {}, "r");
+    Tfun_rec* entry = FindFunRec(nullptr, "r");
+    Tuser_fun* program = tab.session.program();
+    AssignText(variable(program, "@n"), "2");
+    AssignText(variable(program, "@total"), "0");
+    std::vector<std::int32_t> depths;
+    tab.on_events = [&](int pass) {
+        depths.push_back(entry->depth);
+        if (pass == 1) tab.session.End();
+    };
+
+    tab.session.Continue();
+
+    // The innermost activation (n = 0) printed first; it and n = 1 ran on to their ends and
+    // gave their caller its own variables back; the debugged activation stopped before its
+    // print.
+    EXPECT_EQ(tab.printed, "0\n1\n");
+    EXPECT_EQ(joined(depths), "3,2");
+    EXPECT_EQ(
+        valueOf(program, "@n") + "/" + valueOf(program, "@mine") + "/" + valueOf(program, "@total"),
+        "2/2/1");
+    EXPECT_FALSE(tab.session.debugging());
+    EXPECT_EQ(tab.session.errorText(), "");
+    EXPECT_EQ(entry->depth, 0);
+    EXPECT_TRUE(entry->snapshots.empty());
+    EXPECT_EQ(LiveCounters.mng, 0);
+}
+
+TEST_F(DebuggerTest, CommandsWhileAnotherRunIsInsideThePausedProgramAreIgnored) {
+    FakeWindow& tab = beginTab(kPrintingRecursion, {}, "r");
+    Tfun_rec* entry = FindFunRec(nullptr, "r");
+    Tuser_fun* program = tab.session.program();
+    AssignText(variable(program, "@n"), "5");
+    AssignText(variable(program, "@total"), "0");
+    tab.session.Step();
+    tab.session.Step();
+    ASSERT_EQ(tab.session.executionLine(), 3);
+    // Another tab's run calls r while r is paused here; r's print reaches that tab's window.
+    Tfun_rec* other = compiled("u", "declare @t int\nset @t = 0\nr(1, @t)\nprint @t");
+    FakeWindow& otherTab = host.openTab(other);
+    std::vector<std::int32_t> depths;
+    otherTab.on_events = [&](int pass) {
+        depths.push_back(entry->depth);
+        if (pass > 2) return;  // the last print is u's own, after r has returned
+        tab.session.Step();
+        tab.session.End();
+    };
+    RunWithArguments(other->program.get(), &otherTab, nullptr, false, nullptr, nullptr);
+
+    EXPECT_EQ(otherTab.printed, "0\n1\n1\n");
+    EXPECT_EQ(joined(depths), "3,2,1");
+    EXPECT_TRUE(tab.session.debugging());
+    EXPECT_EQ(entry->depth, 1);
+    EXPECT_EQ(entry->stop_requested, 0);
+    EXPECT_EQ(tab.session.executionLine(), 3);
+    EXPECT_EQ(valueOf(program, "@n") + "/" + valueOf(program, "@total"), "5/0");
+    tab.session.End();
+    EXPECT_FALSE(tab.session.debugging());
+    EXPECT_EQ(entry->depth, 0);
 }
 
 // ---- breakpoints ----
@@ -643,6 +810,30 @@ TEST_P(TraceInto, CalleeWindowRunsModallyUntilItCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Debugger, TraceInto, ::testing::ValuesIn(kTraceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DebuggerTest, EndInTheCalleesWindowDuringItsWalkEndsItAndTheCaller) {
+    compiled("p2",
+             "create procedure p2(@x int) as\nbegin\n  print @x\n  set @x = @x + 1\n"
+             "  print @x\nend");
+    FakeWindow& tab = beginTab("declare @a int = 5\np2(@a)\nset @a = 0");
+    tab.session.Trace();
+    ASSERT_EQ(tab.session.executionLine(), 2);
+    // The callee's print reaches the caller's tab, whose event pass ends the callee.
+    tab.on_events = [&](int) { host.windowOf("p2")->session.End(); };
+    host.scriptNextCallee("F9 F5");
+    host.events.clear();
+
+    tab.session.Trace();
+
+    EXPECT_TRUE(host.scriptsUsed());
+    EXPECT_EQ(tab.printed, "5\n");
+    EXPECT_EQ(joined(host.events), "hide t|open p2|modal p2|line p2 1|close p2|show t|end t");
+    EXPECT_TRUE(CalleeDebugClosed);
+    EXPECT_FALSE(tab.session.debugging());
+    EXPECT_EQ(FindFunRec(nullptr, "p2")->depth, 0);
+    EXPECT_EQ(FindFunRec(nullptr, "t")->depth, 0);
+    EXPECT_EQ(valueOf(tab.session.program(), "@a"), "5");
+}
 
 TEST_F(DebuggerTest, StepRunsACallWithoutOpeningItsWindow) {
     compiled("p2", kCallee);

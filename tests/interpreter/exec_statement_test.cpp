@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/globals.h"
+#include "interpreter/exec_arguments.h"
 #include "interpreter/parser.h"
 #include "interpreter/registry.h"
 #include "interpreter/statement_objects.h"

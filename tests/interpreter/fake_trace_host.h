@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,8 +56,14 @@ public:
     void ResultPage(const std::string& caption, const dataset::DataSet&) override {
         printed += caption + "\n";
     }
-    void ProcessEvents() override {}
+    // The pass of the event loop a print makes: what the user does while the program runs.
+    void ProcessEvents() override {
+        ++event_passes;
+        if (on_events) on_events(event_passes);
+    }
 
+    std::function<void(int pass)> on_events;
+    int event_passes = 0;
     std::string name;
     std::string printed;
     std::vector<std::int32_t> shown_lines;  // every line the editor was moved to

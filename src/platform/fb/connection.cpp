@@ -3,6 +3,8 @@
 
 #include <ibase.h>
 
+#include <stdexcept>
+
 #include "platform/fb/connection_impl.h"
 #include "platform/fb/error.h"
 #include "platform/fb/field_def.h"
@@ -83,7 +85,9 @@ ParamList::iterator findParam(ParamList& list, const std::string& name) {
 int intParam(const std::string& text, int fallback) {
     try {
         return text.empty() ? fallback : std::stoi(text);
-    } catch (const std::exception&) {
+    } catch (const std::invalid_argument&) {  // what stoi throws for a text that is no number
+        return fallback;
+    } catch (const std::out_of_range&) {
         return fallback;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/fb/connection.h"
 #include "platform/fb/error.h"
+#include "platform/fb/field_type_code.h"
 #include "platform/fb/identifier.h"
 #include "platform/fb/query.h"
 
@@ -32,31 +33,31 @@ int intOf(const Value& v) { return v.isNull() ? 0 : static_cast<int>(v.integerDi
 
 DataType dataTypeFromCatalog(int fieldType, int subType, int scale) {
     switch (fieldType) {
-        case 7:
+        case FieldTypeCode::Short:
             return scale < 0 ? DataType::Numeric : DataType::Smallint;
-        case 8:
+        case FieldTypeCode::Long:
             return scale < 0 ? DataType::Numeric : DataType::Integer;
-        case 16:
+        case FieldTypeCode::Int64:
             return scale < 0 ? DataType::Numeric : DataType::Bigint;
-        case 10:
+        case FieldTypeCode::Float:
             return DataType::Float;
-        case 11:
-        case 27:
+        case FieldTypeCode::DFloat:
+        case FieldTypeCode::Double:
             return scale < 0 ? DataType::Numeric : DataType::Double;
-        case 12:
+        case FieldTypeCode::Date:
             return DataType::Date;
-        case 13:
+        case FieldTypeCode::Time:
             return DataType::Time;
-        case 35:
+        case FieldTypeCode::Timestamp:
             return DataType::DateTime;
-        case 14:
+        case FieldTypeCode::Text:
             return DataType::FixedChar;
-        case 37:
-        case 40:
+        case FieldTypeCode::Varying:
+        case FieldTypeCode::Cstring:
             return DataType::String;
-        case 23:
+        case FieldTypeCode::Boolean:
             return DataType::Boolean;
-        case 261:
+        case FieldTypeCode::Blob:
             return subType == 1 ? DataType::Memo : DataType::Blob;
         default:
             return DataType::Unknown;

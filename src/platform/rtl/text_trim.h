@@ -1,0 +1,23 @@
+// Cutting the ends of a text: the blanks of names typed by users and read from the catalog.
+#pragma once
+
+#include <string_view>
+
+namespace rtl {
+
+// Spaces only, as the catalog pads CHAR columns.
+inline std::string_view trimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Spaces and every control character (tabs, line ends), as texts from user input carry them.
+inline std::string_view trimBlanks(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace rtl
