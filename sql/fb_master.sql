@@ -4,7 +4,7 @@ create table databases (
   database_nm varchar(255) not null,
   database_path varchar(255),
   user_no varchar(30),
-  password varchar(80),
+  password varchar(255), -- enciphered: "enc1:" + base64 of nonce and secretbox
   auto_login char(1)
 );
 

@@ -2,6 +2,9 @@
 #include "foundation/dm_data.h"
 
 #include <memory>
+#include <string>
+
+#include "platform/fb/query.h"
 
 TDm_Data* Dm_Data = nullptr;
 
@@ -32,3 +35,22 @@ TDm_Data::TDm_Data() : ado_cnt_master("IBConnection") {
 }
 
 TDm_Data::~TDm_Data() { ado_cnt_master.disconnect(); }
+
+namespace {
+
+// Characters, not bytes: RDB$FIELD_LENGTH counts bytes, four per UTF8 character.
+constexpr const char* kPasswordWidthSql =
+    "select f.rdb$character_length from rdb$relation_fields rf "
+    "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+    "where rf.rdb$relation_name = 'DATABASES' and rf.rdb$field_name = 'PASSWORD'";
+
+}  // namespace
+
+void WidenMasterPasswordColumn(fb::Connection& master) {
+    fb::ResultSet rows = fb::Query(&master, kPasswordWidthSql).open();
+    if (rows.rows.empty()) return;
+    const fb::Value& width = rows.rows.front().front();
+    if (!width.isNull() && width.integerDigits() >= kMasterPasswordWidth) return;
+    master.executeDirect("alter table databases alter column password type varchar(" +
+                         std::to_string(kMasterPasswordWidth) + ")");
+}

@@ -17,3 +17,10 @@ public:
 extern TDm_Data* Dm_Data;
 TDm_Data& CreateDataModule();
 void FreeDataModule();
+
+// The width of "PASSWORD" in the master table "databases": enough for an enciphered password.
+inline constexpr int kMasterPasswordWidth = 255;
+// Master databases made before passwords were enciphered hold "PASSWORD" as varchar(80):
+// widens it on the open connection, and does nothing when it is wide enough already or the
+// table is missing. Throws fb::Error.
+void WidenMasterPasswordColumn(fb::Connection& master);

@@ -4,27 +4,22 @@
 #include <QApplication>
 
 #include "foundation/connect.h"
+#include "foundation/database_rec.h"
 #include "foundation/dm_data.h"
 #include "foundation/globals.h"
 #include "foundation/startup.h"
 #include "interpreter/data_rec.h"
 #include "interpreter/interpreter_lifetime.h"
 #include "interpreter/live_counters.h"
+#include "platform/user_error.h"
 #include "workbench/dialogs.h"
+#include "workbench/f_main.h"
 #include "workbench/qt_text.h"
+#include "workbench/quit_on_signal.h"
 
 namespace {
 
 constexpr const char* kTitle = "Velmora";
-
-// Stands in for the main window until the object tree and editor tabs exist.
-std::unique_ptr<QMainWindow> CreateMainWindow() {
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName("F_main");
-    window->setWindowTitle(kTitle);
-    window->resize(1024, 700);
-    return window;
-}
 
 }  // namespace
 
@@ -52,7 +47,13 @@ std::unique_ptr<QMainWindow> StartUp() {
                           {DialogButton::Yes});
         return nullptr;
     }
-    return CreateMainWindow();
+    try {
+        WidenMasterPasswordColumn(dm.ado_cnt_master);
+    } catch (const UserError& e) {
+        ShowMessageDialog(DialogType::Error, toQString(e.what()), {DialogButton::Yes});
+        return nullptr;
+    }
+    return std::make_unique<TF_main>();
 }
 
 int MainProgram() {
@@ -62,9 +63,15 @@ int MainProgram() {
     StartInterpreter();
     int exitCode = 0;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {
-        window->show();
+        // The master connection has loaded Firebird's client, whose signal handlers these
+        // replace.
+        InstallQuitOnSignals();
+        window->showMaximized();
         exitCode = QApplication::exec();
     }
+    // A signal ends the loop without the window's close: the records are freed here, after
+    // the window that shows their rows.
+    FreeDatabaseRecs();
     FreeDataModule();
     ReportLiveInterpreterRecords();
     FreeGlobals();

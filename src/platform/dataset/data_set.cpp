@@ -139,6 +139,11 @@ const fb::Value& DataSet::oldValue(int field) const {
     return row ? row->original().at(field) : null;
 }
 
+const fb::Value& DataSet::valueAt(int recNo, int field) const {
+    if (recNo == this->recNo()) return value(field);
+    return view().at(recNo - 1)->values.at(field);
+}
+
 // --- cursor ---
 
 const std::vector<RowRecord*>& DataSet::view() const {

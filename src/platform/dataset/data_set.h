@@ -85,6 +85,9 @@ public:
     // The current row's value (of the edit buffer while editing).
     const fb::Value& value(int field) const;
     const fb::Value& value(const std::string& name) const { return value(requireField(name)); }
+    // The value of the row at that 1-based position without moving the cursor, for grids that
+    // read every row; the current row while editing gives the edit buffer.
+    const fb::Value& valueAt(int recNo, int field) const;
     // The value the current row has in the baseline (its own value for an inserted row).
     const fb::Value& oldValue(int field) const;
 

@@ -1,0 +1,89 @@
+// Runs a Firebird script file on a database the way an editor tab runs one: split at its
+// terminator with SET TERM, each DDL statement and COMMIT committed as it comes. Result pages
+// go to stdout as "数据N", a header line and one line per row, tab-separated, then the run's
+// memo; a failed run prints the memo (the failing statement and the database's message) to
+// stderr and exits with 1.
+//   run_script DATABASE SCRIPT_FILE      (user and password from ISC_USER / ISC_PASSWORD)
+// The file is read as UTF-8, or as GB18030 when it is not valid UTF-8.
+#include <QString>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "foundation/connect.h"
+#include "foundation/database_rec.h"
+#include "foundation/globals.h"
+#include "platform/dataset/data_set.h"
+#include "platform/rtl/text_codec.h"
+#include "workbench/qt_text.h"
+#include "workbench/script_runner.h"
+
+namespace {
+
+class ConsoleOwner final : public ResultOwner {
+public:
+    void AddResultTab(const dataset::DataSet& rows) override;
+    void ShowMessagePage() override {}
+
+private:
+    int m_pages = 0;
+};
+
+void ConsoleOwner::AddResultTab(const dataset::DataSet& rows) {
+    std::cout << "数据" << ++m_pages << '\n';
+    const int fields = rows.fieldCount();
+    for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.fieldDef(f).name;
+    std::cout << '\n';
+    auto& cursor = const_cast<dataset::DataSet&>(rows);
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.value(f).toText();
+        std::cout << '\n';
+    }
+}
+
+std::string environment(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::u16string readScript(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return toQString(rtl::decodeTextFile(bytes.str())).toStdU16String();
+}
+
+int run(const char* database, const char* scriptFile) {
+    const ScriptSource source{readScript(scriptFile)};
+    Tdatabase_rec& record = GetDatabaseRec(database, 0);
+    std::string error;
+    ConnectDbExpress(record.connection, "", database, environment("ISC_USER", "sysdba"),
+                     environment("ISC_PASSWORD", MasterPassword()), error);
+    if (!error.empty()) throw std::runtime_error(error);
+    ConsoleOwner owner;
+    std::string memo;
+    const bool done = RunScript(&record, source, &owner, memo, ScriptCommit::AutoDdl);
+    (done ? std::cout : std::cerr) << memo << '\n';
+    std::cout.flush();
+    FreeDatabaseRecs();
+    return done ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: run_script DATABASE SCRIPT_FILE\n";
+        return 2;
+    }
+    try {
+        return run(argv[1], argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Script runner benchmark: one generated Firebird script of a few thousand lines (domains,
+# tables, sequences, SET TERM triggers and procedures, views, inserts, COMMITs) run by
+# run_script and by isql into fresh empty databases. Prints the best of RUNS (3) wall times of
+# each, the ratio ours / isql's (goal: at most 1.1), and checks that both runs left the same
+# catalog and rows.   BUILD=build-x TABLES=40 ROWS=50 bench/script_bench.sh   (default build/)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "$ROOT" && realpath -m "${BUILD:-build}")
+cmake --build "$BUILD" --target run_script >/dev/null || { echo "building run_script failed" >&2; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey}
+TABLES=${TABLES:-40}
+ROWS=${ROWS:-50}
+RUNS=${RUNS:-3}
+
+generate() {  # the script, on stdout
+    echo "-- generated benchmark script; a ';' in a comment does not end a statement"
+    echo "create domain d_name as varchar(40) not null;"
+    echo "create domain d_amount as numeric(15,2) default 0;"
+    echo "create domain d_note as varchar(200);"
+    echo "create domain d_flag as smallint default 0 check (value in (0, 1));"
+    echo "create table audit_log (id integer not null primary key, table_name varchar(31),"
+    echo "  logged timestamp default current_timestamp);"
+    echo "create sequence g_audit;"
+    local t r
+    for t in $(seq "$TABLES"); do
+        cat <<SQL
+
+/* table $t; its trigger and procedure */
+create table t$t (
+  id integer not null primary key,
+  name d_name,
+  amount d_amount,
+  flag d_flag,
+  created timestamp,
+  note d_note
+);
+create sequence g_t$t;
+create index t${t}_name on t$t (name);
+comment on table t$t is 'table $t; generated';
+SET TERM ^ ;
+create trigger t${t}_bi for t$t active before insert position 0 as
+begin
+  if (new.id is null) then new.id = next value for g_t$t;
+  insert into audit_log (id, table_name) values (next value for g_audit, 'T$t');
+end^
+create procedure p_t${t}_add (n integer) returns (total numeric(18,2)) as
+  declare i integer = 0;
+begin
+  /* inner statements end in ';' */
+  while (i < n) do
+  begin
+    insert into t$t (name, amount, note) values ('added ' || :i, :i * 1.5, 'a;b');
+    i = i + 1;
+  end
+  select sum(amount) from t$t into :total;
+end^
+SET TERM ; ^
+create view v_t$t (name, amount) as select name, amount from t$t where flag = 0;
+SQL
+        for r in $(seq "$ROWS"); do
+            echo "insert into t$t (name, amount, flag, created, note) values" \
+                 "('row $r; of $t', $r.25, $((r % 2)), '2024-01-02 03:04:05'," \
+                 "'it''s -- not a comment; $r');"
+        done
+        echo "update t$t set amount = amount + 1 where flag = 1;"
+        echo "execute procedure p_t${t}_add 3;"
+        echo "commit;"
+    done
+}
+
+check_query() {  # one line per catalog count, then the rows of every table
+    echo "select 'relations', count(*) from rdb\$relations where rdb\$system_flag = 0;"
+    echo "select 'procedures', count(*) from rdb\$procedures;"
+    echo "select 'triggers', count(*) from rdb\$triggers where coalesce(rdb\$system_flag, 0) = 0;"
+    echo "select 'domains', count(*) from rdb\$fields where rdb\$field_name starting with 'D_';"
+    echo "select 'sequences', count(*) from rdb\$generators where coalesce(rdb\$system_flag, 0) = 0;"
+    echo "select 'indices', count(*) from rdb\$indices where coalesce(rdb\$system_flag, 0) = 0;"
+    echo "select 'audit rows', count(*) from audit_log;"
+    local t
+    for t in $(seq "$TABLES"); do
+        echo "select 't$t', count(*), sum(amount), max(note) from t$t;"
+    done
+}
+
+generate > "$WORK/script.sql"
+check_query > "$WORK/check.sql"
+echo "script: $(wc -l < "$WORK/script.sql") lines"
+
+fresh() {  # an empty database at $1
+    rm -f "$1"
+    echo "create database '$1' default character set utf8;" | isql-fb -q >/dev/null
+}
+
+# Sets `took` to the wall seconds of the command, output dropped; runs in this shell, so that a
+# failing run stops the benchmark.
+time_of() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+}
+
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+
+ours_best="" isql_best="" took=""
+for _ in $(seq "$RUNS"); do
+    fresh "$WORK/ours.fdb"
+    fresh "$WORK/isql.fdb"
+    time_of "$BUILD/bench/run_script" "$WORK/ours.fdb" "$WORK/script.sql"
+    ours_best=$(best "$took" "$ours_best")
+    time_of isql-fb -q -b "$WORK/isql.fdb" -i "$WORK/script.sql"
+    isql_best=$(best "$took" "$isql_best")
+done
+awk -v o="$ours_best" -v f="$isql_best" \
+    'BEGIN { printf "P3  run_script %.3f s  isql %.3f s  ratio %.2f (goal <= 1.10)\n", o, f, o / f }'
+
+isql-fb -q "$WORK/ours.fdb" -i "$WORK/check.sql" > "$WORK/ours.txt"
+isql-fb -q "$WORK/isql.fdb" -i "$WORK/check.sql" > "$WORK/isql.txt"
+if [ -s "$WORK/ours.txt" ] && diff -q "$WORK/ours.txt" "$WORK/isql.txt" >/dev/null; then
+    echo "catalogs and rows match: $(grep -c '^t[0-9]' "$WORK/ours.txt") tables compared"
+    grep -E '^(relations|procedures|triggers|domains|sequences|indices|audit rows) ' "$WORK/ours.txt" |
+        awk '{ n = $NF; $NF = ""; sub(/ +$/, ""); printf "%s%s %s", (NR > 1 ? ", " : ""), $0, n }
+             END { print "" }'
+else
+    echo "catalogs differ:" >&2
+    diff "$WORK/ours.txt" "$WORK/isql.txt" >&2 || true
+    exit 1
+fi

@@ -1,0 +1,70 @@
+// What the main window asks of an editor tab: its page, its registry entry, its binding to a
+// database and sql type, its run and debugging commands and its close handling.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QPlainTextEdit;
+class QWidget;
+class Tdatabase_rec;
+struct Tfun_rec;
+
+// The state of the toolbar's tab-driven buttons that a tab asks for.
+struct ToolbarState {
+    bool beg = false;
+    bool step = false;
+    bool trace = false;
+    bool cont = false;
+    bool end = false;
+    bool run = false;
+    bool find = false;
+    bool replace = false;
+    bool disableSqlType = false;  // else cmb_sql_type is left as it is
+    bool operator==(const ToolbarState&) const = default;
+};
+
+// What a tab needs of the main window.
+class EditorTabHost {
+public:
+    virtual ~EditorTabHost() = default;
+    // The text of cmb_database: the database "执行" runs against.
+    virtual QString databaseBoxText() const = 0;
+    // The tab's state changed: the toolbar follows it when the tab is active.
+    virtual void tabStateChanged() = 0;
+};
+
+class EditorTab {
+public:
+    virtual ~EditorTab() = default;
+
+    virtual QWidget* page() = 0;
+    virtual QPlainTextEdit* editor() = 0;
+    virtual Tfun_rec* registryEntry() const = 0;
+    // The file the tab was opened from or last loaded; empty for none.
+    virtual QString fileName() const = 0;
+    virtual void LoadFile(const QString& path, const QString& text) = 0;
+
+    virtual void SetTypeLock(std::uint8_t lock) = 0;
+    virtual std::uint8_t typeLock() const = 0;
+    // 0 "firebird" (a Firebird script), 1 "msserver" (a program), -1 none yet.
+    virtual void SetSqlType(std::int8_t type) = 0;
+    virtual std::int8_t sqlType() const = 0;
+    virtual void SetDebugDatabase(Tdatabase_rec* database) = 0;
+    virtual Tdatabase_rec* database() const = 0;
+
+    virtual ToolbarState SyncToolbar() const = 0;
+    virtual void RunEditor() = 0;
+    // A run of this tab is in progress (print lets commands arrive meanwhile).
+    virtual bool running() const = 0;
+    // The state "debug": a debugging session of this tab is active.
+    virtual bool debugging() const = 0;
+    virtual void BeginDebug() = 0;
+    virtual void StepDebug() = 0;
+    virtual void TraceDebug() = 0;
+    virtual void ContinueDebug() = 0;
+    virtual void EndDebug() = 0;
+
+    // The tab's close question; false when it refuses (debugging, or a run in progress).
+    virtual bool CloseQuery() = 0;
+};

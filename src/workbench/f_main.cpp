@@ -1,0 +1,519 @@
+// The main window: its components, the page and toolbar rules, file open and save, closing.
+#include "workbench/f_main.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "foundation/database_rec.h"
+#include "foundation/dm_data.h"
+#include "interpreter/calls.h"
+#include "interpreter/debugger.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/registry.h"
+#include "workbench/command_guard.h"
+#include "workbench/connection_use.h"
+#include "workbench/editor_tab_plain.h"
+#include "workbench/make_child.h"
+#include "workbench/object_grid.h"
+#include "workbench/object_tree.h"
+#include "workbench/script_files.h"
+
+namespace {
+
+constexpr const char* kTitle = "Velmora";
+constexpr int kTreeWidth = 281;
+const QStringList kScriptFilters{QStringLiteral("文本 (*.txt *.sql)"), QStringLiteral("全部 (*)")};
+
+}  // namespace
+
+TF_main::TF_main(QWidget* parent)
+    : QMainWindow(parent),
+      dbs_m(Dm_Data ? &Dm_Data->ado_cnt_master : nullptr, "select * from databases"),
+      prd_M("prd_M", &dbs_m) {
+    setObjectName("F_main");
+    setWindowTitle(kTitle);
+    resize(1000, 639);
+    buildMasterDataSet();
+    buildActions();
+    buildMainMenu();
+    buildToolbar();
+    buildPages();
+    buildObjectTree();
+    buildStatusBar();
+    buildFileDialogs();
+    connectToolbar();
+}
+
+// The tabs go before the records their entries point at; the grid lets go of its dataset.
+TF_main::~TF_main() {
+    cxGrid1->setDataSet(nullptr);
+    for (EditorTab* tab : m_tabs) {
+        if (Tfun_rec* entry = tab->registryEntry()) {
+            entry->window = nullptr;
+            try {
+                FreeFunRec(entry);
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void TF_main::buildMasterDataSet() { dbc_m.setProvider(&prd_M); }
+
+void TF_main::buildActions() {
+    const struct {
+        QAction** action;
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+    } actions[] = {
+        {&actFileOpen, "actFileOpen", "打开", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {&actSearch, "actSearch", "查找", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {&actSearchReplace, "actSearchReplace", "替换", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {&actSearchNext, "actSearchNext", "下一个", QKeySequence(Qt::Key_F3)},
+        {&actFileSave, "actFileSave", "保存", QKeySequence(Qt::CTRL | Qt::Key_S)},
+    };
+    for (const auto& a : actions) {
+        *a.action = makeChild<QAction>(this, a.name);
+        (*a.action)->setText(QString::fromUtf8(a.caption));
+        (*a.action)->setShortcut(a.shortcut);
+        addAction(*a.action);
+    }
+    // Search and replace come with their dialogs; until then they stay disabled.
+    for (QAction* search : {actSearch, actSearchReplace, actSearchNext}) search->setEnabled(false);
+    connect(actFileOpen, &QAction::triggered, this, &TF_main::actFileOpenExecute);
+    connect(actFileSave, &QAction::triggered, this, &TF_main::actFileSaveExecute);
+}
+
+void TF_main::buildMainMenu() {
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+    QMenu* fileMenu = MainMenu1->addMenu(QStringLiteral("文件"));
+    fileMenu->setObjectName("m_file");
+    fileMenu->addAction(actFileOpen);
+    fileMenu->addAction(actFileSave);
+    QMenu* aboutMenu = MainMenu1->addMenu(QStringLiteral("关于"));
+    aboutMenu->setObjectName("m_about");
+    p_about = makeChild<QAction>(aboutMenu, "p_about");
+    p_about->setText(QStringLiteral("帮助"));
+    m_support = makeChild<QAction>(aboutMenu, "m_support");
+    m_support->setText(QStringLiteral("支助"));
+    // The about and donation dialogs are not built yet.
+    p_about->setEnabled(false);
+    m_support->setEnabled(false);
+    aboutMenu->addAction(p_about);
+    aboutMenu->addAction(m_support);
+}
+
+QToolButton* TF_main::addToolButton(const char* name, const char* caption) {
+    auto* button = makeChild<QToolButton>(ToolBar1, name);
+    button->setText(QString::fromUtf8(caption));
+    button->setToolTip(button->text());
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumWidth(54);
+    ToolBar1->addWidget(button);
+    return button;
+}
+
+void TF_main::buildToolbar() {
+    ToolBar1 = makeChild<QToolBar>(this, "ToolBar1");
+    ToolBar1->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    cmb_database = makeChild<QComboBox>(ToolBar1, "cmb_database");
+    cmb_database->setFixedWidth(kTreeWidth);
+    ToolBar1->addWidget(cmb_database);
+    ToolBar1->addSeparator();
+    btn_new = addToolButton("btn_new", "新建");
+    ToolBar1->addSeparator();
+    btn_beg = addToolButton("btn_beg", "调试");
+    btn_step = addToolButton("btn_step", "逐句");
+    btn_trace = addToolButton("btn_trace", "逐步");
+    btn_continue = addToolButton("btn_continue", "继续");
+    btn_end = addToolButton("btn_end", "结束");
+    ToolBar1->addSeparator();
+    btn_run = addToolButton("btn_run", "执行");
+    ToolBar1->addSeparator();
+    btn_find = addToolButton("btn_find", "查找");
+    btn_find->setDefaultAction(actSearch);
+    btn_replace = addToolButton("btn_replace", "替换");
+    btn_replace->setDefaultAction(actSearchReplace);
+    ToolBar1->addSeparator();
+    cmb_sql_type = makeChild<QComboBox>(ToolBar1, "cmb_sql_type");
+    cmb_sql_type->addItems({QStringLiteral("firebird"), QStringLiteral("msserver")});
+    cmb_sql_type->setCurrentIndex(0);
+    cmb_sql_type->setMinimumWidth(80);
+    ToolBar1->addWidget(cmb_sql_type);
+}
+
+void TF_main::buildPages() {
+    pg_main = makeChild<QTabWidget>(this, "pg_main");
+    pg_main->setDocumentMode(true);
+    pg_main->setTabsClosable(true);
+    tab_object = makeChild<QWidget>(pg_main, "tab_object");
+    auto* layout = new QVBoxLayout(tab_object);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cxGrid1 = makeChild<ObjectGrid>(tab_object, "cxGrid1");
+    layout->addWidget(cxGrid1);
+    pg_main->addTab(tab_object, QStringLiteral("对象明细"));
+    // The object page is never closed.
+    pg_main->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    pg_main->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+    connect(pg_main, &QTabWidget::currentChanged, this, [this] { pg_mainChange(); });
+    connect(pg_main, &QTabWidget::tabCloseRequested, this, &TF_main::pg_mainTabCloseRequested);
+    connect(cxGrid1, &ObjectGrid::recordPositionChanged, this, &TF_main::ShowRecordPosition);
+}
+
+void TF_main::buildObjectTree() {
+    cxSplitter1 = makeChild<QSplitter>(this, "cxSplitter1");
+    tv_left = makeChild<QTreeWidget>(cxSplitter1, "tv_left");
+    tv_left->setHeaderHidden(true);
+    tv_left->setIndentation(19);
+    tv_left->setMouseTracking(true);
+    tv_left->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxSplitter1->addWidget(tv_left);
+    cxSplitter1->addWidget(pg_main);
+    cxSplitter1->setStretchFactor(1, 1);
+    cxSplitter1->setSizes({kTreeWidth, width() - kTreeWidth});
+    setCentralWidget(cxSplitter1);
+    m_tree = new ObjectTree({this, tv_left, cmb_database, cxGrid1, pg_main, tab_object, &dbc_m});
+    m_tree->setTargetDatabase([this]() -> Tdatabase_rec* {
+        return RequireTargetDatabase() ? TargetDatabase() : nullptr;
+    });
+}
+
+void TF_main::buildStatusBar() {
+    QStatusBar* StatusBar1 = statusBar();
+    StatusBar1->setObjectName("StatusBar1");
+    ProgressBar = makeChild<QProgressBar>(StatusBar1, "ProgressBar");
+    ProgressBar->setFixedWidth(199);
+    ProgressBar->hide();
+    StatusBar1Panel0 = makeChild<QLabel>(StatusBar1, "StatusBar1Panel0");
+    StatusBar1Panel0->setMinimumWidth(200);
+    StatusBar1Panel1 = makeChild<QLabel>(StatusBar1, "StatusBar1Panel1");
+    StatusBar1Panel1->setMinimumWidth(50);
+    StatusBar1->addWidget(ProgressBar);
+    StatusBar1->addWidget(StatusBar1Panel0);
+    StatusBar1->addWidget(StatusBar1Panel1);
+}
+
+void TF_main::buildFileDialogs() {
+    dlg_open = makeChild<QFileDialog>(this, "dlg_open");
+    dlg_open->setNameFilters(kScriptFilters);
+    dlg_open->setFileMode(QFileDialog::ExistingFiles);
+    dlg_open->setAcceptMode(QFileDialog::AcceptOpen);
+    dlg_open->setOption(QFileDialog::DontUseNativeDialog);
+    dlg_save = makeChild<QFileDialog>(this, "dlg_save");
+    dlg_save->setNameFilters(kScriptFilters);
+    dlg_save->setAcceptMode(QFileDialog::AcceptSave);
+    dlg_save->setFileMode(QFileDialog::AnyFile);
+    // The overwrite question is ours, asked after ".sql" is added.
+    dlg_save->setOption(QFileDialog::DontConfirmOverwrite);
+    dlg_save->setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TF_main::connectToolbar() {
+    connect(btn_new, &QToolButton::clicked, this, &TF_main::btn_newClick);
+    connect(btn_beg, &QToolButton::clicked, this, &TF_main::btn_begClick);
+    connect(btn_step, &QToolButton::clicked, this, &TF_main::btn_stepClick);
+    connect(btn_trace, &QToolButton::clicked, this, &TF_main::btn_traceClick);
+    connect(btn_continue, &QToolButton::clicked, this, &TF_main::btn_continueClick);
+    connect(btn_end, &QToolButton::clicked, this, &TF_main::btn_endClick);
+    connect(btn_run, &QToolButton::clicked, this, &TF_main::btn_runClick);
+    // Only the user's choices count; the window sets both boxes itself as pages change.
+    connect(cmb_sql_type, &QComboBox::activated, this, &TF_main::cmb_sql_typeChange);
+    connect(cmb_database, &QComboBox::activated, this, &TF_main::cmb_databaseChange);
+}
+
+void TF_main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    RunGuarded([&] { m_tree->BuildTreeRoots(); });
+    pg_mainChange();
+}
+
+// --- tabs ---
+
+EditorTab* TF_main::tabOfPage(QWidget* page) const {
+    for (EditorTab* tab : m_tabs)
+        if (tab->page() == page) return tab;
+    return nullptr;
+}
+
+EditorTab* TF_main::tabOfEntry(const Tfun_rec* entry) const {
+    for (EditorTab* tab : m_tabs)
+        if (tab->registryEntry() == entry) return tab;
+    return nullptr;
+}
+
+EditorTab* TF_main::activeEditorTab() const { return tabOfPage(pg_main->currentWidget()); }
+
+QString TF_main::databaseBoxText() const { return cmb_database->currentText(); }
+
+void TF_main::tabStateChanged() {
+    if (EditorTab* tab = activeEditorTab()) syncToolbar(tab);
+}
+
+Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& text,
+                                 const std::string& file, std::int8_t sqlType,
+                                 std::uint8_t typeLock) {
+    Tdatabase_rec* target = TargetDatabase();
+    Tfun_rec* entry =
+        OpenDebugSession(name, target ? &target->connection : nullptr, nullptr, text, nullptr);
+    if (!entry) return nullptr;
+    EditorTab* tab = tabOfEntry(entry);
+    if (!tab) {
+        auto* made = new PlainEditorTab(entry, *this);
+        entry->window = made;
+        m_tabs.push_back(made);
+        tab = made;
+    }
+    if (!file.empty() && QFileInfo::exists(toQString(file))) loadFile(*tab, entry, file);
+    showEditorTab(tab, sqlType, typeLock);
+    pg_mainChange();
+    return entry;
+}
+
+void TF_main::loadFile(EditorTab& tab, Tfun_rec* entry, const std::string& file) {
+    const std::string text = ReadScriptFile(file);
+    tab.LoadFile(toQString(file), toQString(text));
+    if (entry->program) SetSourceText(entry->program.get(), text);
+    entry->name = ReducedProgramName(file);
+    const int index = pg_main->indexOf(tab.page());
+    if (index >= 0) pg_main->setTabText(index, QFileInfo(toQString(file)).fileName());
+}
+
+void TF_main::showEditorTab(EditorTab* tab, std::int8_t sqlType, std::uint8_t typeLock) {
+    if (pg_main->indexOf(tab->page()) >= 0) {
+        pg_main->setCurrentWidget(tab->page());
+        return;
+    }
+    tab->SetTypeLock(typeLock);
+    tab->SetSqlType(sqlType);
+    tab->SetDebugDatabase(TargetDatabase());
+    const QString caption = tab->fileName().isEmpty() ? tab->page()->windowTitle()
+                                                      : QFileInfo(tab->fileName()).fileName();
+    pg_main->addTab(tab->page(), caption);
+    pg_main->setCurrentWidget(tab->page());
+}
+
+bool TF_main::CloseEditorTab(EditorTab* tab) {
+    if (!tab || !tab->CloseQuery()) return false;
+    if (m_debugOwner == tab) SetDebugOwner(nullptr);
+    m_tabs.erase(std::find(m_tabs.begin(), m_tabs.end(), tab));
+    if (Tfun_rec* entry = tab->registryEntry()) {
+        entry->window = nullptr;
+        RunGuarded([&] { FreeFunRec(entry); });
+    }
+    QWidget* page = tab->page();
+    pg_main->removeTab(pg_main->indexOf(page));
+    page->deleteLater();
+    pg_mainChange();
+    return true;
+}
+
+void TF_main::pg_mainTabCloseRequested(int index) {
+    CloseEditorTab(tabOfPage(pg_main->widget(index)));
+}
+
+// --- target database and debug owner ---
+
+Tdatabase_rec* TF_main::TargetDatabase() const {
+    if (m_tree->libraryCurrent()) return FindDatabaseRec(fromQString(cmb_database->currentText()));
+    return m_tree->currentDatabase();
+}
+
+bool TF_main::RequireTargetDatabase() {
+    if (TargetDatabase()) return true;
+    ShowMessageDialog(DialogType::Information, QStringLiteral("请选择要运行的数据库!"),
+                      {DialogButton::Ok});
+    return false;
+}
+
+void TF_main::SetDebugOwner(EditorTab* tab) {
+    if (tab == m_debugOwner) return;
+    m_debugOwner = tab;
+    if (EditorTab* active = activeEditorTab()) active->editor()->setReadOnly(m_debugOwner);
+}
+
+void TF_main::ShowDebugOwner() {
+    EditorTab* active = activeEditorTab();
+    if (m_debugOwner && active && active != m_debugOwner)
+        pg_main->setCurrentWidget(m_debugOwner->page());
+}
+
+void TF_main::SetTabDatabase(Tdatabase_rec* database) {
+    if (EditorTab* tab = activeEditorTab()) tab->SetDebugDatabase(database);
+}
+
+void TF_main::ShowRecordPosition(const dataset::DataSet* data) {
+    StatusBar1Panel0->setText(RecordPositionText(data));
+}
+
+// --- toolbar ---
+
+void TF_main::applyToolbar(const ToolbarState& state) {
+    btn_beg->setEnabled(state.beg);
+    btn_step->setEnabled(state.step);
+    btn_trace->setEnabled(state.trace);
+    btn_continue->setEnabled(state.cont);
+    btn_end->setEnabled(state.end);
+    btn_run->setEnabled(state.run);
+    actSearch->setEnabled(state.find);
+    actSearchReplace->setEnabled(state.replace);
+    actSearchNext->setEnabled(state.find);
+    if (state.disableSqlType) cmb_sql_type->setEnabled(false);
+}
+
+void TF_main::syncToolbar(EditorTab* tab) {
+    if (m_debugOwner && m_debugOwner != tab) return;
+    applyToolbar(tab->SyncToolbar());
+}
+
+void TF_main::pg_mainChange() {
+    QWidget* page = pg_main->currentWidget();
+    if (page == tab_object) {
+        if (m_debugOwner) return;
+        btn_new->setEnabled(true);
+        applyToolbar(ToolbarState{});
+        cmb_sql_type->setEnabled(false);
+        return;
+    }
+    EditorTab* tab = tabOfPage(page);
+    if (!tab || !tab->registryEntry() || !tab->registryEntry()->program) return;
+    if (Tdatabase_rec* rec =
+            FindDatabaseRecByConnection(GetConnection(tab->registryEntry()->program.get())))
+        cmb_database->setCurrentIndex(cmb_database->findText(toQString(rec->name)));
+    else
+        tab->SetDebugDatabase(TargetDatabase());
+    syncToolbar(tab);
+    cmb_sql_type->setEnabled(tab->typeLock() == 0);
+    cmb_sql_type->setCurrentIndex(tab->sqlType());
+    tab->editor()->setReadOnly(m_debugOwner != nullptr);
+}
+
+void TF_main::btn_newClick() {
+    RunGuarded([&] { OpenEditorTab("", "", "", 0, 0); });
+}
+
+void TF_main::btn_begClick() {
+    EditorTab* tab = activeEditorTab();
+    if (!tab) return;
+    SetDebugOwner(tab);
+    RunGuarded([&] { tab->BeginDebug(); });
+    // A start that failed leaves no session: the editors become writable again.
+    if (!tab->debugging()) SetDebugOwner(nullptr);
+    syncToolbar(tab);
+}
+
+void TF_main::debugCommand(void (EditorTab::*command)()) {
+    if (!activeEditorTab()) return;
+    ShowDebugOwner();
+    EditorTab* tab = activeEditorTab();
+    RunGuarded([&] { (tab->*command)(); });
+    syncToolbar(tab);
+}
+
+void TF_main::btn_stepClick() { debugCommand(&EditorTab::StepDebug); }
+void TF_main::btn_traceClick() { debugCommand(&EditorTab::TraceDebug); }
+void TF_main::btn_continueClick() { debugCommand(&EditorTab::ContinueDebug); }
+
+void TF_main::btn_endClick() {
+    debugCommand(&EditorTab::EndDebug);
+    if (activeEditorTab()) SetDebugOwner(nullptr);
+}
+
+void TF_main::btn_runClick() {
+    EditorTab* tab = activeEditorTab();
+    if (!tab) return;
+    RunGuarded([&] { tab->RunEditor(); });
+}
+
+void TF_main::cmb_sql_typeChange(int index) {
+    if (EditorTab* tab = activeEditorTab()) tab->SetSqlType(static_cast<std::int8_t>(index));
+}
+
+void TF_main::cmb_databaseChange(int) {
+    SetTabDatabase(FindDatabaseRec(fromQString(cmb_database->currentText())));
+}
+
+// --- files ---
+
+void TF_main::actFileOpenExecute() {
+    if (dlg_open->exec() != QDialog::Accepted) return;
+    const QStringList files = dlg_open->selectedFiles();
+    if (files.isEmpty()) return;
+    RunGuarded([&] { OpenEditorTab("", "", fromQString(files.front()), 0, 0); });
+}
+
+void TF_main::actFileSaveExecute() {
+    EditorTab* tab = activeEditorTab();
+    if (!tab) return;
+    QString proposed = tab->fileName();
+    if (proposed.isEmpty() && tab->registryEntry()) proposed = toQString(tab->registryEntry()->name);
+    dlg_save->selectFile(proposed);
+    if (dlg_save->exec() != QDialog::Accepted) return;
+    const QStringList files = dlg_save->selectedFiles();
+    if (!files.isEmpty()) SaveActiveTabTo(files.front());
+}
+
+bool TF_main::SaveActiveTabTo(const QString& chosenPath) {
+    EditorTab* tab = activeEditorTab();
+    if (!tab) return false;
+    const std::string path = ScriptSavePath(fromQString(chosenPath));
+    if (QFileInfo::exists(toQString(path)) &&
+        ShowMessageDialog(DialogType::Warning, QStringLiteral("文件已存在,是否覆盖?"),
+                          {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
+        return false;
+    bool written = false;
+    RunGuarded([&] {
+        WriteScriptFile(path, fromQString(tab->editor()->toPlainText()));
+        written = true;
+    });
+    return written;
+}
+
+// --- closing ---
+
+void TF_main::closeEvent(QCloseEvent* event) {
+    if (closeQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// An active editor tab is closed instead of the window; the window itself asks first and
+// never frees the records while a run uses one of their connections.
+bool TF_main::closeQuery() {
+    if (EditorTab* tab = activeEditorTab()) {
+        CloseEditorTab(tab);
+        return false;
+    }
+    if (AnyConnectionInUse()) {
+        ShowMessageDialog(DialogType::Information, QString::fromUtf8(kConnectionBusyText),
+                          {DialogButton::Ok});
+        return false;
+    }
+    if (ShowMessageDialog(DialogType::Information, QStringLiteral("是否退出?"),
+                          {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
+        return false;
+    cxGrid1->setDataSet(nullptr);
+    FreeDatabaseRecs();
+    return true;
+}

@@ -1,0 +1,170 @@
+// Running Firebird SQL for the workbench: transactions, single statements and scripts.
+#include "workbench/script_runner.h"
+
+#include <QString>
+#include <cassert>
+
+#include "foundation/database_rec.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/connection.h"
+#include "platform/fb/query.h"
+#include "workbench/qt_text.h"
+#include "workbench/script_split.h"
+
+namespace {
+
+void rollbackQuietly(fb::Connection* connection) noexcept {
+    try {
+        RollbackWork(connection);
+    } catch (...) {
+    }
+}
+
+// Rolls back the work this runner started when it is left by an error it does not handle.
+class WorkGuard {
+public:
+    explicit WorkGuard(fb::Connection* connection) : m_connection(connection) {}
+    ~WorkGuard() {
+        if (m_connection->inTransaction()) rollbackQuietly(m_connection);
+    }
+    WorkGuard(const WorkGuard&) = delete;
+    WorkGuard& operator=(const WorkGuard&) = delete;
+
+private:
+    fb::Connection* m_connection;
+};
+
+int openSelect(fb::Connection* connection, const std::string& statement, ResultOwner* owner) {
+    fb::Query query(connection, statement);
+    query.setParamCheck(false);
+    dataset::DataSet rows;
+    rows.open(query.open());
+    if (owner) owner->AddResultTab(rows);
+    return rows.recordCount();
+}
+
+std::string toUtf8(const std::u16string& text) {
+    return fromQString(QString::fromStdU16String(text));
+}
+
+std::string successText(int lastCount) {
+    return lastCount != 0 ? "影响行数:" + std::to_string(lastCount) : "执行成功!";
+}
+
+// One run of a script: the statements so far committed and those waiting for a commit.
+class ScriptRun {
+public:
+    ScriptRun(fb::Connection* connection, ResultOwner* owner, ScriptCommit commit)
+        : m_connection(connection), m_owner(owner), m_commit(commit) {}
+
+    void run(const ScriptStatement& statement) {
+        const std::string sql = toUtf8(statement.text);
+        const StatementKind kind = ClassifyStatement(sql);
+        if (m_commit == ScriptCommit::AutoDdl && kind == StatementKind::Commit) return commit();
+        if (m_commit == ScriptCommit::AutoDdl && kind == StatementKind::Rollback) return rollback();
+        m_lastCount = ExecuteStatement(m_connection, sql, m_owner);
+        ++m_pending;
+        if (m_commit == ScriptCommit::AutoDdl && kind == StatementKind::Ddl) commit();
+    }
+    // The end of the script: what is pending is committed, and no new transaction starts.
+    void finish() {
+        CommitWork(m_connection);
+        m_committed += m_pending;
+        m_pending = 0;
+    }
+
+    int lastCount() const { return m_lastCount; }
+    int committed() const { return m_committed; }
+
+private:
+    void commit() {
+        finish();
+        BeginWork(m_connection);
+    }
+    void rollback() {
+        RollbackWork(m_connection);
+        m_pending = 0;
+        BeginWork(m_connection);
+    }
+
+    fb::Connection* m_connection;
+    ResultOwner* m_owner;
+    ScriptCommit m_commit;
+    int m_lastCount = 0;
+    int m_committed = 0;
+    int m_pending = 0;
+};
+
+std::string failureText(const std::string& statement, const std::string& message) {
+    return statement.empty() ? message : statement + "\n\n" + message;
+}
+
+}  // namespace
+
+bool BeginWork(fb::Connection* connection) {
+    if (!connection) return false;
+    if (connection->inTransaction()) throw TransactionBusyError();
+    connection->startTransaction();
+    return true;
+}
+
+void CommitWork(fb::Connection* connection) {
+    if (connection) connection->commit();
+}
+
+void RollbackWork(fb::Connection* connection) {
+    if (connection) connection->rollback();
+}
+
+int ExecuteStatement(fb::Connection* connection, const std::string& statement, ResultOwner* owner) {
+    assert(connection);
+    if (ClassifyStatement(statement) == StatementKind::Select)
+        return openSelect(connection, statement, owner);
+    const auto affected = static_cast<int>(connection->executeDirect(statement));
+    if (owner) owner->ShowMessagePage();
+    return affected;
+}
+
+bool ExecuteInTransaction(fb::Connection* connection, const std::string& sql, ResultOwner* owner) {
+    if (!BeginWork(connection)) return false;
+    WorkGuard guard(connection);
+    ExecuteStatement(connection, sql, owner);
+    CommitWork(connection);
+    return true;
+}
+
+bool RunScript(Tdatabase_rec* record, const ScriptSource& source, ResultOwner* owner,
+               std::string& memo, ScriptCommit commit) {
+    if (!record || !record->connection.connected()) throw SystemInfoLostError();
+    fb::Connection* connection = &record->connection;
+    memo.clear();
+    try {
+        BeginWork(connection);
+    } catch (const UserError& e) {
+        // Mostly someone else's transaction: reported like a failed statement, and left alone.
+        memo = e.what();
+        if (owner) owner->ShowMessagePage();
+        return false;
+    }
+    WorkGuard guard(connection);
+    ScriptRun run(connection, owner, commit);
+    const std::vector<ScriptStatement> statements = SplitScript(source);
+    const ScriptStatement* current = nullptr;
+    try {
+        for (const ScriptStatement& statement : statements) {
+            current = &statement;
+            run.run(statement);
+        }
+        current = nullptr;
+        run.finish();
+    } catch (const UserError& e) {
+        rollbackQuietly(connection);
+        memo = failureText(current ? toUtf8(current->text) : std::string(), e.what());
+        if (commit == ScriptCommit::AutoDdl)
+            memo += "\n已提交的语句数:" + std::to_string(run.committed());
+        if (owner) owner->ShowMessagePage();
+        return false;
+    }
+    memo = successText(run.lastCount());
+    return true;
+}

@@ -1,0 +1,280 @@
+// Running scripts and single statements on real databases: result pages, the memo, commits
+// and rollbacks, and the refusals.
+#include "workbench/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "foundation/connect.h"
+#include "foundation/database_rec.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "support/temp_database.h"
+#include "workbench/qt_text.h"
+
+using testing_support::TempDatabase;
+
+namespace {
+
+// Keeps each result page as lines "A|B", the header first.
+class RecordingOwner final : public ResultOwner {
+public:
+    std::vector<std::vector<std::string>> pages;
+    int messagePageShown = 0;
+
+    void AddResultTab(const dataset::DataSet& rows) override {
+        std::vector<std::string> page{joined(rows, true)};
+        auto& cursor = const_cast<dataset::DataSet&>(rows);
+        for (cursor.first(); !cursor.eof(); cursor.next()) page.push_back(joined(rows, false));
+        pages.push_back(page);
+    }
+    void ShowMessagePage() override { ++messagePageShown; }
+
+private:
+    static std::string joined(const dataset::DataSet& rows, bool names) {
+        std::string line;
+        for (int f = 0; f < rows.fieldCount(); ++f)
+            line += (f ? "|" : "") + (names ? rows.fieldDef(f).name : rows.value(f).toText());
+        return line;
+    }
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    TempDatabase db;
+    Tdatabase_rec* rec = nullptr;
+    RecordingOwner owner;
+    std::string memo;
+
+    void SetUp() override {
+        rec = &GetDatabaseRec("ScriptDb", 0);
+        std::string error;
+        ConnectDbExpress(rec->connection, "", db.file(), db.user(), db.password(), error);
+        ASSERT_EQ(error, "");
+    }
+    // Records go before the fixture's database is dropped.
+    void TearDown() override { FreeDatabaseRecs(); }
+
+    bool run(const std::string& script, ScriptCommit commit = ScriptCommit::AutoDdl) {
+        return RunScript(rec, ScriptSource{toQString(script).toStdU16String()}, &owner, memo,
+                         commit);
+    }
+    // Read through the fixture's own connection, so only committed work shows.
+    std::string column(const std::string& sql) {
+        fb::Query query(&db.connection(), sql);
+        std::string values;
+        for (const fb::Row& row : query.open().rows) values += row.at(0).toText() + ";";
+        return values;
+    }
+    int tables(const std::string& name) {
+        return std::stoi(
+            column("select count(*) from rdb$relations where rdb$relation_name = '" + name + "'"));
+    }
+    // The message Firebird gives for a statement, taken from another connection.
+    std::string messageOf(const std::string& statement) {
+        try {
+            db.connection().executeDirect(statement);
+        } catch (const fb::Error& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "no error from " << statement;
+        return {};
+    }
+};
+
+TEST_F(ScriptRunnerTest, CreateInsertSelectShowsAResultPage) {
+    EXPECT_TRUE(
+        run("create table t (a int, b varchar(10));\n"
+            "insert into t values (1, '中文');\n"
+            "select a, b from t"));
+    EXPECT_EQ(memo, "影响行数:1");
+    ASSERT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages[0], (std::vector<std::string>{"A|B", "1|中文"}));
+    EXPECT_EQ(owner.messagePageShown, 2);
+    EXPECT_FALSE(rec->connection.inTransaction());
+    EXPECT_EQ(column("select b from t"), "中文;");
+}
+
+TEST_F(ScriptRunnerTest, ASelectOfNoRowsEndsWithSuccess) {
+    db.run("create table t (a int)");
+    EXPECT_TRUE(run("-- nothing yet;\nselect a from t;"));
+    EXPECT_EQ(memo, "执行成功!");
+    ASSERT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages[0], std::vector<std::string>{"A"});
+}
+
+TEST_F(ScriptRunnerTest, AnErrorRollsBackOnlyWhatWasNotCommitted) {
+    const std::string bad = "insert into t valuez (2)";
+    const std::string message = messageOf(bad);
+    EXPECT_FALSE(run("create table t (a int);\ninsert into t values (1);\n" + bad +
+                     ";\ninsert into t values (3);"));
+    EXPECT_EQ(memo, bad + "\n\n" + message + "\n已提交的语句数:1");
+    EXPECT_EQ(tables("T"), 1);
+    EXPECT_EQ(column("select a from t"), "");
+    EXPECT_FALSE(rec->connection.inTransaction());
+    EXPECT_GE(owner.messagePageShown, 1);
+}
+
+TEST_F(ScriptRunnerTest, CommitAndRollbackStatementsEndTheWorkSoFar) {
+    const std::string bad = "insert into t valuez (5)";
+    const std::string message = messageOf(bad);
+    EXPECT_FALSE(
+        run("create table t (a int);\ninsert into t values (1);\ncommit;\n"
+            "insert into t values (2);\nROLLBACK;\ninsert into t values (3);\n"
+            "commit work;\ninsert into t values (4);\n" +
+            bad));
+    EXPECT_EQ(column("select a from t order by a"), "1;3;");
+    EXPECT_EQ(memo, bad + "\n\n" + message + "\n已提交的语句数:3");
+    EXPECT_FALSE(rec->connection.inTransaction());
+}
+
+TEST_F(ScriptRunnerTest, ScriptWithCommitsSucceeds) {
+    EXPECT_TRUE(
+        run("create table t (a int);\ninsert into t values (1);\ncommit;\n"
+            "update t set a = 2;\ncommit;\n"));
+    EXPECT_EQ(memo, "影响行数:1");
+    EXPECT_EQ(column("select a from t"), "2;");
+    EXPECT_FALSE(rec->connection.inTransaction());
+}
+
+TEST_F(ScriptRunnerTest, SetTermProcedureRunsAsOneStatement) {
+    EXPECT_TRUE(
+        run("create table t (a int);\n"
+            "SET TERM ^ ;\n"
+            "create procedure fill (n int) as\n"
+            "declare i int = 0;\n"
+            "begin\n"
+            "  while (i < n) do begin i = i + 1; insert into t values (:i); end\n"
+            "end^\n"
+            "SET TERM ; ^\n"
+            "execute procedure fill 3;\n"
+            "select count(*) from t;"));
+    EXPECT_EQ(memo, "影响行数:1");
+    ASSERT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages[0].at(1), "3");
+    EXPECT_EQ(column("select a from t order by a"), "1;2;3;");
+}
+
+TEST_F(ScriptRunnerTest, SelectionRunsOnlyTheSelectedStatements) {
+    db.run("create table t (a int)");
+    const std::u16string text =
+        u"insert into t values (1);\ninsert into t values (2);\n"
+        u"insert into t values (3);";
+    const int start = static_cast<int>(text.find(u"insert into t values (2)"));
+    EXPECT_TRUE(
+        RunScript(rec, ScriptSource{text, start, start + 25}, &owner, memo, ScriptCommit::AutoDdl));
+    EXPECT_EQ(column("select a from t"), "2;");
+    EXPECT_EQ(memo, "影响行数:1");
+}
+
+TEST_F(ScriptRunnerTest, SingleModeLeavesNothingOnFailure) {
+    const std::string bad = "insert into u valuez (1)";
+    const std::string message = messageOf(bad);
+    EXPECT_FALSE(
+        run("create table t (a int);\ncreate table u (b int);\n" + bad, ScriptCommit::Single));
+    EXPECT_EQ(memo, bad + "\n\n" + message);
+    EXPECT_EQ(tables("T"), 0);
+    EXPECT_EQ(tables("U"), 0);
+    EXPECT_FALSE(rec->connection.inTransaction());
+}
+
+TEST_F(ScriptRunnerTest, SingleModeCommitsAtTheEnd) {
+    EXPECT_TRUE(run("create table t (a int);\ncreate table u (b int);", ScriptCommit::Single));
+    EXPECT_EQ(memo, "执行成功!");
+    EXPECT_EQ(tables("T"), 1);
+    EXPECT_EQ(tables("U"), 1);
+}
+
+TEST_F(ScriptRunnerTest, SingleModeRefusesTransactionStatements) {
+    EXPECT_FALSE(run("create table t (a int);\ncommit;", ScriptCommit::Single));
+    EXPECT_EQ(memo.substr(0, 8), "commit\n\n");
+    EXPECT_EQ(tables("T"), 0);
+}
+
+TEST_F(ScriptRunnerTest, AnOpenTransactionRefusesTheRunAndIsLeftAlone) {
+    db.run("create table t (a int)");
+    rec->connection.startTransaction();
+    rec->connection.executeDirect("insert into t values (7)");
+    EXPECT_FALSE(run("insert into t values (8);"));
+    EXPECT_EQ(memo, "请等待，系统正在事务处理之中...");
+    ASSERT_TRUE(rec->connection.inTransaction());
+    rec->connection.commit();
+    EXPECT_EQ(column("select a from t"), "7;");
+}
+
+TEST_F(ScriptRunnerTest, BeginWorkRefusesASecondTransaction) {
+    EXPECT_FALSE(BeginWork(nullptr));
+    ASSERT_TRUE(BeginWork(&rec->connection));
+    try {
+        BeginWork(&rec->connection);
+        ADD_FAILURE() << "a second transaction was started";
+    } catch (const TransactionBusyError& e) {
+        EXPECT_STREQ(e.what(), "请等待，系统正在事务处理之中...");
+    }
+    EXPECT_TRUE(rec->connection.inTransaction());
+    RollbackWork(&rec->connection);
+    EXPECT_FALSE(rec->connection.inTransaction());
+    EXPECT_NO_THROW(CommitWork(nullptr));
+    EXPECT_NO_THROW(RollbackWork(nullptr));
+}
+
+TEST_F(ScriptRunnerTest, MissingRecordOrConnectionIsSystemInfoLost) {
+    rec->connection.disconnect();
+    for (Tdatabase_rec* record : {static_cast<Tdatabase_rec*>(nullptr), rec}) {
+        memo = "before";
+        try {
+            RunScript(record, ScriptSource{u"select 1 from rdb$database"}, &owner, memo,
+                      ScriptCommit::AutoDdl);
+            ADD_FAILURE() << "ran without a connection";
+        } catch (const SystemInfoLostError& e) {
+            EXPECT_STREQ(e.what(), "系统信息丢失,请重新进入此模块!");
+        }
+        EXPECT_EQ(memo, "before");
+    }
+}
+
+TEST_F(ScriptRunnerTest, ExecuteStatementCountsAndShows) {
+    db.run("create table t (a int); insert into t values (1); insert into t values (2)");
+    fb::Connection* c = &rec->connection;
+    EXPECT_EQ(ExecuteStatement(c, "select a from t", &owner), 2);
+    EXPECT_EQ(owner.pages.size(), 1u);
+    // Without a blank after its first word it is no select: it runs as a command.
+    EXPECT_EQ(ExecuteStatement(c, "select*from t", &owner), 2);
+    EXPECT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.messagePageShown, 1);
+    EXPECT_EQ(ExecuteStatement(c, "update t set a = a + 1", nullptr), 2);
+    EXPECT_EQ(ExecuteStatement(c, "select a from t", nullptr), 2);
+    EXPECT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(column("select a from t order by a"), "2;3;");
+}
+
+TEST_F(ScriptRunnerTest, ExecuteInTransactionCommitsOrRollsBackAndRaises) {
+    db.run("create table t (a int not null)");
+    fb::Connection* c = &rec->connection;
+    EXPECT_FALSE(ExecuteInTransaction(nullptr, "insert into t values (1)", &owner));
+    EXPECT_TRUE(ExecuteInTransaction(c, "insert into t values (1)", &owner));
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(column("select a from t"), "1;");
+
+    const std::string bad = "insert into t values (null)";
+    const std::string message = messageOf(bad);
+    try {
+        ExecuteInTransaction(c, bad, &owner);
+        ADD_FAILURE() << "no error";
+    } catch (const fb::Error& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_FALSE(c->inTransaction());
+
+    c->startTransaction();
+    EXPECT_THROW(ExecuteInTransaction(c, "insert into t values (2)", &owner), TransactionBusyError);
+    EXPECT_TRUE(c->inTransaction());
+    c->rollback();
+    EXPECT_EQ(column("select a from t"), "1;");
+}
+
+}  // namespace

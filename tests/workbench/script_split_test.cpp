@@ -1,0 +1,252 @@
+// Splitting scripts into statements, SET TERM recognition, word breaks and statement kinds.
+#include "workbench/script_split.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "workbench/qt_text.h"
+#include "workbench/script_runner.h"
+#include "workbench/sqledit/word_break.h"
+
+namespace {
+
+std::u16string u16(const std::string& utf8) { return toQString(utf8).toStdU16String(); }
+std::string utf8(const std::u16string& text) {
+    return fromQString(QString::fromStdU16String(text));
+}
+
+std::vector<std::string> texts(const std::vector<ScriptStatement>& statements) {
+    std::vector<std::string> result;
+    for (const ScriptStatement& s : statements) result.push_back(utf8(s.text));
+    return result;
+}
+
+// Each statement's place names its own text in the whole script.
+void expectPlacesMatch(const ScriptSource& source, const std::vector<ScriptStatement>& statements) {
+    for (const ScriptStatement& s : statements) {
+        ASSERT_LE(0, s.start);
+        ASSERT_LE(s.start, s.end);
+        ASSERT_LE(s.end, static_cast<int>(source.text.size()));
+        EXPECT_EQ(source.text.substr(s.start, s.end - s.start), s.text);
+    }
+}
+
+struct SplitCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> statements;
+};
+
+const SplitCase kSplitCases[] = {
+    {"plain, last without terminator",
+     "create table t (a int);\ninsert into t values (1);\nselect a from t",
+     {"create table t (a int)", "insert into t values (1)", "select a from t"}},
+    {"terminator in a string", "insert into t values ('a;b');select 1 from t;",
+     {"insert into t values ('a;b')", "select 1 from t"}},
+    {"doubled quote in a string", "insert into t values ('it''s; ok');x",
+     {"insert into t values ('it''s; ok')", "x"}},
+    {"terminator in a quoted identifier", "select \"a;b\" from t;x",
+     {"select \"a;b\" from t", "x"}},
+    {"double quote inside a string", "select 'say \"hi;' from t;x",
+     {"select 'say \"hi;' from t", "x"}},
+    {"terminator in a line comment", "-- first; still comment\nselect 1 from t;x",
+     {"-- first; still comment\nselect 1 from t", "x"}},
+    {"line comment ended by CR", "select 1 -- one;\rfrom t;x", {"select 1 -- one;\rfrom t", "x"}},
+    {"terminator in a block comment", "/* a; b */ select 1 from t; x",
+     {"/* a; b */ select 1 from t", "x"}},
+    {"quote inside a comment", "select 1 /* it's */ from t; x",
+     {"select 1 /* it's */ from t", "x"}},
+    {"comment after the last terminator", "select 1 from t; -- done\n/* end; */",
+     {"select 1 from t"}},
+    {"only comments", "-- a;\n/* b; */\n-- c", {}},
+    {"empty script", "", {}},
+    {"only blanks and terminators", "  ;\n ;\t;\r\n", {}},
+    {"unclosed string runs to the end", "select 'a;b from t", {"select 'a;b from t"}},
+    {"unclosed comment runs to the end", "select 1 from t; /* x; y", {"select 1 from t"}},
+    {"set term to ^ and back",
+     "create table t (a int);\nSET TERM ^ ;\n"
+     "create procedure p as begin insert into t values (1); end^\n"
+     "SET TERM ; ^\ninsert into t values (2);",
+     {"create table t (a int)", "create procedure p as begin insert into t values (1); end",
+      "insert into t values (2)"}},
+    {"set term in lower case", "set term ^;\nexecute block as begin exit; end^\nset term ;^\nx;",
+     {"execute block as begin exit; end", "x"}},
+    {"^ in a string and a comment of a block",
+     "set term ^ ;\nexecute block as begin /* ^ */ if ('^' = '') then exit; end^\nset term ; ^",
+     {"execute block as begin /* ^ */ if ('^' = '') then exit; end"}},
+    {"set term ends an unterminated statement",
+     "create table t (a int)\nSET TERM ^ ;\nx^", {"create table t (a int)", "x"}},
+    {"set term with empty text is a statement", "SET TERM ;\nselect 1 from x;",
+     {"SET TERM", "select 1 from x"}},
+    {"a word character as terminator is not recognised", "set term x;\nselect 1 from y;",
+     {"set term x", "select 1 from y"}},
+    {"update ending in set term", "update t set term;\nselect 1 from y;",
+     {"update t set term", "select 1 from y"}},
+    {"set term inside a comment is not recognised", "/* SET TERM ^ ; */ select 1 from t; x",
+     {"/* SET TERM ^ ; */ select 1 from t", "x"}},
+    {"chinese text", "insert into t values ('中文;字');select '表' from t",
+     {"insert into t values ('中文;字')", "select '表' from t"}},
+};
+
+TEST(SplitScript, Cases) {
+    for (const SplitCase& c : kSplitCases) {
+        SCOPED_TRACE(c.name);
+        const ScriptSource source{u16(c.script)};
+        const std::vector<ScriptStatement> statements = SplitScript(source);
+        EXPECT_EQ(texts(statements), c.statements);
+        expectPlacesMatch(source, statements);
+    }
+}
+
+struct SelectionCase {
+    const char* name;
+    const char* script;
+    const char* selected;  // the selection is the first occurrence of this text
+    std::vector<std::string> statements;
+};
+
+const SelectionCase kSelectionCases[] = {
+    {"middle statement", "select 1 from a;\nselect 2 from b;\nselect 3 from c",
+     "select 2 from b;", {"select 2 from b"}},
+    {"part of a statement", "select 1 from a;\nselect 2 from b;", "1 from a;\nsel",
+     {"1 from a", "sel"}},
+    {"set term within the selection",
+     "select 0 from z;\nset term ^;\nexecute block as begin exit; end^\nset term ;^\nx;",
+     "set term ^;\nexecute block as begin exit; end^", {"execute block as begin exit; end"}},
+    {"open quote stops at the selection's end", "select 'a;b' from t;",
+     "select 'a;", {"select 'a;"}},
+};
+
+TEST(SplitScript, SelectionRunsOnlyTheSelectedText) {
+    for (const SelectionCase& c : kSelectionCases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string text = u16(c.script);
+        const std::u16string selected = u16(c.selected);
+        const int start = static_cast<int>(text.find(selected));
+        ASSERT_GE(start, 0);
+        const ScriptSource source{text, start, start + static_cast<int>(selected.size())};
+        const std::vector<ScriptStatement> statements = SplitScript(source);
+        EXPECT_EQ(texts(statements), c.statements);
+        expectPlacesMatch(source, statements);
+        for (const ScriptStatement& s : statements) {
+            EXPECT_GE(s.start, source.selection_start);
+            EXPECT_LE(s.end, source.selection_end);
+        }
+    }
+}
+
+TEST(SplitScript, ABackwardSelectionIsTheSameRange) {
+    const ScriptSource source{u"select 1 from a;select 2 from b", 16, 0};
+    EXPECT_EQ(texts(SplitScript(source)), std::vector<std::string>{"select 1 from a"});
+}
+
+TEST(SplitScript, TenThousandStatements) {
+    std::string script;
+    for (int i = 0; i < 10000; ++i)
+        script += "insert into t values (" + std::to_string(i) + ", 'a;b'); -- row;\n";
+    const ScriptSource source{u16(script)};
+    const std::vector<ScriptStatement> statements = SplitScript(source);
+    ASSERT_EQ(statements.size(), 10000u);
+    EXPECT_EQ(utf8(statements.front().text), "insert into t values (0, 'a;b')");
+    // The comment after each terminator opens the next statement.
+    EXPECT_EQ(utf8(statements.back().text), "-- row;\ninsert into t values (9999, 'a;b')");
+    expectPlacesMatch(source, statements);
+}
+
+struct SetTermCase {
+    const char* text;  // the terminator found is the text's last character
+    char16_t terminator;
+    char16_t expected;
+    int setAt;  // 0-based index of the recognised SET, -1 when nothing is recognised
+};
+
+const SetTermCase kSetTermCases[] = {
+    {"SET TERM ^ ;", u';', u'^', 0},
+    {"end^\nSET TERM ; ^", u'^', u';', 5},
+    {"x;\n  set   term\t!! ;", u';', u'!', 5},
+    {"Set Term ^;", u';', u'^', 0},
+    {"x§SET TERM ^;", u';', u'^', 2},  // the section sign breaks words
+    {"x©SET TERM ^;", u';', u';', -1},  // the copyright sign does not
+    {"SET中 TERM ^;", u';', u';', -1},
+    {"set term x;", u';', u';', -1},
+    {"set term _;", u';', u';', -1},
+    {"update t set term;", u';', u';', -1},
+    {"update t set a = 1;", u';', u';', -1},
+    {"term ^;", u';', u';', -1},
+    {"reset term ^;", u';', u';', -1},
+    {"set term ^ ;", u'^', u'^', -1},  // found at the ^: nothing between TERM and it
+};
+
+TEST(DetectSetTerm, Cases) {
+    for (const SetTermCase& c : kSetTermCases) {
+        SCOPED_TRACE(c.text);
+        const std::u16string text = u16(c.text);
+        const int found = static_cast<int>(text.rfind(c.terminator)) + 1;
+        int position = found;
+        EXPECT_EQ(DetectSetTerm(position, c.terminator, text), c.expected);
+        EXPECT_EQ(position, c.setAt < 0 ? found : c.setAt);
+    }
+}
+
+TEST(IsWordBreakChar, BreaksAreBlanksPunctuationAndThreeLatinSigns) {
+    const std::u16string breaks = u"\t\n\r !\"%&'()*+,-./:;<=>?[\\]^`{|}~\u00a7\u00b0\u00b4";
+    for (char16_t c : breaks) EXPECT_TRUE(IsWordBreakChar(c)) << int(c);
+    const std::u16string words = u"aZ09_#$@\u00a9\u00e9\u4e2d\u00ff";
+    for (char16_t c : words) EXPECT_FALSE(IsWordBreakChar(c)) << int(c);
+    EXPECT_TRUE(IsWordBreakChar(0));
+    EXPECT_TRUE(IsWordBreakChar(31));
+    EXPECT_FALSE(IsWordBreakChar(127));
+}
+
+struct KindCase {
+    const char* sql;
+    StatementKind kind;
+};
+
+const KindCase kKindCases[] = {
+    {"select * from t", StatementKind::Select},
+    {"SELECT\n* from t", StatementKind::Select},
+    {"-- note; \nselect a from t", StatementKind::Select},
+    {"/* note */select a from t", StatementKind::Select},
+    {"select*from t", StatementKind::Other},
+    {"select", StatementKind::Other},
+    {"create table t (a int)", StatementKind::Ddl},
+    {"CREATE OR ALTER procedure p as begin end", StatementKind::Ddl},
+    {"recreate table t (a int)", StatementKind::Ddl},
+    {"Alter table t add b int", StatementKind::Ddl},
+    {"drop table t", StatementKind::Ddl},
+    {"comment on table t is 'x'", StatementKind::Ddl},
+    {"declare external function f returns int by value entry_point 'f' module_name 'm'",
+     StatementKind::Ddl},
+    {"grant select on t to public", StatementKind::Ddl},
+    {"revoke select on t from public", StatementKind::Ddl},
+    {"set generator g to 5", StatementKind::Ddl},
+    {"SET STATISTICS INDEX i", StatementKind::Ddl},
+    {"/* x */ create table t (a int)", StatementKind::Ddl},
+    {"set transaction", StatementKind::Other},
+    {"commit", StatementKind::Commit},
+    {"COMMIT WORK", StatementKind::Commit},
+    {"commit /* now */ work -- done", StatementKind::Commit},
+    {"commit retain", StatementKind::Other},
+    {"commit work retain", StatementKind::Other},
+    {"committed", StatementKind::Other},
+    {"rollback", StatementKind::Rollback},
+    {"Rollback Work", StatementKind::Rollback},
+    {"rollback to savepoint s", StatementKind::Other},
+    {"insert into t values (1)", StatementKind::Other},
+    {"update t set a = 1", StatementKind::Other},
+    {"execute procedure p", StatementKind::Other},
+    {"", StatementKind::Other},
+};
+
+TEST(ClassifyStatement, Cases) {
+    for (const KindCase& c : kKindCases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(ClassifyStatement(c.sql), c.kind);
+    }
+}
+
+}  // namespace
