@@ -15,17 +15,6 @@ Firebird::IMaster* master() {
 
 Firebird::IUtil* util() { return master()->getUtilInterface(); }
 
-namespace {
-
-locale_t classicLocale() {
-    static const locale_t instance = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return instance;
-}
-
-}  // namespace
-
-ClassicLocale::ClassicLocale() : m_previous(uselocale(classicLocale())) {}
-
 Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status.get()) {}
 
 bool Status::failed() const {

@@ -2,30 +2,16 @@
 #pragma once
 
 #include <firebird/Interface.h>
-#include <locale.h>
 
 #include <memory>
 #include <utility>
+
+#include "platform/classic_locale.h"
 
 namespace fb::detail {
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
-
-// The "C" locale for this thread while Firebird works. The embedded engine runs in our process,
-// where the GUI set the user's locale: under German its float-to-text casts write "1,5", and
-// under Turkish its configuration parser, upper-casing with toupper, no longer knows
-// "$(dir_plugins)" and refuses to attach.
-class ClassicLocale {
-public:
-    ClassicLocale();
-    ~ClassicLocale() { uselocale(m_previous); }
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
-
-private:
-    locale_t m_previous;
-};
 
 struct StatusDisposer {
     void operator()(Firebird::IStatus* s) const { s->dispose(); }

@@ -8,17 +8,6 @@
 
 namespace odbc {
 
-namespace {
-
-locale_t classicLocale() {
-    static const locale_t instance = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return instance;
-}
-
-}  // namespace
-
-ClassicLocale::ClassicLocale() : m_previous(uselocale(classicLocale())) {}
-
 Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type) {
     SQLRETURN rc = SQLAllocHandle(type, parent, &m_handle);
     if (!SQL_SUCCEEDED(rc)) {

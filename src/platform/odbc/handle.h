@@ -2,28 +2,14 @@
 // Only files of src/platform/odbc include this; the public headers stay free of <sql.h>.
 #pragma once
 
-#include <locale.h>
 #include <sql.h>
 
 #include <vector>
 
+#include "platform/classic_locale.h"
 #include "platform/odbc/error.h"
 
 namespace odbc {
-
-// The "C" locale for this thread while the driver manager and driver work in our process:
-// under the Turkish locale the GUI sets, unixODBC's case-blind keyword match no longer sees
-// "Driver" as "DRIVER" and no connection opens.
-class ClassicLocale {
-public:
-    ClassicLocale();
-    ~ClassicLocale() { uselocale(m_previous); }
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
-
-private:
-    locale_t m_previous;
-};
 
 class Handle {
 public:
