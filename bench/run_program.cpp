@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "console.h"
 #include "foundation/globals.h"
 #include "interpreter/debugger.h"
 #include "interpreter/executor.h"
@@ -35,19 +36,7 @@ public:
 
 void StdoutWindow::ResultPage(const std::string& caption, const dataset::DataSet& rows) {
     std::cout << caption << '\n';
-    const int fields = rows.fieldCount();
-    for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.fieldDef(f).name;
-    std::cout << '\n';
-    auto& cursor = const_cast<dataset::DataSet&>(rows);
-    for (cursor.first(); !cursor.eof(); cursor.next()) {
-        for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.value(f).toText();
-        std::cout << '\n';
-    }
-}
-
-std::string environment(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
+    console::PrintRows(rows);
 }
 
 std::string readFile(const char* path) {
@@ -61,8 +50,8 @@ std::string readFile(const char* path) {
 int run(const char* database, const char* programFile) {
     fb::Connection connection(rtl::lowerAscii(database));
     connection.setParam("Database", database);
-    connection.setParam("User_Name", environment("ISC_USER", "sysdba"));
-    connection.setParam("Password", environment("ISC_PASSWORD", MasterPassword()));
+    connection.setParam("User_Name", console::Environment("ISC_USER", "sysdba"));
+    connection.setParam("Password", console::Environment("ISC_PASSWORD", MasterPassword()));
     connection.connect();
     CurrentConnection = &connection;
     StartInterpreter();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "console.h"
 #include "foundation/connect.h"
 #include "foundation/database_rec.h"
 #include "foundation/globals.h"
@@ -34,19 +35,7 @@ private:
 
 void ConsoleOwner::AddResultTab(const dataset::DataSet& rows) {
     std::cout << "数据" << ++m_pages << '\n';
-    const int fields = rows.fieldCount();
-    for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.fieldDef(f).name;
-    std::cout << '\n';
-    auto& cursor = const_cast<dataset::DataSet&>(rows);
-    for (cursor.first(); !cursor.eof(); cursor.next()) {
-        for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.value(f).toText();
-        std::cout << '\n';
-    }
-}
-
-std::string environment(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
+    console::PrintRows(rows);
 }
 
 std::u16string readScript(const char* path) {
@@ -61,8 +50,8 @@ int run(const char* database, const char* scriptFile) {
     const ScriptSource source{readScript(scriptFile)};
     Tdatabase_rec& record = GetDatabaseRec(database, 0);
     std::string error;
-    ConnectDbExpress(record.connection, "", database, environment("ISC_USER", "sysdba"),
-                     environment("ISC_PASSWORD", MasterPassword()), error);
+    ConnectDbExpress(record.connection, "", database, console::Environment("ISC_USER", "sysdba"),
+                     console::Environment("ISC_PASSWORD", MasterPassword()), error);
     if (!error.empty()) throw std::runtime_error(error);
     ConsoleOwner owner;
     std::string memo;

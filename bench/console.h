@@ -1,0 +1,29 @@
+// What the headless tools share: result rows written to stdout and the environment's settings.
+#pragma once
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "platform/dataset/data_set.h"
+
+namespace console {
+
+// A header line of field names, then one line per row, tab-separated.
+inline void PrintRows(const dataset::DataSet& rows) {
+    const int fields = rows.fieldCount();
+    for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.fieldDef(f).name;
+    std::cout << '\n';
+    auto& cursor = const_cast<dataset::DataSet&>(rows);
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.value(f).toText();
+        std::cout << '\n';
+    }
+}
+
+inline std::string Environment(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+}  // namespace console
