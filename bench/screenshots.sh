@@ -26,6 +26,15 @@ shoot_f_main() {
   "$BUILD/bench/screenshot_main" "$OUT"
 }
 
+# --- the completion popup over a table's columns after "c." in an editor ---
+# Its layout test saves the editor with the popup when VELMORA_SCREENSHOT_DIR is set.
+shoot_completion_popup() {
+  cmake --build "$BUILD" --target workbench_tests >/dev/null
+  VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/workbench_tests" \
+    --gtest_filter='CompletionPopupTest.ColumnsWithTheirTypesFitTheWindow' >/dev/null 2>&1
+  echo "$OUT/completion_popup.png"
+}
+
 # Every shoot_* function above runs, in name order.
 for shot in $(declare -F | awk '$3 ~ /^shoot_/ {print $3}'); do
   "$shot"

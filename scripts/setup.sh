@@ -11,7 +11,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server
   libgmp-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev
   unixodbc-dev tdsodbc libsqliteodbc
-  fonts-noto-cjk xvfb
+  fonts-noto-cjk xvfb xdotool imagemagick
   libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   locales

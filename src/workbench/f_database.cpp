@@ -135,7 +135,8 @@ void TF_database::buildButtonPanel() {
     row->addStretch(1);
     btn_ok = makeChild<QPushButton>(Panel2, "btn_ok");
     btn_ok->setText(QStringLiteral("确定"));
-    btn_ok->setAutoDefault(false);
+    // Enter in any field confirms, as the dialog's only button.
+    btn_ok->setDefault(true);
     row->addWidget(btn_ok);
     connect(btn_ok, &QPushButton::clicked, this, &TF_database::btn_okClick);
 }

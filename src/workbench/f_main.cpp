@@ -299,9 +299,11 @@ void TF_main::loadFile(EditorTab& tab, Tfun_rec* entry, const std::string& file)
     if (index >= 0) pg_main->setTabText(index, QFileInfo(toQString(file)).fileName());
 }
 
+// The editor takes the keyboard, so the user can type into a new tab at once.
 void TF_main::showEditorTab(EditorTab* tab, std::int8_t sqlType, std::uint8_t typeLock) {
     if (pg_main->indexOf(tab->page()) >= 0) {
         pg_main->setCurrentWidget(tab->page());
+        tab->editor()->setFocus();
         return;
     }
     tab->SetTypeLock(typeLock);
@@ -311,6 +313,7 @@ void TF_main::showEditorTab(EditorTab* tab, std::int8_t sqlType, std::uint8_t ty
                                                       : QFileInfo(tab->fileName()).fileName();
     pg_main->addTab(tab->page(), caption);
     pg_main->setCurrentWidget(tab->page());
+    tab->editor()->setFocus();
 }
 
 bool TF_main::CloseEditorTab(EditorTab* tab) {

@@ -1,7 +1,14 @@
 // Start-up in its fixed order and the end of the run in reverse.
 #include "workbench/main_program.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "foundation/connect.h"
 #include "foundation/database_rec.h"
@@ -20,6 +27,37 @@
 namespace {
 
 constexpr const char* kTitle = "Velmora";
+
+// Milliseconds since the kernel started this process (its start time is kept in clock ticks
+// since boot, so the figure has the tick's resolution); loading the libraries is included.
+double msSinceProcessStart() {
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+    // The fields after the command, whose name may hold blanks and parentheses; the start
+    // time is the 22nd field, the 20th after the command.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 19; ++i) fields >> field;
+    unsigned long long startTicks = 0;
+    fields >> startTicks;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticksPerMs = static_cast<double>(sysconf(_SC_CLK_TCK)) / 1000.0;
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 -
+           static_cast<double>(startTicks) / ticksPerMs;
+}
+
+// The start-up benchmark's hook (bench/startup_bench.sh): with VELMORA_EXIT_WHEN_SHOWN=1 the
+// program prints the time from its start to the main window shown and painted, and ends.
+void exitWhenShownIfAsked() {
+    if (qgetenv("VELMORA_EXIT_WHEN_SHOWN") != "1") return;
+    // A zero timer fires once the events that the show posted (the first paint) are done.
+    QTimer::singleShot(0, [] {
+        std::printf("shown after %.0f ms\n", msSinceProcessStart());
+        std::fflush(stdout);
+        QApplication::exit(0);  // not quit(): that asks the window to close, which asks the user
+    });
+}
 
 }  // namespace
 
@@ -67,6 +105,7 @@ int MainProgram() {
         // replace.
         InstallQuitOnSignals();
         window->showMaximized();
+        exitWhenShownIfAsked();
         exitCode = QApplication::exec();
     }
     // A signal ends the loop without the window's close: the records are freed here, after

@@ -86,6 +86,9 @@ ObjectTree::ObjectTree(const ObjectTreeParts& parts) : QObject(parts.window), m_
     buildPopupMenu();
     QTreeWidget* tree = m_parts.tv_left;
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Qt folds or unfolds a node after its double-click handler, which would fold again the
+    // categories a connect has just added: the handler toggles a node itself instead.
+    tree->setExpandsOnDoubleClick(false);
     connect(tree, &QTreeWidget::itemClicked, this, &ObjectTree::tv_leftClick);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &ObjectTree::tv_leftDblClick);
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -196,7 +199,11 @@ void ObjectTree::tv_leftClick() {
     });
 }
 
+// A node that already has children folds or unfolds first, as a double-click does anywhere
+// in a tree; a node that gets its categories now is shown unfolded.
 void ObjectTree::tv_leftDblClick() {
+    if (QTreeWidgetItem* node = m_parts.tv_left->currentItem(); node && node->childCount() > 0)
+        node->setExpanded(!node->isExpanded());
     RunGuarded([&] { ConnectDatabaseNode(); });
 }
 

@@ -31,7 +31,9 @@ SignalQuitter* makeQuitter() {
         unsigned char number = 0;
         while (::read(pipeEnds[0], &number, 1) == 1) {
             emit quitter->signalled(number);
-            QCoreApplication::quit();
+            // Not quit(): under Qt 6 that asks the windows to close first, and the main
+            // window would ask the user whether to quit.
+            QCoreApplication::exit(0);
         }
     });
     return quitter;

@@ -354,6 +354,14 @@ TEST_F(FDatabaseTest, RemovingAsksFirst) {
     }
 }
 
+TEST_F(FDatabaseTest, EnterInAFieldConfirms) {
+    Fields fields = open(2, "Alpha");
+    fields.user_no->setText("typed_user");
+    QTest::keyClick(fields.user_no, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(masterRow("Alpha")->user_no, "typed_user");
+}
+
 TEST_F(FDatabaseTest, PropertiesCloseWithoutSaving) {
     Fields fields = open(4, "Alpha");
     fields.user_no->setText("ignored");

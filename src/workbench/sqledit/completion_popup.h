@@ -1,0 +1,89 @@
+// The completion popup of an SQL editor: watches the editor's keys, opens its list window at the
+// caret with what the context offers, forwards keys to the window while it is open, and writes
+// the chosen entry into the editor as one undo step.
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "workbench/sqledit/completion_input.h"
+#include "workbench/sqledit/completion_lists.h"
+#include "workbench/sqledit/completion_window.h"
+
+class QKeyEvent;
+class SqlSyntax;
+
+class CompletionPopup : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CompletionPopup(QObject* parent = nullptr);
+    ~CompletionPopup() override;
+
+    // The editor property: detaches the previous editor and attaches this one.
+    void setEditor(QPlainTextEdit* editor);
+    QPlainTextEdit* editor() const { return m_editor; }
+    void AttachEditor(QPlainTextEdit* editor);
+    void DetachEditor(QPlainTextEdit* editor);
+
+    // The editor's highlighter words (identifier characters, keyword kinds); must outlive the
+    // popup's use of it. Without one every word is an identifier and no alias resolves.
+    void setSyntax(const SqlSyntax* syntax);
+
+    CompletionLists& lists() { return m_lists; }
+    CompletionState& state() { return m_state; }
+    TSynCompletionOptions Options() const { return m_state.Options; }
+    void setOptions(TSynCompletionOptions options);
+    ObjectItemsHandler OnGetObjectItems;
+    int Width = 260;
+    int NbLinesInWindow = 8;
+    QKeySequence ShortCut{Qt::CTRL | Qt::Key_Space};
+
+    // Opens at the caret; opening is the typed character, null for the shortcut.
+    void OpenCompletion(QPlainTextEdit* editor, QChar opening = {});
+    // Writes the selected entry (or all items) over the typed word; endChar is the word-break
+    // character that closed the window, null for Tab, Enter or a double click.
+    void ApplyCompletion(QChar endChar, bool allItems);
+    void CloseCompletion();
+    bool isOpen() const;
+    CompletionPopupForm* form() const { return m_form.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void formChosen(bool allItems);
+    void formCancelled();
+    void formRefreshRequested();
+
+private:
+    struct Reports;
+
+    bool isShortcut(const QKeyEvent* event) const;
+    bool keyPressed(QPlainTextEdit* editor, QKeyEvent* event);
+    bool windowKeyPressed(QKeyEvent* event);
+    bool navigationKey(QKeyEvent* event);
+    bool choiceKey(QKeyEvent* event);
+    bool caretKey(QKeyEvent* event);
+    bool textTyped(const QString& text);
+    void cancel();
+    QString replacementText(QChar endChar, bool allItems, const QString& selected) const;
+    std::vector<ProposalEntry> entriesOfMode() const;
+    bool initialFillEmpty() const;
+    QPlainTextEdit* editorOf(QObject* watched) const;
+    void startWordReports(QPlainTextEdit* editor);
+
+    std::unique_ptr<CompletionPopupForm> m_form;
+    std::unique_ptr<WordKinds> m_kinds;
+    const SqlSyntax* m_syntax = nullptr;
+    std::unique_ptr<Reports> m_reports;
+    CompletionLists m_lists;
+    CompletionState m_state;
+    std::vector<QPointer<QPlainTextEdit>> m_attached;
+    QPointer<QPlainTextEdit> m_editor;
+};
