@@ -30,7 +30,7 @@ protected:
             static const std::map<QString, QString> items = {
                 {"ORDERS",
                  "ID\\column{}\\color{clTeal}\\HINT{INTEGER}\rTOTAL\\column{}\\color{"
-                 "clTeal}\\HINT{NUMERIC(-2,15)}"},
+                 "clTeal}\\HINT{NUMERIC(18,2)}"},
                 {"CUSTOMERS",
                  "ID\\column{}\\color{clTeal}\\HINT{INTEGER}\rNAME\\column{}\\color{"
                  "clTeal}\\HINT{VARCHAR(40)}"},
@@ -249,7 +249,7 @@ TEST_F(CompletionInputTest, AliasBeforeTheLastDot) {
 TEST(CompletionTextTest, AllItemsFollowTheAlias) {
     const QStringList items{"ID\\column{}\\color{clTeal}\\HINT{INTEGER}",
                             "NAME\\column{}\\color{clTeal}\\HINT{VARCHAR(40)}",
-                            "TOTAL\\column{}\\color{clTeal}\\HINT{NUMERIC(-2,15)}"};
+                            "TOTAL\\column{}\\color{clTeal}\\HINT{NUMERIC(18,2)}"};
     EXPECT_EQ(AllItemsText(items, "o"), "ID,o.NAME,o.TOTAL");
     EXPECT_EQ(AllItemsText(items, ""), "ID,NAME,TOTAL");
     EXPECT_EQ(AllItemsText({}, "o"), "");

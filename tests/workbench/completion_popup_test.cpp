@@ -27,7 +27,7 @@ namespace {
 const QString kOrderItems =
     "ID\\column{}\\color{clTeal}\\HINT{INTEGER}\r"
     "NAME\\column{}\\color{clTeal}\\HINT{VARCHAR(40)}\r"
-    "TOTAL\\column{}\\color{clTeal}\\HINT{NUMERIC(-2,15)}";
+    "TOTAL\\column{}\\color{clTeal}\\HINT{NUMERIC(18,2)}";
 
 class CompletionPopupTest : public ::testing::Test {
 protected:
@@ -337,7 +337,7 @@ TEST_F(CompletionPopupTest, ColumnsWithTheirTypesFitTheWindow) {
     const QString items = QStringList{"客户编号\\column{}\\color{clTeal}\\HINT{INTEGER}",
                                       "客户名称\\column{}\\color{clTeal}\\HINT{VARCHAR(40)}",
                                       "所在城市\\column{}\\color{clTeal}\\HINT{VARCHAR(40)}",
-                                      "金额\\column{}\\color{clTeal}\\HINT{NUMERIC(-2,15)}",
+                                      "金额\\column{}\\color{clTeal}\\HINT{NUMERIC(18,2)}",
                                       "ID\\column{}\\color{clTeal}\\HINT{INTEGER}"}
                               .join(u'\r');
     popup.OnGetObjectItems = [&](const QString&, TtkTokenKind, const QString&) { return items; };

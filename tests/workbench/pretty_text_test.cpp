@@ -110,7 +110,7 @@ TEST(PrettyTextTest, PlainTextIsTheTextChunksAlone) {
         {"\\style{+B}x\\style{-B}y", "xy"},
         {"a\\\\b", "a\\b"},
         {"plain", "plain"},
-        {"金额\\column{}\\color{clTeal}\\HINT{NUMERIC(-2,15)}", "金额"},
+        {"金额\\column{}\\color{clTeal}\\HINT{NUMERIC(18,2)}", "金额"},
     };
     for (const PlainCase& c : cases) {
         SCOPED_TRACE(c.markup);
