@@ -1,7 +1,9 @@
 // Screenshots of the main window: starts the workbench offscreen on a temporary program folder
 // whose master database registers a fixture database, drives the windows as a user would and
-// saves what they show.   screenshot_main OUT_DIR
+// saves what they show.   screenshot_main OUT_DIR [editor]
+// With "editor" it saves the highlighted editor tabs instead of the main window pages.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -112,6 +114,64 @@ bool shootMainWindow(TF_main& window, const QString& out) {
     return ok;
 }
 
+const char* const kFirebirdScript =
+    "/* 客户统计脚本：按城市统计客户数 */\n"
+    "SET TERM ^ ;\n"
+    "CREATE PROCEDURE customer_count (city VARCHAR(40))\n"
+    "RETURNS (total INTEGER)\n"
+    "AS\n"
+    "BEGIN\n"
+    "  -- 统计一个城市的客户\n"
+    "  SELECT COUNT(*) FROM customers c WHERE c.city = :city INTO :total;\n"
+    "  SUSPEND;\n"
+    "END^\n"
+    "SET TERM ; ^\n"
+    "\n"
+    "INSERT INTO customers (id, name, city) VALUES (4, '赵六', '深圳');\n"
+    "UPDATE orders SET amount = amount * 1.05 WHERE amount > 100.50;\n"
+    "SELECT * FROM customer_count('北京');\n";
+
+const char* const kProgram =
+    "-- 订单汇总程序\n"
+    "declare @total numeric(12,2), @count int, @name nvarchar(40)\n"
+    "select @count = count(*), @total = sum(amount) from orders\n"
+    "set @count = 0\n"
+    "while @count < 3\n"
+    "begin\n"
+    "  set @count = @count + 1\n"
+    "  if @count = 2\n"
+    "    print '第二轮'\n"
+    "  else\n"
+    "    print @count\n"
+    "end\n"
+    "select @name = name from customers where id = 1\n"
+    "print '客户：' + @name  /* 显示结果 */\n";
+
+void chooseSqlType(TF_main& window, int index) {
+    auto* box = window.findChild<QComboBox*>("cmb_sql_type");
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Two editor tabs on the connected fixture: a Firebird script, then a program in msserver mode.
+bool shootHighlightedEditor(TF_main& window, const QString& out) {
+    window.resize(1280, 800);
+    window.show();
+    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
+    tree->setCurrentItem(databaseNode(window, "fixture"));
+    window.objectTree().tv_leftDblClick();
+
+    window.findChild<QToolButton*>("btn_new")->click();
+    window.activeEditorTab()->editor()->setPlainText(QString::fromUtf8(kFirebirdScript));
+    bool ok = save(window, out + "/editor_firebird.png");
+
+    window.findChild<QToolButton*>("btn_new")->click();
+    chooseSqlType(window, 1);
+    window.activeEditorTab()->editor()->setPlainText(QString::fromUtf8(kProgram));
+    ok = save(window, out + "/editor_program.png") && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +181,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const bool editor = argc > 2 && std::string(argv[2]) == "editor";
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString();
     for (const char* sub : {"/bin", "/db", "/ini"}) QDir().mkpath(QString::fromStdString(root + sub));
@@ -136,7 +197,8 @@ int main(int argc, char** argv) {
     StartInterpreter();
     bool ok = false;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {
-        ok = shootMainWindow(static_cast<TF_main&>(*window), out);
+        auto& main = static_cast<TF_main&>(*window);
+        ok = editor ? shootHighlightedEditor(main, out) : shootMainWindow(main, out);
     }
     FreeDatabaseRecs();
     FreeDataModule();

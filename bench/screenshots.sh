@@ -35,6 +35,12 @@ shoot_completion_popup() {
   echo "$OUT/completion_popup.png"
 }
 
+# --- the highlighted editor tab: a Firebird script, then a program in msserver mode ---
+shoot_highlighted_editor() {
+  cmake --build "$BUILD" --target screenshot_main >/dev/null
+  "$BUILD/bench/screenshot_main" "$OUT" editor
+}
+
 # Every shoot_* function above runs, in name order.
 for shot in $(declare -F | awk '$3 ~ /^shoot_/ {print $3}'); do
   "$shot"

@@ -16,6 +16,7 @@
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
 #include "workbench/dataset_model.h"
+#include "workbench/editor_support.h"
 #include "workbench/make_child.h"
 
 namespace {
@@ -50,6 +51,7 @@ PlainEditorTab::PlainEditorTab(Tfun_rec* entry, EditorTabHost& host, QWidget* pa
     splitter->addWidget(pgc_bottom);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    m_support = std::make_unique<SqlEditorSupport>(*edt_text);
     if (m_entry) {
         if (m_entry->program) edt_text->setPlainText(toQString(GetSourceText(m_entry->program.get())));
         setWindowTitle(toQString(m_entry->name) + "(" + QString::number(m_entry->depth) + ")");
@@ -57,6 +59,8 @@ PlainEditorTab::PlainEditorTab(Tfun_rec* entry, EditorTabHost& host, QWidget* pa
         edt_text->setEnabled(false);
     }
 }
+
+PlainEditorTab::~PlainEditorTab() = default;
 
 void PlainEditorTab::buildEditor() {
     edt_text = makeChild<QPlainTextEdit>(this, "edt_text");
@@ -85,6 +89,8 @@ void PlainEditorTab::LoadFile(const QString& path, const QString& text) {
 void PlainEditorTab::SetSqlType(std::int8_t type) {
     if (type == m_sqlType) return;
     m_sqlType = type;
+    m_support->setDialect(DialectOfSqlType(type));
+    m_support->LoadNames();
     m_host.tabStateChanged();
 }
 
@@ -92,6 +98,8 @@ void PlainEditorTab::SetDebugDatabase(Tdatabase_rec* database) {
     if (database == m_database) return;
     m_database = database;
     if (m_entry) m_entry->connection = database ? &database->connection : nullptr;
+    m_support->setDatabase(database);
+    if (m_sqlType >= 0) m_support->LoadNames();
 }
 
 // Programs ("msserver") run with the full editor tab; until then only scripts run here.

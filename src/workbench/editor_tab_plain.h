@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "interpreter/output.h"
 #include "workbench/editor_tab.h"
@@ -10,6 +11,7 @@
 
 class QPlainTextEdit;
 class QTabWidget;
+class SqlEditorSupport;
 
 class PlainEditorTab final : public QWidget,
                              public EditorTab,
@@ -19,6 +21,7 @@ class PlainEditorTab final : public QWidget,
 
 public:
     PlainEditorTab(Tfun_rec* entry, EditorTabHost& host, QWidget* parent = nullptr);
+    ~PlainEditorTab() override;
 
     QWidget* page() override { return this; }
     QPlainTextEdit* editor() override { return edt_text; }
@@ -58,6 +61,8 @@ public:
     // Removes the result pages of the previous run; the message page stays.
     void ClearResultTabs();
     int resultPageCount() const;
+    // The editor's highlighter and completion popup.
+    SqlEditorSupport& editorSupport() { return *m_support; }
 
 private:
     void buildEditor();
@@ -78,4 +83,6 @@ private:
     QTabWidget* pgc_bottom = nullptr;
     QWidget* tab_message = nullptr;
     QPlainTextEdit* mem_message = nullptr;
+    // Goes before the editor it watches (members go before the widget's children).
+    std::unique_ptr<SqlEditorSupport> m_support;
 };
