@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -242,6 +245,119 @@ TEST_F(CompletionPopupTest, RefreshAsksTheHostAgain) {
     form().popupMenu()->actions().at(1)->trigger();
     EXPECT_EQ(requests.back(), "orders|rest=yes");
     EXPECT_EQ(shownPlain().mid(0, 3), (QStringList{"ID", "NAME", "TOTAL"}));
+}
+
+TEST_F(CompletionPopupTest, TheTimerOptionCreatesAndFreesTheTimer) {
+    EXPECT_EQ(popup.timer(), nullptr);
+    TSynCompletionOptions options = kEditorCompletionOptions;
+    options.include(scoUseBuiltInTimer);
+    popup.TimerInterval = 250;
+    popup.setOptions(options);
+    ASSERT_NE(popup.timer(), nullptr);
+    EXPECT_FALSE(popup.timer()->isActive());
+    EXPECT_EQ(popup.timer()->interval(), 250);
+    EXPECT_TRUE(popup.timer()->isSingleShot());
+    popup.setOptions(kEditorCompletionOptions);
+    EXPECT_EQ(popup.timer(), nullptr);
+    // Without the timer a typed "." opens at once.
+    type("select * from orders o where o.");
+    EXPECT_TRUE(popup.isOpen());
+}
+
+TEST_F(CompletionPopupTest, WithTheTimerATypedDotWaitsAndOtherKeysStopIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        bool pending;  // the delayed opening is still to come
+        bool open;
+    };
+    const Case cases[] = {
+        {"another dot starts again", [&] { type("."); }, true, false},
+        {"a caret key", [&] { key(Qt::Key_Left); }, false, false},
+        {"a letter opens at once", [&] { type("n"); }, false, true},
+        {"the shortcut opens at once", [&] { key(Qt::Key_Space, Qt::ControlModifier); }, false,
+         true},
+        {"closing", [&] { popup.CloseCompletion(); }, false, false},
+    };
+    TSynCompletionOptions options = kEditorCompletionOptions;
+    options.include(scoUseBuiltInTimer);
+    popup.setOptions(options);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup.CloseCompletion();
+        editor.setPlainText("select * from orders o where o");
+        editor.moveCursor(QTextCursor::End);
+        type(".");
+        EXPECT_FALSE(popup.isOpen());
+        EXPECT_EQ(editor.toPlainText(), "select * from orders o where o.");
+        ASSERT_TRUE(popup.timer()->isActive());
+        EXPECT_EQ(popup.timer()->interval(), 1000);
+        c.action();
+        EXPECT_EQ(popup.timer()->isActive(), c.pending);
+        EXPECT_EQ(popup.isOpen(), c.open);
+    }
+}
+
+TEST_F(CompletionPopupTest, TheTimerOpensForTheCaretPastTheDot) {
+    TSynCompletionOptions options = kEditorCompletionOptions;
+    options.include(scoUseBuiltInTimer);
+    popup.setOptions(options);
+    popup.TimerInterval = 0;
+    editor.setPlainText("select cd$, ab$ from orders o where x");
+    editor.moveCursor(QTextCursor::End);
+    type(".");
+    EXPECT_FALSE(popup.isOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup.isOpen(); }));
+    // By then the dot is typed: the place after it offers the script's variables, where an
+    // opening at once would have looked for the object named "x".
+    EXPECT_EQ(shownPlain(), (QStringList{"ab$", "cd$"}));
+    EXPECT_EQ(form().title(), "");
+    EXPECT_EQ(QApplication::focusWidget(), &editor);
+    EXPECT_EQ(editor.toPlainText(), "select cd$, ab$ from orders o where x.");
+}
+
+TEST_F(CompletionPopupTest, TypingOpensOnlyWhileTheApplicationIsActive) {
+    EXPECT_TRUE(CompletionPopup::IsApplicationActive());  // the offscreen editor is active
+    struct Case {
+        bool active;
+        bool open;
+    };
+    QPlainTextEdit other;
+    popup.AttachEditor(&other);
+    other.show();
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.active);
+        popup.ApplicationActive = [&] { return c.active; };
+        other.clear();
+        editor.setPlainText("select * from orders o where o");
+        editor.moveCursor(QTextCursor::End);
+        key(Qt::Key_Space, Qt::ControlModifier);  // the shortcut opens in any case
+        ASSERT_TRUE(popup.isOpen());
+        ASSERT_EQ(popup.editor(), &editor);
+        // Typing in another editor opens there, or only hides the open window.
+        QTest::keyClicks(&other, "select * from cus");
+        EXPECT_EQ(popup.isOpen(), c.open);
+        EXPECT_EQ(popup.editor(), &other);
+        EXPECT_EQ(other.toPlainText(), "select * from cus");
+        if (c.open) {
+            EXPECT_EQ(form().currentString(), "cus");
+        }
+        popup.CloseCompletion();
+    }
+    // A delayed opening that falls due while the application is inactive hides the window.
+    TSynCompletionOptions options = kEditorCompletionOptions;
+    options.include(scoUseBuiltInTimer);
+    popup.setOptions(options);
+    popup.TimerInterval = 0;
+    popup.ApplicationActive = [] { return false; };
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(popup.isOpen());
+    QTest::keyClicks(&other, ".");
+    ASSERT_TRUE(popup.timer()->isActive());
+    EXPECT_TRUE(popup.isOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.timer()->isActive(); }));
+    EXPECT_FALSE(popup.isOpen());
+    EXPECT_EQ(other.toPlainText(), "select * from cus.");
 }
 
 TEST_F(CompletionPopupTest, NothingOpensInAStringOrAReadOnlyEditor) {

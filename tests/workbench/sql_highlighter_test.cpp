@@ -90,6 +90,44 @@ TEST(TSynSQLSyn, DialectChangeRepaintsWithTheNewCharacters) {
     EXPECT_FALSE(formatAt(document.firstBlock(), 2).hasProperty(QTextFormat::ForegroundBrush));
 }
 
+TEST(TSynSQLSyn, AssignCopiesAttributesAndDialectButNotTheWords) {
+    TSynSQLSyn source;
+    source.setSQLDialect(TSQLDialect::sqlInterbase6);
+    source.RebuildKeywords();
+    source.setTableNames({"ORDERS"});
+    TokenAttribute key = source.attribute(AttributeRole::Key);
+    key.foreground = "clMaroon";
+    key.bold = false;
+    key.italic = true;
+    source.setAttribute(AttributeRole::Key, key);
+
+    QTextDocument document("select a$b from orders");
+    TSynSQLSyn target(&document);
+    target.rehighlight();
+    ASSERT_EQ(formatAt(document.firstBlock(), 8).foreground().color(), colorOf("clRed"));
+    target.Assign(source);
+
+    EXPECT_EQ(target.SQLDialect(), TSQLDialect::sqlInterbase6);
+    for (int r = 0; r < kAttributeCount; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(target.attribute(AttributeRole(r)), source.attribute(AttributeRole(r)));
+    }
+    // The standard table stays until a rebuild: it has no data types, and no object names.
+    EXPECT_EQ(target.KeywordKind(u"varchar"), tkKey);
+    EXPECT_EQ(target.KeywordKind(u"orders"), tkIdentifier);
+    EXPECT_TRUE(target.syntax().TableNames().isEmpty());
+    // The text is painted again with the new key attribute and the new dialect's characters.
+    const QTextBlock block = document.firstBlock();
+    const QTextCharFormat select = formatAt(block, 0);
+    EXPECT_EQ(select.foreground().color(), colorOf("clMaroon"));
+    EXPECT_TRUE(select.fontItalic());
+    EXPECT_NE(select.fontWeight(), QFont::Bold);
+    EXPECT_FALSE(formatAt(block, 8).hasProperty(QTextFormat::ForegroundBrush));  // "a$b" one word
+
+    target.RebuildKeywords();
+    EXPECT_EQ(target.KeywordKind(u"varchar"), tkDatatype);
+}
+
 TEST(TSynSQLSyn, RebuildShowsSkippedWordsInOneWarning) {
     RecordingDialogs dialogs;
     TSynSQLSyn highlighter;

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 
 #include "workbench/command_guard.h"
@@ -144,6 +145,47 @@ void CompletionPopup::startWordReports(QPlainTextEdit* editor) {
 void CompletionPopup::setOptions(TSynCompletionOptions options) {
     m_state.Options = options;
     m_form->setOptions(options);
+    setBuiltInTimer(options.contains(scoUseBuiltInTimer));
+}
+
+void CompletionPopup::setBuiltInTimer(bool on) {
+    if (!on) {
+        m_timer.reset();
+        return;
+    }
+    if (m_timer) return;
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(TimerInterval);
+    connect(m_timer.get(), &QTimer::timeout, this, &CompletionPopup::timerTimeout);
+}
+
+void CompletionPopup::stopTimer() {
+    if (m_timer) m_timer->stop();
+}
+
+bool CompletionPopup::IsApplicationActive() {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// The opening a typed "." delayed; the caret is now past the dot.
+void CompletionPopup::timerTimeout() {
+    if (!m_editor) return;
+    bool failed = true;
+    RunGuarded([&] {
+        openByTyping(m_editor, m_timerOpening);
+        failed = false;
+    });
+    if (failed) CloseCompletion();
+}
+
+// Typing opens the window only in the application the user works in.
+void CompletionPopup::openByTyping(QPlainTextEdit* editor, QChar opening) {
+    m_editor = editor;
+    if (ApplicationActive && ApplicationActive())
+        OpenCompletion(editor, opening);
+    else
+        CloseCompletion();
 }
 
 bool CompletionPopup::isOpen() const { return m_form->isVisible(); }
@@ -207,6 +249,7 @@ std::vector<ProposalEntry> CompletionPopup::entriesOfMode() const {
 }
 
 void CompletionPopup::CloseCompletion() {
+    stopTimer();
     if (!m_form->isVisible()) return;
     // The next opening has the size the user gave the window.
     Width = m_form->width();
@@ -315,15 +358,24 @@ bool CompletionPopup::isShortcut(const QKeyEvent* event) const {
 }
 
 bool CompletionPopup::keyPressed(QPlainTextEdit* editor, QKeyEvent* event) {
+    const QString text = event->text();
+    // "." is the trigger character; any other key stops its pending opening.
+    const bool trigger = text == u"." && !hasCommandModifier(event);
+    if (!trigger) stopTimer();
     if (isShortcut(event)) {
         OpenCompletion(editor);
         return true;
     }
     if (isOpen() && editor == m_editor) return windowKeyPressed(event);
-    const QString text = event->text();
     if (text.size() != 1 || hasCommandModifier(event) || editor->isReadOnly()) return false;
     const QChar c = text[0];
-    if (!isControlChar(c) && OpensCompletion(c)) OpenCompletion(editor, c);
+    if (trigger && m_timer) {
+        m_editor = editor;
+        m_timerOpening = c;
+        m_timer->start(TimerInterval);
+    } else if (!isControlChar(c) && OpensCompletion(c)) {
+        openByTyping(editor, c);
+    }
     return false;  // the editor types the character after the popup has opened
 }
 

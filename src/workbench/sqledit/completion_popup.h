@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "workbench/sqledit/completion_window.h"
 
 class QKeyEvent;
+class QTimer;
 class SqlSyntax;
 
 class CompletionPopup : public QObject {
@@ -43,6 +45,13 @@ public:
     int Width = 260;
     int NbLinesInWindow = 8;
     QKeySequence ShortCut{Qt::CTRL | Qt::Key_Space};
+    // With scoUseBuiltInTimer a typed "." opens the window only after this many milliseconds.
+    int TimerInterval = 1000;
+    // Openings by typing happen only while this holds; otherwise an open window is hidden.
+    std::function<bool()> ApplicationActive = IsApplicationActive;
+    // The timer of delayed openings; it exists only while scoUseBuiltInTimer is set.
+    const QTimer* timer() const { return m_timer.get(); }
+    static bool IsApplicationActive();
 
     // Opens at the caret; opening is the typed character, null for the shortcut.
     void OpenCompletion(QPlainTextEdit* editor, QChar opening = {});
@@ -60,12 +69,16 @@ private slots:
     void formChosen(bool allItems);
     void formCancelled();
     void formRefreshRequested();
+    void timerTimeout();
 
 private:
     struct Reports;
 
     bool isShortcut(const QKeyEvent* event) const;
     bool keyPressed(QPlainTextEdit* editor, QKeyEvent* event);
+    void openByTyping(QPlainTextEdit* editor, QChar opening);
+    void setBuiltInTimer(bool on);
+    void stopTimer();
     bool windowKeyPressed(QKeyEvent* event);
     bool navigationKey(QKeyEvent* event);
     bool choiceKey(QKeyEvent* event);
@@ -86,4 +99,6 @@ private:
     CompletionState m_state;
     std::vector<QPointer<QPlainTextEdit>> m_attached;
     QPointer<QPlainTextEdit> m_editor;
+    std::unique_ptr<QTimer> m_timer;
+    QChar m_timerOpening;  // the "." whose delayed opening is pending
 };

@@ -232,3 +232,16 @@ QString PrettyTextPlain(const QString& text) {
         if (c.command == ChunkCommand::Text) plain += c.text;
     return plain;
 }
+
+QString ParamsDisplayText(const QStringList& items, int current) {
+    static const QString boldToggle = QStringLiteral("\\style{~B}");
+    QString text;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0) text += u' ';
+        const bool marked = i == current;
+        if (marked) text += boldToggle;
+        text += items[i];
+        if (marked) text += boldToggle;
+    }
+    return text;
+}

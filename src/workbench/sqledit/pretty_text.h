@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -60,3 +61,7 @@ bool SplitPrettyText(const QString& text, TFormatChunkList& list, ChunkFilter le
 
 // The text chunks alone, concatenated: what an entry matches and inserts as.
 QString PrettyTextPlain(const QString& text);
+
+// A parameter hint's text: the items joined by blanks, the current one (index from 0) between
+// two bold toggles; no item is marked when current is out of range.
+QString ParamsDisplayText(const QStringList& items, int current);

@@ -25,6 +25,14 @@ void TSynSQLSyn::setSQLDialect(TSQLDialect dialect) {
     rehighlight();
 }
 
+void TSynSQLSyn::Assign(const TSynSQLSyn& source) {
+    if (&source == this) return;
+    m_attributes = source.m_attributes;
+    rebuildFormats();
+    m_syntax.setDialect(source.SQLDialect());
+    rehighlight();
+}
+
 void TSynSQLSyn::RebuildKeywords() { ShowKeywordProblems(m_syntax.RebuildKeywords()); }
 
 const TokenAttribute* TSynSQLSyn::tokenAttribute(TtkTokenKind kind) const {

@@ -31,6 +31,9 @@ public:
     TSQLDialect SQLDialect() const { return m_syntax.dialect(); }
     // Repaints with the new characters; the keyword table waits for RebuildKeywords.
     void setSQLDialect(TSQLDialect dialect);
+    // Takes the source's attributes and dialect; like setSQLDialect the keyword table and the
+    // object names stay until the next RebuildKeywords.
+    void Assign(const TSynSQLSyn& source);
 
     void setOnGetExtraKeywords(SqlSyntax::ExtraKeywordsHandler handler) {
         m_syntax.setExtraKeywordsHandler(std::move(handler));
