@@ -25,6 +25,7 @@
 #include "foundation/password_store.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/registry.h"
+#include "main_window_fixture.h"
 #include "recording_dialogs.h"
 #include "support/scoped_key_folder.h"
 #include "support/temp_database.h"
@@ -38,13 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ScopedKeyFolder;
 using testing_support::TempDatabase;
-
-constexpr const char* kMasterDdl =
-    "create table databases (server_ip varchar(255), database_nm varchar(255) not null, "
-    "database_path varchar(255), user_no varchar(30), password varchar(255), "
-    "auto_login char(1))";
 
 constexpr const char* kFixtureDdl =
     "create table customers (id integer not null primary key, name varchar(40));"
@@ -59,26 +54,16 @@ constexpr const char* kFixtureDdl =
 const std::vector<QString> kAllCategories{"表", "视图", "过程", "函数", "编程", "索引",
                                           "约束", "验证", "触发器", "异常", "序列"};
 
-QStringList childTexts(const QTreeWidgetItem* node) {
-    QStringList texts;
-    for (int i = 0; i < node->childCount(); ++i) texts << node->child(i)->text(0);
-    return texts;
-}
-
 QStringList comboTexts(const QComboBox* box) {
     QStringList texts;
     for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
     return texts;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing_support::MainWindowFixture {
 protected:
-    ScopedKeyFolder keys;
-    RecordingDialogs dialogs;
-    TempDatabase master{kMasterDdl};
     TempDatabase fixture{kFixtureDdl};
     TempDatabase plain{"create table only_table (id integer)"};
-    std::unique_ptr<TF_main> window;
 
     void SetUp() override {
         fixture.connection().executeDirect(
@@ -87,67 +72,14 @@ protected:
         fixture.connection().executeDirect(
             "create trigger orders_bi for orders before insert as begin "
             "if (new.id is null) then new.id = gen_id(gen_orders, 1); end");
-        register_("", "fix", "  " + fixture.file() + "  ", EncipherPassword(fixture.password()),
-                  "Y");
-        register_("", "plain", plain.file(), "", "Y");
-        register_("", "manual", plain.file(), "", "N");
-        register_("", "broken", "/nonexistent/folder/none.fdb", "", "Y");
-        std::string error;
-        ConnectDbExpress(CreateDataModule().ado_cnt_master, "", master.file(), "sysdba", "",
-                         error);
-        ASSERT_EQ(error, "");
-        window = std::make_unique<TF_main>();
-        window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        FreeDatabaseRecs();
-        FreeDataModule();
-        ConnectionList.clear();
+        registerDatabase("", "fix", "  " + fixture.file() + "  ",
+                         EncipherPassword(fixture.password()), "Y");
+        registerDatabase("", "plain", plain.file(), "", "Y");
+        registerDatabase("", "manual", plain.file(), "", "N");
+        registerDatabase("", "broken", "/nonexistent/folder/none.fdb", "", "Y");
+        startWindow();
     }
 
-    void register_(const std::string& server, const std::string& name, const std::string& path,
-                   const std::string& password, const std::string& autoLogin) {
-        fb::Query insert(&master.connection(),
-                         "insert into databases values (:s, :n, :p, :u, :w, :a)");
-        insert.params().byName("s").setValue(fb::Value::text(server));
-        insert.params().byName("n").setValue(fb::Value::text(name));
-        insert.params().byName("p").setValue(fb::Value::text(path));
-        insert.params().byName("u").setValue(fb::Value::text("SYSDBA"));
-        insert.params().byName("w").setValue(fb::Value::text(password));
-        insert.params().byName("a").setValue(fb::Value::text(autoLogin));
-        insert.execute();
-    }
-
-    template <typename T>
-    T* child(const char* name) {
-        T* found = window->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QTreeWidget* tree() { return child<QTreeWidget>("tv_left"); }
-    QTreeWidgetItem* databaseNode(const QString& name) {
-        QTreeWidgetItem* root = window->objectTree().databaseRoot();
-        for (int i = 0; i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == name) return root->child(i);
-        ADD_FAILURE() << "no node " << name.toStdString();
-        return nullptr;
-    }
-    QTreeWidgetItem* categoryNode(const QString& database, const QString& caption) {
-        QTreeWidgetItem* node = databaseNode(database);
-        for (int i = 0; i < node->childCount(); ++i)
-            if (node->child(i)->text(0) == caption) return node->child(i);
-        ADD_FAILURE() << "no category " << caption.toStdString();
-        return nullptr;
-    }
-    void doubleClick(QTreeWidgetItem* node) {
-        tree()->setCurrentItem(node);
-        window->objectTree().tv_leftDblClick();
-    }
-    void click(QTreeWidgetItem* node) {
-        tree()->setCurrentItem(node);
-        window->objectTree().tv_leftClick();
-    }
     QStringList gridNames() {
         QStringList names;
         auto* grid = child<ObjectGrid>("cxGrid1");
