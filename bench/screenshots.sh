@@ -41,6 +41,15 @@ shoot_highlighted_editor() {
   "$BUILD/bench/screenshot_main" "$OUT" editor
 }
 
+# --- the program editor paused on a line, with two breakpoints ---
+# Its gutter test saves the editor when VELMORA_SCREENSHOT_DIR is set.
+shoot_code_editor() {
+  cmake --build "$BUILD" --target workbench_tests >/dev/null
+  VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/workbench_tests" \
+    --gtest_filter='CodeEditorTest.BreakpointsAndExecutionLineFitTheGutter' >/dev/null 2>&1
+  echo "$OUT/code_editor.png"
+}
+
 # Every shoot_* function above runs, in name order.
 for shot in $(declare -F | awk '$3 ~ /^shoot_/ {print $3}'); do
   "$shot"

@@ -18,6 +18,7 @@
 #include "workbench/dataset_model.h"
 #include "workbench/editor_support.h"
 #include "workbench/make_child.h"
+#include "workbench/program_runner.h"
 
 namespace {
 
@@ -63,7 +64,12 @@ PlainEditorTab::PlainEditorTab(Tfun_rec* entry, EditorTabHost& host, QWidget* pa
 PlainEditorTab::~PlainEditorTab() = default;
 
 void PlainEditorTab::buildEditor() {
-    edt_text = makeChild<QPlainTextEdit>(this, "edt_text");
+    edt_text = makeChild<CodeEditor>(this, "edt_text");
+    edt_text->SetBreakpointLineColor(kBreakpointLineColor);
+    // A compiled program learns each breakpoint the moment it is set or removed.
+    connect(edt_text, &CodeEditor::breakpointToggled, this, [this](int signedLine) {
+        if (m_entry && m_entry->program) SetBreakpoint(m_entry->program.get(), signedLine);
+    });
     edt_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edt_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     edt_text->setTabStopDistance(2 * edt_text->fontMetrics().horizontalAdvance(' '));
@@ -102,10 +108,10 @@ void PlainEditorTab::SetDebugDatabase(Tdatabase_rec* database) {
     if (m_sqlType >= 0) m_support->LoadNames();
 }
 
-// Programs ("msserver") run with the full editor tab; until then only scripts run here.
+// Debugging comes with the full editor tab; "执行" runs scripts and programs alike.
 ToolbarState PlainEditorTab::SyncToolbar() const {
     ToolbarState state;
-    state.run = m_sqlType != 1 && !m_running;
+    state.run = !m_running;
     return state;
 }
 
@@ -116,7 +122,6 @@ void PlainEditorTab::RunEditor() {
         return;
     }
     if (!m_entry) throw UserError("传入的参数为空!");
-    if (m_sqlType == 1) return;
     Tdatabase_rec* database = FindDatabaseRec(fromQString(m_host.databaseBoxText()));
     if (!database) {
         ShowMessageDialog(DialogType::Information, QStringLiteral("请选择要运行的数据库!"),
@@ -129,7 +134,34 @@ void PlainEditorTab::RunEditor() {
                           {DialogButton::Ok});
         return;
     }
-    runScript(*database);
+    if (m_sqlType == 1)
+        runProgram(*database);
+    else
+        runScript(*database);
+}
+
+void PlainEditorTab::runProgram(Tdatabase_rec& database) {
+    ClearResultTabs();
+    mem_message->clear();
+    {
+        // As for scripts: the tab and its connection stay while output turns the event loop.
+        ConnectionUse use(&database.connection);
+        RunningFlag running(m_running);
+        m_host.tabStateChanged();
+        const QString whole = edt_text->toPlainText();
+        const QTextCursor cursor = edt_text->textCursor();
+        const ProgramText text{
+            fromQString(whole),
+            fromQString(whole.mid(cursor.selectionStart(),
+                                  cursor.selectionEnd() - cursor.selectionStart()))};
+        try {
+            RunProgram(database, *m_entry, text, *this);
+        } catch (const UserError& e) {
+            ShowMessageDialog(DialogType::Error, toQString(e.what()), {DialogButton::Yes});
+            ShowMessageText(toQString(e.what()));
+        }
+    }
+    m_host.tabStateChanged();
 }
 
 void PlainEditorTab::runScript(Tdatabase_rec& database) {

@@ -1,11 +1,13 @@
-// The interim editor tab: a plain text editor that runs its text as a Firebird script, with
-// the message page and the result pages of the last run below it. It cannot debug yet.
+// The interim editor tab: a plain text editor that runs its text as a Firebird script or, with
+// sql type "msserver", as a program, with the message page and the result pages of the last
+// run below it. It cannot debug yet.
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
 #include "interpreter/output.h"
+#include "workbench/code_editor.h"
 #include "workbench/editor_tab.h"
 #include "workbench/script_runner.h"
 
@@ -68,6 +70,7 @@ private:
     void buildEditor();
     void buildBottomPages();
     void runScript(Tdatabase_rec& database);
+    void runProgram(Tdatabase_rec& database);
     void ShowMessageText(const QString& text);
     void addResultPage(const QString& caption, const dataset::DataSet& rows);
 
@@ -79,7 +82,7 @@ private:
     bool m_running = false;
     QString m_fileName;
 
-    QPlainTextEdit* edt_text = nullptr;
+    CodeEditor* edt_text = nullptr;
     QTabWidget* pgc_bottom = nullptr;
     QWidget* tab_message = nullptr;
     QPlainTextEdit* mem_message = nullptr;
