@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -18,6 +19,22 @@ inline void PrintRows(const dataset::DataSet& rows) {
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         for (int f = 0; f < fields; ++f) std::cout << (f ? "\t" : "") << rows.value(f).toText();
         std::cout << '\n';
+    }
+}
+
+// main() of a tool taking two file arguments: the usage on a wrong count (exit 2), the run's
+// own status, or the message of an error that escapes it (exit 1).
+inline int RunTool(int argc, char** argv, const char* usage,
+                   int (*run)(const char* first, const char* second)) {
+    if (argc != 3) {
+        std::cerr << "usage: " << usage << '\n';
+        return 2;
+    }
+    try {
+        return run(argv[1], argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
     }
 }
 

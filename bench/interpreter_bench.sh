@@ -5,36 +5,17 @@
 # Both include attaching the database. Prints the best of RUNS (5) wall times of each and the
 # ratio ours / Firebird's.   BUILD=build-x bench/interpreter_bench.sh   (default build/)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "$ROOT" && realpath -m "${BUILD:-build}")
-cmake --build "$BUILD" --target run_program >/dev/null
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/bench_common.sh" run_program
 DB="$WORK/bench.fdb"
-export ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey}
 echo "create database '$DB' default character set utf8;" | isql-fb -q >/dev/null
 
 RUNS=${RUNS:-5}
-seconds() {  # the best wall time of RUNS runs of the command, in seconds
-    local best="" start end took
-    for _ in $(seq "$RUNS"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-        if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then
-            best=$took
-        fi
-    done
-    echo "$best"
-}
-
 bench() {  # name, our program, Firebird's execute block
     local name=$1 ours theirs
     printf '%s' "$2" > "$WORK/$name.prog"
     printf 'set term ^;\n%s^\nset term ;^\n' "$3" > "$WORK/$name.sql"
-    ours=$(seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
-    theirs=$(seconds isql-fb -q "$DB" -i "$WORK/$name.sql")
+    ours=$(best_seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
+    theirs=$(best_seconds isql-fb -q "$DB" -i "$WORK/$name.sql")
     awk -v n="$name" -v o="$ours" -v f="$theirs" \
         'BEGIN { printf "%s  ours %.3f s  firebird %.3f s  ratio %.2f\n", n, o, f, o / f }'
 }

@@ -6,13 +6,8 @@
 # number of calls. Prints the peak resident size (from /usr/bin/time -v) and the best of RUNS
 # (3) wall times of each.   BUILD=build-x bench/interpreter_memory.sh   (default build/)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "$ROOT" && realpath -m "${BUILD:-build}")
-cmake --build "$BUILD" --target run_program >/dev/null
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/bench_common.sh" run_program
 DB="$WORK/memory.fdb"
-export ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey}
 echo "create database '$DB' default character set utf8;" | isql-fb -q >/dev/null
 isql-fb -q "$DB" >/dev/null <<'SQL'
 create table p_object (obj_name varchar(100) not null primary key, data blob sub_type text,
@@ -37,26 +32,12 @@ peakKb() {  # the peak resident size of one run of the command, in kilobytes
         awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 
-seconds() {  # the best wall time of RUNS runs of the command, in seconds
-    local best="" start end took
-    for _ in $(seq "$RUNS"); do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-        if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then
-            best=$took
-        fi
-    done
-    echo "$best"
-}
-
 bench() {  # name, program
     local name=$1 kb took
     printf '%s' "$2" > "$WORK/$name.prog"
     "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog" >/dev/null  # fails loudly on an error
     kb=$(peakKb "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
-    took=$(seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
+    took=$(best_seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
     awk -v n="$name" -v k="$kb" -v t="$took" \
         'BEGIN { printf "%s  peak %.1f MB  time %.3f s\n", n, k / 1024, t }'
 }

@@ -80,14 +80,5 @@ int run(const char* database, const char* programFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: run_program DATABASE PROGRAM_FILE\n";
-        return 2;
-    }
-    try {
-        return run(argv[1], argv[2]);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    }
+    return console::RunTool(argc, argv, "run_program DATABASE PROGRAM_FILE", run);
 }

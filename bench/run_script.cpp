@@ -65,14 +65,5 @@ int run(const char* database, const char* scriptFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: run_script DATABASE SCRIPT_FILE\n";
-        return 2;
-    }
-    try {
-        return run(argv[1], argv[2]);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    }
+    return console::RunTool(argc, argv, "run_script DATABASE SCRIPT_FILE", run);
 }

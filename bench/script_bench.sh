@@ -5,12 +5,7 @@
 # each, the ratio ours / isql's (goal: at most 1.1), and checks that both runs left the same
 # catalog and rows.   BUILD=build-x TABLES=40 ROWS=50 bench/script_bench.sh   (default build/)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "$ROOT" && realpath -m "${BUILD:-build}")
-cmake --build "$BUILD" --target run_script >/dev/null || { echo "building run_script failed" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey}
+source "$(dirname "$0")/bench_common.sh" run_script
 TABLES=${TABLES:-40}
 ROWS=${ROWS:-50}
 RUNS=${RUNS:-3}

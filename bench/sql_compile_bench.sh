@@ -7,32 +7,14 @@
 # empty program (attaching, starting and ending) taken off.
 #   BUILD=build-x bench/sql_compile_bench.sh   (default build/)
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(cd "$ROOT" && realpath -m "${BUILD:-build}")
-cmake --build "$BUILD" --target run_program >/dev/null
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/bench_common.sh" run_program
 DB="$WORK/bench.fdb"
-export ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey}
 
 RUNS=${RUNS:-5}
 fresh_database() {
     rm -f "$DB"
     echo "create database '$DB' default character set utf8;
           create table t (id integer, v varchar(10));" | isql-fb -q >/dev/null
-}
-seconds() {  # the best wall time of RUNS runs of the program file, in seconds
-    local best="" start end took
-    for _ in $(seq "$RUNS"); do
-        start=$(date +%s.%N)
-        "$BUILD/bench/run_program" "$DB" "$1" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-        if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then
-            best=$took
-        fi
-    done
-    echo "$best"
 }
 program() {  # file, statement, "never" to put the statements in a branch never taken
     {
@@ -50,9 +32,9 @@ bench() {  # name, statement
     program "$WORK/compile.prog" "$2" never
     program "$WORK/run.prog" "$2" always
     local empty compile run
-    empty=$(seconds "$WORK/empty.prog")
-    compile=$(seconds "$WORK/compile.prog")
-    run=$(seconds "$WORK/run.prog")
+    empty=$(best_seconds "$BUILD/bench/run_program" "$DB" "$WORK/empty.prog")
+    compile=$(best_seconds "$BUILD/bench/run_program" "$DB" "$WORK/compile.prog")
+    run=$(best_seconds "$BUILD/bench/run_program" "$DB" "$WORK/run.prog")
     awk -v n="$1" -v e="$empty" -v c="$compile" -v r="$run" \
         'BEGIN { printf "%-8s compile %.3f s  compile+run %.3f s\n", n, c - e, r - e }'
 }

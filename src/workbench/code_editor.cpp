@@ -11,13 +11,23 @@ namespace {
 
 constexpr int kGutterPadding = 4;
 
-// A background across the whole width of one line.
-QTextEdit::ExtraSelection lineSelection(const QTextBlock& block, const QColor& color) {
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(block);
-    selection.format.setBackground(color);
-    selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-    return selection;
+// A background across the whole width of one line. On a dark background (the execution
+// line's green, the breakpoints' red) the line's text is painted white as well, by a second
+// selection over the text: the highlighter's navy and maroon would not be readable there.
+void appendLineSelections(QList<QTextEdit::ExtraSelection>& selections, const QTextBlock& block,
+                          const QColor& color) {
+    QTextEdit::ExtraSelection line;
+    line.cursor = QTextCursor(block);
+    line.format.setBackground(color);
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    selections.append(line);
+    if (color.lightness() >= 140 || block.length() <= 1) return;
+    QTextEdit::ExtraSelection text;
+    text.cursor = QTextCursor(block);
+    text.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    text.format.setBackground(color);
+    text.format.setForeground(Qt::white);
+    selections.append(text);
 }
 
 int digitCount(int number) {
@@ -235,7 +245,7 @@ void CodeEditor::breakpointsMayHaveChanged() {
     emit breakpointsChanged();
 }
 
-// One selection per coloured line, so the line's winner alone shows.
+// One colour per line, so the line's winner alone shows.
 void CodeEditor::updateLineColors() {
     const int caretLine = textCursor().blockNumber() + 1;
     std::set<int> lines(m_breakpoints);
@@ -245,7 +255,7 @@ void CodeEditor::updateLineColors() {
     for (int line : lines) {
         const QColor color = lineColor(line, caretLine);
         const QTextBlock block = blockOfLine(line);
-        if (color.isValid() && block.isValid()) selections.append(lineSelection(block, color));
+        if (color.isValid() && block.isValid()) appendLineSelections(selections, block, color);
     }
     setExtraSelections(selections);
 }

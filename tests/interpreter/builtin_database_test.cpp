@@ -86,8 +86,6 @@ protected:
     }
 
     void SetUp() override {
-        m_previousLayer = InterpreterSql;
-        InterpreterSql = &FirebirdSqlLayer();
         RowsTotal = 0;
         main.startTransaction();
         other.startTransaction();
@@ -98,7 +96,6 @@ protected:
         ResetResultPages(&window);
         if (main.inTransaction()) main.rollback();
         if (other.inTransaction()) other.rollback();
-        InterpreterSql = m_previousLayer;
         RunTest::TearDown();
     }
 
@@ -154,7 +151,7 @@ protected:
     RecordingWindow window;
 
 private:
-    SqlLayer* m_previousLayer = nullptr;
+    run_harness::FirebirdSqlInstalled m_sqlLayer;
 };
 
 // ---- object_id, sp_id, TableExists ----

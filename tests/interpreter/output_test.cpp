@@ -105,13 +105,10 @@ protected:
         database = nullptr;
     }
     void SetUp() override {
-        m_previousLayer = InterpreterSql;
-        InterpreterSql = &FirebirdSqlLayer();
         database->connection().startTransaction();
     }
     void TearDown() override {
         if (database->connection().inTransaction()) database->connection().rollback();
-        InterpreterSql = m_previousLayer;
         RunTest::TearDown();
     }
 
@@ -122,7 +119,7 @@ protected:
     static inline testing_support::TempDatabase* database = nullptr;
 
 private:
-    SqlLayer* m_previousLayer = nullptr;
+    run_harness::FirebirdSqlInstalled m_sqlLayer;
 };
 
 TEST_F(WindowResultPagesTest, NewWindowAtTheAddressOfADestroyedOneStartsAtTheFirstPage) {

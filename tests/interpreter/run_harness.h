@@ -14,6 +14,8 @@
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 #include "interpreter/registry.h"
+#include "interpreter/sql_layer.h"
+#include "interpreter/sql_statements.h"
 #include "platform/dataset/data_set.h"
 
 namespace run_harness {
@@ -57,6 +59,18 @@ inline Tnode_rec* firstNodeOfKind(Tuser_fun* program, std::uint8_t kind) {
     });
     return found;
 }
+
+// Installs the Firebird SQL layer for the life of a fixture and puts the previous one back.
+class FirebirdSqlInstalled {
+public:
+    FirebirdSqlInstalled() : m_previous(InterpreterSql) { InterpreterSql = &FirebirdSqlLayer(); }
+    ~FirebirdSqlInstalled() { InterpreterSql = m_previous; }
+    FirebirdSqlInstalled(const FirebirdSqlInstalled&) = delete;
+    FirebirdSqlInstalled& operator=(const FirebirdSqlInstalled&) = delete;
+
+private:
+    SqlLayer* m_previous;
+};
 
 struct Outcome {
     std::string printed;

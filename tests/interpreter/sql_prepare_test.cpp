@@ -38,13 +38,8 @@ protected:
         delete database;
         database = nullptr;
     }
-    void SetUp() override {
-        m_previousLayer = InterpreterSql;
-        InterpreterSql = &FirebirdSqlLayer();
-    }
     void TearDown() override {
         if (conn.inTransaction()) conn.rollback();
-        InterpreterSql = m_previousLayer;
         RunTest::TearDown();
     }
 
@@ -70,7 +65,7 @@ protected:
     fb::Connection& conn = database->connection();
 
 private:
-    SqlLayer* m_previousLayer = nullptr;
+    run_harness::FirebirdSqlInstalled m_sqlLayer;
 };
 
 testing_support::TempDatabase* SqlPrepareTest::database = nullptr;

@@ -88,14 +88,11 @@ protected:
     }
 
     void SetUp() override {
-        m_previousLayer = InterpreterSql;
-        InterpreterSql = &FirebirdSqlLayer();
         RowsTotal = 0;
         conn.startTransaction();
     }
     void TearDown() override {
         if (conn.inTransaction()) conn.rollback();
-        InterpreterSql = m_previousLayer;
         LastSqlError.clear();
         RunTest::TearDown();
     }
@@ -140,7 +137,7 @@ protected:
     fb::Connection& conn = database->connection();
 
 private:
-    SqlLayer* m_previousLayer = nullptr;
+    run_harness::FirebirdSqlInstalled m_sqlLayer;
 };
 
 testing_support::TempDatabase* SqlStatementTest::database = nullptr;

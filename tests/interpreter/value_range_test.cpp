@@ -28,12 +28,6 @@ class ValueRange : public run_harness::RunTest {
 protected:
     void SetUp() override {
         CurrentConnection = &conn;
-        m_previousLayer = InterpreterSql;
-        InterpreterSql = &FirebirdSqlLayer();
-    }
-    void TearDown() override {
-        InterpreterSql = m_previousLayer;
-        RunTest::TearDown();
     }
 
     // Runs the program inside a transaction that is rolled back after the rows are read.
@@ -69,7 +63,7 @@ protected:
         "create table p_object (obj_name varchar(100) not null primary key, "
         "data blob sub_type text, flag varchar(20))"};
     fb::Connection& conn = db.connection();
-    SqlLayer* m_previousLayer = nullptr;
+    run_harness::FirebirdSqlInstalled m_sqlLayer;
 };
 
 TEST_F(ValueRange, IntegersStayWithin32BitsOnEveryPath) {

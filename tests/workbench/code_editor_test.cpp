@@ -45,17 +45,35 @@ protected:
                           QPoint(editor.gutter()->width() / 2, gutterY(line)));
     }
 
-    // The background the extra selections give the line, or an invalid colour.
+    // The background the extra selections give the line, or an invalid colour. A line has one
+    // full-width colour; the selection over its text, when there is one, repeats that colour.
     QColor background(int line) {
         QColor color;
         int found = 0;
-        for (const QTextEdit::ExtraSelection& selection : editor.extraSelections())
-            if (selection.cursor.blockNumber() == line - 1) {
+        for (const QTextEdit::ExtraSelection& selection : editor.extraSelections()) {
+            if (selection.cursor.blockNumber() != line - 1) continue;
+            if (selection.format.boolProperty(QTextFormat::FullWidthSelection)) {
                 color = selection.format.background().color();
                 ++found;
             }
-        EXPECT_LE(found, 1) << "one selection per line";
+        }
+        for (const QTextEdit::ExtraSelection& selection : editor.extraSelections()) {
+            if (selection.cursor.blockNumber() != line - 1 ||
+                selection.format.boolProperty(QTextFormat::FullWidthSelection))
+                continue;
+            EXPECT_EQ(selection.format.background().color(), color) << "line " << line;
+        }
+        EXPECT_LE(found, 1) << "one colour per line";
         return color;
+    }
+
+    // The colour the line's text is painted in over its line colour; invalid for none.
+    QColor textColor(int line) {
+        for (const QTextEdit::ExtraSelection& selection : editor.extraSelections())
+            if (selection.cursor.blockNumber() == line - 1 &&
+                !selection.format.boolProperty(QTextFormat::FullWidthSelection))
+                return selection.format.foreground().color();
+        return {};
     }
 
     // Inserts the text at a line and column, as typing or pasting there would.
@@ -273,11 +291,14 @@ TEST_F(CodeEditorTest, CaretLineColourRanksBelowTheOthers) {
     editor.setActiveLineColor(caret);
     editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(1)));
     EXPECT_EQ(background(2), caret);
+    EXPECT_FALSE(textColor(2).isValid());  // a light line keeps the highlighter's colours
     editor.ToggleEditorBreakpoint(2, true);
     EXPECT_EQ(background(2), kBreakpointLineColor);
+    EXPECT_EQ(textColor(2), QColor(Qt::white));  // readable on red
     editor.SetExecutionLineColor(kExecutionLineColor);
     editor.SetExecutionLine(2);
     EXPECT_EQ(background(2), kExecutionLineColor);
+    EXPECT_EQ(textColor(2), QColor(Qt::white));
     editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(0)));
     EXPECT_EQ(background(1), caret);
 }

@@ -6,20 +6,15 @@
 
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/error.h"
+#include "support/field_def_builder.h"
 
 using dataset::DataSet;
 using dataset::Event;
 using dataset::UpdateStatus;
 using fb::Value;
+using testing_support::field;
 
 namespace {
-
-fb::FieldDef field(const char* name, fb::DataType type) {
-    fb::FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // Three rows: (1, "Alpha"), (2, "beta"), (3, null).
 fb::ResultSet threeRows() {

@@ -4,23 +4,18 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/provider.h"
 #include "platform/fb/query.h"
+#include "support/field_def_builder.h"
 #include "support/scoped_locale.h"
 #include "support/temp_database.h"
 
 using dataset::DataSet;
 using fb::Value;
+using testing_support::field;
 using testing_support::kTestLocales;
 using testing_support::ScopedLocale;
 using testing_support::TempDatabase;
 
 namespace {
-
-fb::FieldDef field(const char* name, fb::DataType type) {
-    fb::FieldDef f;
-    f.name = name;
-    f.type = type;
-    return f;
-}
 
 // (1, 1.5, "Izmir"), (2, 2.25, "istanbul"), (3, -0.5, "Ankara").
 fb::ResultSet cities() {
