@@ -9,6 +9,7 @@
 #include "interpreter/error.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/runtime_error.h"
+#include "placed_node.h"
 #include "platform/fb/query.h"
 #include "run_harness.h"
 #include "support/temp_database.h"
@@ -48,16 +49,9 @@ protected:
 };
 
 TEST(ErrorPlace, RaisedErrorsCarryTheNodeOrTheGivenPlace) {
-    Tfun_rec entry;
-    entry.name = "p_calc";
-    entry.program = CreateUserFun("select 1\nselect x", &entry, nullptr);
-    Tuser_fun* program = entry.program.get();
-    Tstatement_rec* token = program->token_records.create();
-    token->line = 2;
-    token->column = 8;
-    Tnode_rec* node = NewNode(program, 5);
-    node->line = 2;
-    node->first_token = token;
+    PlacedNode placed;
+    Tfun_rec& entry = placed.entry;
+    Tnode_rec* node = placed.node;
 
     const InterpreterError placedInner("inner", ErrorPlace{"callee", 7, 3});
     const InterpreterError placelessInner("inner");

@@ -4,20 +4,14 @@
 #include "interpreter/fun_rec.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/runtime_error.h"
+#include "placed_node.h"
 
 namespace {
 
 TEST(RuntimeError, NamesTheProgramAndThePlace) {
-    Tfun_rec entry;
-    entry.name = "p_calc";
-    entry.program = CreateUserFun("select 1\nselect x", &entry, nullptr);
-    Tuser_fun* program = entry.program.get();
-    Tstatement_rec* token = program->token_records.create();
-    token->line = 2;
-    token->column = 8;
-    Tnode_rec* node = NewNode(program, 5);
-    node->line = 2;
-    node->first_token = token;
+    PlacedNode placed;
+    Tfun_rec& entry = placed.entry;
+    Tnode_rec* node = placed.node;
 
     struct Case {
         const char* name;

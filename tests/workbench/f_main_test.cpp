@@ -80,13 +80,6 @@ protected:
         startWindow();
     }
 
-    QStringList gridNames() {
-        QStringList names;
-        auto* grid = child<ObjectGrid>("cxGrid1");
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            names << grid->model()->index(row, 0).data().toString().trimmed();
-        return names;
-    }
     QString statusText() { return child<QLabel>("StatusBar1Panel0")->text(); }
     std::vector<QString> messageTexts() const {
         std::vector<QString> texts;
