@@ -24,6 +24,8 @@ struct ToolbarState {
     bool operator==(const ToolbarState&) const = default;
 };
 
+class EditorTab;
+
 // What a tab needs of the main window.
 class EditorTabHost {
 public:
@@ -32,6 +34,11 @@ public:
     virtual QString databaseBoxText() const = 0;
     // The tab's state changed: the toolbar follows it when the tab is active.
     virtual void tabStateChanged() = 0;
+    // The tab whose debugging session runs; while there is one, every editor is read-only.
+    virtual EditorTab* debugOwner() const = 0;
+    virtual void SetDebugOwner(EditorTab* tab) = 0;
+    // Hides or shows again a docked tab whose program waits in a traced call.
+    virtual void setTabVisible(EditorTab* tab, bool visible) = 0;
 };
 
 class EditorTab {

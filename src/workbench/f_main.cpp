@@ -28,11 +28,12 @@
 #include "interpreter/registry.h"
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
-#include "workbench/editor_tab_plain.h"
+#include "workbench/f_debug.h"
 #include "workbench/make_child.h"
 #include "workbench/object_grid.h"
 #include "workbench/object_tree.h"
 #include "workbench/script_files.h"
+#include "workbench/trace_host.h"
 
 namespace {
 
@@ -58,10 +59,13 @@ TF_main::TF_main(QWidget* parent)
     buildStatusBar();
     buildFileDialogs();
     connectToolbar();
+    m_traceHost = std::make_unique<WorkbenchTraceHost>(
+        static_cast<EditorTabHost&>(*this), this, [this](Tfun_rec* entry) { return dockNewTab(entry); });
 }
 
 // The tabs go before the records their entries point at; the grid lets go of its dataset.
 TF_main::~TF_main() {
+    m_traceHost.reset();
     cxGrid1->setDataSet(nullptr);
     for (EditorTab* tab : m_tabs) {
         if (Tfun_rec* entry = tab->registryEntry()) {
@@ -146,6 +150,12 @@ void TF_main::buildToolbar() {
     btn_trace = addToolButton("btn_trace", "逐步");
     btn_continue = addToolButton("btn_continue", "继续");
     btn_end = addToolButton("btn_end", "结束");
+    // A button's key works only while the button is enabled, so keys follow the toolbar.
+    btn_beg->setShortcut(Qt::Key_F9);
+    btn_step->setShortcut(Qt::Key_F8);
+    btn_trace->setShortcut(Qt::Key_F7);
+    btn_continue->setShortcut(Qt::Key_F5);
+    btn_end->setShortcut(Qt::Key_F6);
     ToolBar1->addSeparator();
     btn_run = addToolButton("btn_run", "执行");
     ToolBar1->addSeparator();
@@ -279,15 +289,32 @@ Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& tex
     if (!entry) return nullptr;
     EditorTab* tab = tabOfEntry(entry);
     if (!tab) {
-        auto* made = new PlainEditorTab(entry, *this);
+        TF_debug* made = dockNewTab(entry);
         entry->window = made;
-        m_tabs.push_back(made);
         tab = made;
     }
     if (!file.empty() && QFileInfo::exists(toQString(file))) loadFile(*tab, entry, file);
     showEditorTab(tab, sqlType, typeLock);
     pg_mainChange();
     return entry;
+}
+
+// A tab for the entry, docked when it is shown; its caption follows the tab's title.
+TF_debug* TF_main::dockNewTab(Tfun_rec* entry) {
+    auto* tab = new TF_debug(entry, *this);
+    connect(tab, &QWidget::windowTitleChanged, this, [this, tab](const QString& title) {
+        const int index = pg_main->indexOf(tab);
+        if (index >= 0 && tab->fileName().isEmpty()) pg_main->setTabText(index, title);
+    });
+    m_tabs.push_back(tab);
+    return tab;
+}
+
+void TF_main::setTabVisible(EditorTab* tab, bool visible) {
+    const int index = pg_main->indexOf(tab->page());
+    if (index < 0) return;
+    pg_main->setTabVisible(index, visible);
+    if (visible) pg_main->setCurrentIndex(index);
 }
 
 void TF_main::loadFile(EditorTab& tab, Tfun_rec* entry, const std::string& file) {
@@ -415,13 +442,11 @@ void TF_main::btn_newClick() {
     RunGuarded([&] { OpenEditorTab("", "", "", 0, 0); });
 }
 
+// The tab makes itself the debug owner, and gives it up again when the start fails.
 void TF_main::btn_begClick() {
     EditorTab* tab = activeEditorTab();
     if (!tab) return;
-    SetDebugOwner(tab);
     RunGuarded([&] { tab->BeginDebug(); });
-    // A start that failed leaves no session: the editors become writable again.
-    if (!tab->debugging()) SetDebugOwner(nullptr);
     syncToolbar(tab);
 }
 
@@ -437,10 +462,8 @@ void TF_main::btn_stepClick() { debugCommand(&EditorTab::StepDebug); }
 void TF_main::btn_traceClick() { debugCommand(&EditorTab::TraceDebug); }
 void TF_main::btn_continueClick() { debugCommand(&EditorTab::ContinueDebug); }
 
-void TF_main::btn_endClick() {
-    debugCommand(&EditorTab::EndDebug);
-    if (activeEditorTab()) SetDebugOwner(nullptr);
-}
+// The tab gives up being the debug owner once its session has ended.
+void TF_main::btn_endClick() { debugCommand(&EditorTab::EndDebug); }
 
 void TF_main::btn_runClick() {
     EditorTab* tab = activeEditorTab();

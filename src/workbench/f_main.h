@@ -25,7 +25,9 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TF_debug;
 class Tdatabase_rec;
+class WorkbenchTraceHost;
 struct Tfun_rec;
 
 class TF_main : public QMainWindow, private EditorTabHost {
@@ -39,13 +41,13 @@ public:
                             const std::string& file, std::int8_t sqlType, std::uint8_t typeLock);
     Tdatabase_rec* TargetDatabase() const;
     bool RequireTargetDatabase();
-    void SetDebugOwner(EditorTab* tab);
+    void SetDebugOwner(EditorTab* tab) override;
     void ShowDebugOwner();
     void SetTabDatabase(Tdatabase_rec* database);
     void ShowRecordPosition(const dataset::DataSet* data);
     void pg_mainChange();
 
-    EditorTab* debugOwner() const { return m_debugOwner; }
+    EditorTab* debugOwner() const override { return m_debugOwner; }
     EditorTab* activeEditorTab() const;
     ObjectTree& objectTree() const { return *m_tree; }
     dataset::DataSet& masterDataSet() { return dbc_m; }
@@ -89,9 +91,11 @@ private:
     // EditorTabHost
     QString databaseBoxText() const override;
     void tabStateChanged() override;
+    void setTabVisible(EditorTab* tab, bool visible) override;
 
     EditorTab* tabOfPage(QWidget* page) const;
     EditorTab* tabOfEntry(const Tfun_rec* entry) const;
+    TF_debug* dockNewTab(Tfun_rec* entry);
     void applyToolbar(const ToolbarState& state);
     void syncToolbar(EditorTab* tab);
     void showEditorTab(EditorTab* tab, std::int8_t sqlType, std::uint8_t typeLock);
@@ -108,6 +112,7 @@ private:
     // In the order they were docked; their pages belong to pg_main.
     std::vector<EditorTab*> m_tabs;
     bool m_shown = false;
+    std::unique_ptr<WorkbenchTraceHost> m_traceHost;
 
     QToolBar* ToolBar1 = nullptr;
     QComboBox* cmb_database = nullptr;

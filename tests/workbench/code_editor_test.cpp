@@ -15,7 +15,7 @@
 #include "interpreter/debugger.h"
 #include "interpreter/fun_rec.h"
 #include "main_window_fixture.h"
-#include "workbench/editor_tab_plain.h"
+#include "workbench/f_debug.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ protected:
 
 TEST_F(CodeEditorInTabTest, GutterTogglesReachTheProgram) {
     child<QToolButton>("btn_new")->click();
-    auto* tab = dynamic_cast<PlainEditorTab*>(window->activeEditorTab());
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
     ASSERT_NE(tab, nullptr);
     auto* editor = tab->findChild<CodeEditor*>("edt_text");
     ASSERT_NE(editor, nullptr);

@@ -19,7 +19,7 @@
 #include "foundation/globals.h"
 #include "foundation/password_store.h"
 #include "main_window_fixture.h"
-#include "workbench/editor_tab_plain.h"
+#include "workbench/f_debug.h"
 #include "workbench/sqledit/completion_popup.h"
 #include "workbench/sqledit/sql_highlighter.h"
 
@@ -40,7 +40,7 @@ class EditorSupportTest : public testing_support::MainWindowFixture {
 protected:
     TempDatabase fixture{kFixtureDdl};
     TempDatabase other{"create table only_table (id integer)"};
-    PlainEditorTab* tab = nullptr;
+    TF_debug* tab = nullptr;
 
     void SetUp() override {
         registerDatabase("", "other", other.file(), EncipherPassword(other.password()), "Y");
@@ -56,7 +56,7 @@ protected:
 
     void newTab() {
         child<QToolButton>("btn_new")->click();
-        tab = dynamic_cast<PlainEditorTab*>(window->activeEditorTab());
+        tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
         ASSERT_NE(tab, nullptr);
         tab->editor()->setFocus();
         QApplication::processEvents();
@@ -164,7 +164,7 @@ TEST_F(EditorSupportTest, ADotAfterAnAliasOffersTheTableColumnsFromTheCatalog) {
     QTest::keyClick(tab->editor(), Qt::Key_Down);
     QTest::keyClick(tab->editor(), Qt::Key_Return);
     EXPECT_FALSE(popup().isOpen());
-    EXPECT_EQ(tab->editor()->toPlainText(), "select * from customers c where c.NAME");
+    EXPECT_EQ(tab->editor()->toPlainText(), "select * from customers c where c.NAME\n");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -8,7 +8,7 @@
 
 #include "main_window_fixture.h"
 #include "platform/fb/query.h"
-#include "workbench/editor_tab_plain.h"
+#include "workbench/f_debug.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_F(EditorTabRunTest, ScriptsWithNothingToRunAndALongScript) {
         {"ten thousand statements", insertScript(10000), "影响行数:1", 10000},
     };
     child<QToolButton>("btn_new")->click();
-    auto* tab = dynamic_cast<PlainEditorTab*>(window->activeEditorTab());
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
     ASSERT_NE(tab, nullptr);
     auto* memo = tab->findChild<QPlainTextEdit*>("mem_message");
     ASSERT_NE(memo, nullptr);
@@ -79,7 +79,8 @@ TEST_F(EditorTabRunTest, ANewTabTakesTheKeyboard) {
     QTest::mouseClick(child<QToolButton>("btn_new"), Qt::LeftButton);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "select 1");
-    EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QStringLiteral("select 1"));
+    // A tab's text is its program's source and a line break.
+    EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QStringLiteral("select 1\n"));
 }
 
 }  // namespace

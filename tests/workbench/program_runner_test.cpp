@@ -25,7 +25,7 @@
 #include "recording_dialogs.h"
 #include "support/temp_database.h"
 #include "workbench/connection_use.h"
-#include "workbench/editor_tab_plain.h"
+#include "workbench/f_debug.h"
 #include "workbench/qt_text.h"
 
 using testing_support::TempDatabase;
@@ -52,6 +52,10 @@ class FixedHost final : public EditorTabHost {
 public:
     QString databaseBoxText() const override { return QString::fromUtf8(kDatabaseName); }
     void tabStateChanged() override {}
+    EditorTab* debugOwner() const override { return owner; }
+    void SetDebugOwner(EditorTab* tab) override { owner = tab; }
+    void setTabVisible(EditorTab*, bool) override {}
+    EditorTab* owner = nullptr;
 };
 
 class ProgramRunnerTest : public ::testing::Test {
@@ -114,7 +118,7 @@ protected:
 
 // The tab's own pages: print and row counts on the message page, a select on "数据1".
 TEST_F(ProgramRunnerTest, TabShowsOutputOnItsMessagePageAndResultPages) {
-    PlainEditorTab tab(newEntry(), host);
+    TF_debug tab(newEntry(), host);
     tab.SetSqlType(1);
     ASSERT_TRUE(tab.SyncToolbar().run);
     tab.editor()->setPlainText(
@@ -141,7 +145,7 @@ TEST_F(ProgramRunnerTest, TabShowsOutputOnItsMessagePageAndResultPages) {
 
 // A failing run: an error box, the error on the message page, its inserts rolled back.
 TEST_F(ProgramRunnerTest, TabErrorRollsBackAndIsShown) {
-    PlainEditorTab tab(newEntry(), host);
+    TF_debug tab(newEntry(), host);
     tab.SetSqlType(1);
     tab.editor()->setPlainText(
         "insert into t values (1)\nprint 'before'\ndeclare @i int = 0\nset @i = 1 / @i");
@@ -288,7 +292,8 @@ TEST_F(ProgramRunFromWindowTest, RunButtonRunsTheProgramOfAnMsserverTab) {
     EditorTab* tab = window->activeEditorTab();
     ASSERT_EQ(tab->sqlType(), 1);
     EXPECT_TRUE(child<QToolButton>("btn_run")->isEnabled());
-    EXPECT_FALSE(child<QToolButton>("btn_beg")->isEnabled());
+    // A program can be debugged.
+    EXPECT_TRUE(child<QToolButton>("btn_beg")->isEnabled());
     tab->editor()->setPlainText("declare @n int = 6\nset @n = @n * 7\nprint @n");
     child<QToolButton>("btn_run")->click();
     EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();

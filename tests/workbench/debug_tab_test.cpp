@@ -1,0 +1,483 @@
+// Debugging in an editor tab, driven through the main window's toolbar and keys against an
+// embedded database: stepping, breakpoints, the grids, errors, tracing into stored programs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "interpreter/debugger.h"
+#include "interpreter/fun_rec.h"
+#include "interpreter/interpreter_lifetime.h"
+#include "main_window_fixture.h"
+#include "workbench/connection_use.h"
+#include "workbench/f_debug.h"
+#include "workbench/qt_text.h"
+
+namespace {
+
+using testing_support::MainWindowFixture;
+using testing_support::TempDatabase;
+
+class DebugTabTest : public MainWindowFixture {
+protected:
+    TempDatabase target{
+        "create table p_object (obj_name varchar(100) not null primary key, "
+        "data blob sub_type text, flag varchar(20));"
+        "create table t (a integer)"};
+
+    void SetUp() override {
+        StartInterpreter();
+        registerDatabase("", "target", target.file(), "", "Y");
+        startWindow();
+        doubleClick(databaseNode("target"));
+        ASSERT_TRUE(FindDatabaseRec("target")->connection.connected());
+    }
+    void TearDown() override {
+        window.reset();
+        EXPECT_EQ(EndInterpreter(), "");
+        MainWindowFixture::TearDown();
+    }
+
+    // A new tab of sql type "msserver" holding the text.
+    TF_debug* programTab(const QString& text) {
+        child<QToolButton>("btn_new")->click();
+        auto* sqlType = child<QComboBox>("cmb_sql_type");
+        sqlType->setCurrentIndex(1);
+        emit sqlType->activated(1);
+        auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+        EXPECT_NE(tab, nullptr);
+        if (tab) tab->editor()->setPlainText(text);
+        return tab;
+    }
+
+    // Stores a create procedure into the target's p_object, as "执行" does.
+    void storeProgram(const QString& text) {
+        TF_debug* tab = programTab(text);
+        press("btn_run");
+        ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+
+    void press(const char* button) {
+        auto* b = child<QToolButton>(button);
+        EXPECT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+    bool enabled(const char* button) { return child<QWidget>(button)->isEnabled(); }
+
+    // The toolbar of a session: the four resume and end buttons, nothing else of the tab.
+    void expectDebugToolbar(bool debugging) {
+        for (const char* name : {"btn_step", "btn_trace", "btn_continue", "btn_end"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(enabled(name), debugging);
+        }
+        for (const char* name : {"btn_beg", "btn_run", "btn_find", "btn_replace"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(enabled(name), !debugging);
+        }
+        if (debugging) EXPECT_FALSE(enabled("cmb_sql_type"));
+    }
+
+    // A session that ended left nothing behind: no owner, no green line, writable editors,
+    // the toolbar back, the connection free.
+    void expectNoSession(TF_debug* tab) {
+        EXPECT_FALSE(tab->debugging());
+        EXPECT_EQ(window->debugOwner(), nullptr);
+        EXPECT_EQ(tab->codeEditor()->ExecutionLine(), -1);
+        EXPECT_FALSE(tab->editor()->isReadOnly());
+        expectDebugToolbar(false);
+        EXPECT_FALSE(FindDatabaseRec("target")->connection.inTransaction());
+    }
+
+    static int caretLine(TF_debug* tab) { return tab->editor()->textCursor().blockNumber() + 1; }
+
+    static QStringList column(dataset::DataSet& grid, const char* field) {
+        QStringList values;
+        for (int row = 1; row <= grid.recordCount(); ++row) {
+            grid.setRecNo(row);
+            values << toQString(grid.value(field).text());
+        }
+        return values;
+    }
+    static QString valueOf(dataset::DataSet& grid, const std::string& name) {
+        if (!grid.locate("var_no", fb::Value::text(name))) return "<none>";
+        return toQString(grid.value("var_value").text());
+    }
+
+    // Types a value into the parameter grid's row of the name, as the user edits the cell.
+    static void typeParameter(TF_debug* tab, const QString& name, const QString& value) {
+        auto* grid = tab->findChild<QTableView*>("grd_input");
+        QAbstractItemModel* model = grid->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() != name) continue;
+            ASSERT_TRUE(model->flags(model->index(row, 2)) & Qt::ItemIsEditable);
+            ASSERT_TRUE(model->setData(model->index(row, 2), value, Qt::EditRole));
+            return;
+        }
+        ADD_FAILURE() << "no parameter row " << name.toStdString();
+    }
+
+    // Acts in the window of the next traced call once it is up; the flag turns true then.
+    std::shared_ptr<bool> inCalleeWindow(std::function<void(TF_debug&)> act) {
+        auto shown = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [shown, act = std::move(act)] {
+            auto* callee = dynamic_cast<TF_debug*>(QApplication::activeModalWidget());
+            if (!callee) return;
+            *shown = true;
+            QPointer<TF_debug> alive(callee);
+            act(*callee);
+            // A window the test left open would keep its call waiting for ever.
+            if (alive && alive->isVisible()) {
+                ADD_FAILURE() << "the traced call's window is still open";
+                if (alive->debugging()) alive->EndDebug();
+                if (alive && alive->isVisible()) alive->close();
+            }
+        });
+        return shown;
+    }
+    // Steps the traced call's window until its program ends and the window closes.
+    static void stepToTheEnd(TF_debug& callee) {
+        QPointer<TF_debug> alive(&callee);
+        for (int i = 0; i < 50 && alive && alive->isVisible(); ++i) alive->StepDebug();
+    }
+};
+
+const char* const kThreeSteps = "-- counts\n\ndeclare @a int = 1\nset @a = @a + 1\nprint @a\n";
+
+TEST_F(DebugTabTest, StepsLineByLineWhileTheToolbarAndGridsFollow) {
+    TF_debug* tab = programTab(kThreeSteps);
+    expectDebugToolbar(false);
+
+    press("btn_beg");
+    ASSERT_TRUE(tab->debugging()) << (dialogs.messages.empty() ? "" : messageTexts().front().toStdString());
+    EXPECT_EQ(window->debugOwner(), tab);
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 3);
+    EXPECT_EQ(caretLine(tab), 3);
+    EXPECT_TRUE(tab->editor()->isReadOnly());
+    expectDebugToolbar(true);
+    // The system variables come first, then the program's own.
+    const QStringList names = column(tab->localGrid(), "var_no");
+    ASSERT_GE(names.size(), 5);
+    EXPECT_EQ(names.front(), "@@fetch_status");
+    EXPECT_EQ(names.back(), "@a");
+
+    press("btn_step");
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 4);
+    EXPECT_EQ(valueOf(tab->localGrid(), "@a"), "1");
+    press("btn_step");
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 5);
+    EXPECT_EQ(valueOf(tab->localGrid(), "@a"), "2");
+    press("btn_step");
+
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "2");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DebugTabTest, BreakpointsSetBeforeTheStartSurviveItsCompile) {
+    TF_debug* tab = programTab(kThreeSteps);
+    // As a click in the gutter sets it.
+    tab->codeEditor()->ToggleEditorBreakpoint(5, true);
+
+    press("btn_beg");
+    press("btn_continue");
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 5);
+    EXPECT_EQ(valueOf(tab->localGrid(), "@a"), "2");
+    // Removed while paused: the next continue runs to the end.
+    tab->codeEditor()->ToggleEditorBreakpoint(5, false);
+    press("btn_continue");
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "2");
+}
+
+TEST_F(DebugTabTest, TypedParameterValuesReachTheParameterOfTheirName) {
+    TF_debug* tab = programTab(
+        "create procedure pp(@a int, @b varchar(10)) as\nbegin\n  print @b\n  print @a\nend");
+    press("btn_beg");
+    ASSERT_TRUE(tab->debugging());
+    EXPECT_EQ(column(tab->inputGrid(), "var_no"), (QStringList{"@a", "@b"}));
+    typeParameter(tab, "@a", "7");
+    typeParameter(tab, "@b", "x");
+    press("btn_continue");
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "x\n7");
+
+    // The parameters change places; the grid's rows keep theirs, and values still go by name.
+    tab->editor()->setPlainText(
+        "create procedure pp(@b varchar(10), @a int) as\nbegin\n  print @b\n  print @a\nend");
+    press("btn_beg");
+    EXPECT_EQ(column(tab->inputGrid(), "var_no"), (QStringList{"@a", "@b"}));
+    typeParameter(tab, "@a", "3");
+    typeParameter(tab, "@b", "y");
+    press("btn_continue");
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "y\n3");
+}
+
+TEST_F(DebugTabTest, AGridRowWithoutItsParameterRefusesTheStep) {
+    TF_debug* tab =
+        programTab("create procedure pp(@a int) as\nbegin\n  print @a\n  print @a\nend");
+    press("btn_beg");
+    dataset::DataSet& grid = tab->inputGrid();
+    grid.append();
+    grid.setValue("var_no", fb::Value::text("@gone"));
+    grid.setValue("var_value", fb::Value::text("1"));
+    grid.post();
+
+    press("btn_step");
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QStringLiteral("系统错误:参数丢失!")});
+    // Nothing ran: the session waits on the same line, the procedure's header.
+    EXPECT_TRUE(tab->debugging());
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 1);
+    EXPECT_EQ(tab->messageText(), "");
+    press("btn_end");
+    expectNoSession(tab);
+}
+
+TEST_F(DebugTabTest, ARunErrorEndsTheSessionAndLeavesOnlyItsText) {
+    TF_debug* tab = programTab("declare @a int\nprint 'one'\nset @a = 1 / 0\nprint 'two'\n");
+    press("btn_beg");
+    press("btn_step");
+    press("btn_step");
+    press("btn_step");
+
+    expectNoSession(tab);
+    const QString messages = tab->messageText();
+    EXPECT_TRUE(messages.contains(QStringLiteral("除数不能为零"))) << messages.toStdString();
+    EXPECT_FALSE(messages.contains("one"));
+    EXPECT_EQ(tab->findChild<QTabWidget*>("pgc_bottom")->currentWidget()->objectName(),
+              "tab_message");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DebugTabTest, AProgramThatDoesNotCompileStartsNoSession) {
+    TF_debug* tab = programTab("declare @a int\nset @a = \nprint @a\n");
+    tab->codeEditor()->ToggleEditorBreakpoint(2, true);
+    press("btn_beg");
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages.front().type, DialogType::Error);
+    expectNoSession(tab);
+    // The mark the user set stays; nothing else is painted.
+    EXPECT_TRUE(tab->codeEditor()->hasBreakpoint(2));
+}
+
+TEST_F(DebugTabTest, EndingHalfWayLetsTheNextStartBeginAtTheTop) {
+    TF_debug* tab = programTab(kThreeSteps);
+    press("btn_beg");
+    press("btn_step");
+    press("btn_step");
+    EXPECT_EQ(valueOf(tab->localGrid(), "@a"), "2");
+    press("btn_end");
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "");
+
+    // The grids show the values the new run starts with.
+    press("btn_beg");
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 3);
+    EXPECT_EQ(valueOf(tab->localGrid(), "@a"), "1");
+    press("btn_end");
+    expectNoSession(tab);
+}
+
+TEST_F(DebugTabTest, FunctionKeysFollowTheToolbarButtons) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    child<QToolButton>("btn_new")->click();
+    auto* script = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    // A Firebird script cannot be debugged: its F9 does nothing.
+    QTest::keyClick(script->editor(), Qt::Key_F9);
+    QTest::qWait(300);
+    EXPECT_FALSE(script->debugging());
+
+    TF_debug* tab = programTab(kThreeSteps);
+    QTest::keyClick(tab->editor(), Qt::Key_F8);
+    QTest::qWait(300);
+    EXPECT_FALSE(tab->debugging());
+    QTest::keyClick(tab->editor(), Qt::Key_F9);
+    QTRY_VERIFY(tab->debugging());
+    QTest::keyClick(tab->editor(), Qt::Key_F8);
+    QTRY_COMPARE(tab->codeEditor()->ExecutionLine(), 4);
+    // F9 during the session does nothing; F6 ends it.
+    QTest::keyClick(tab->editor(), Qt::Key_F9);
+    QTest::qWait(300);
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 4);
+    QTest::keyClick(tab->editor(), Qt::Key_F6);
+    QTRY_VERIFY(!tab->debugging());
+    expectNoSession(tab);
+}
+
+TEST_F(DebugTabTest, ClosingTheMainWindowDuringASessionIsRefused) {
+    TF_debug* tab = programTab(kThreeSteps);
+    press("btn_beg");
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(tab->debugging());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QStringLiteral("调试状态不能关闭窗体!")});
+    press("btn_end");
+    expectNoSession(tab);
+}
+
+const char* const kCallee =
+    "create procedure p2(@x int) as\nbegin\n  print @x\n  set @x = @x + 1\n  print @x\nend";
+const char* const kCaller = "declare @a int = 5\np2(@a)\nprint 'back'\n";
+
+TEST_F(DebugTabTest, TracingIntoAStoredProcedureOpensItsWindowUntilItsEnd) {
+    storeProgram(kCallee);
+    TF_debug* tab = programTab(kCaller);
+    press("btn_beg");
+    press("btn_trace");
+    ASSERT_EQ(tab->codeEditor()->ExecutionLine(), 2);
+
+    auto* pages = child<QTabWidget>("pg_main");
+    QPointer<TF_debug> calleeWindow;
+    bool callerHidden = false;
+    auto shown = inCalleeWindow([&](TF_debug& callee) {
+        calleeWindow = &callee;
+        callerHidden = !pages->isTabVisible(pages->indexOf(tab));
+        EXPECT_EQ(callee.windowTitle(), "p2(1)");
+        EXPECT_TRUE(callee.editor()->isReadOnly());
+        callee.BeginDebug();
+        // A procedure's first stop is its header.
+        EXPECT_EQ(callee.codeEditor()->ExecutionLine(), 1);
+        EXPECT_EQ(valueOf(callee.inputGrid(), "@x"), "5");
+        stepToTheEnd(callee);
+    });
+    press("btn_trace");
+
+    EXPECT_TRUE(*shown);
+    EXPECT_TRUE(callerHidden);
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(tab)));
+    EXPECT_EQ(pages->currentWidget(), tab);
+    EXPECT_TRUE(tab->debugging());
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 3);
+    // The callee's print reaches the tab that runs the program.
+    EXPECT_EQ(tab->messageText(), "5\n6");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(calleeWindow.isNull());
+
+    press("btn_step");
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "5\n6\nback");
+}
+
+TEST_F(DebugTabTest, EndingTheCalleeWhilePausedEndsTheCallersSessionToo) {
+    storeProgram(kCallee);
+    TF_debug* tab = programTab(kCaller);
+    press("btn_beg");
+    press("btn_trace");
+    auto shown = inCalleeWindow([&](TF_debug& callee) {
+        callee.BeginDebug();
+        for (int line : {2, 3, 4}) {
+            callee.StepDebug();
+            EXPECT_EQ(callee.codeEditor()->ExecutionLine(), line);
+        }
+        callee.EndDebug();
+    });
+    press("btn_trace");
+
+    EXPECT_TRUE(*shown);
+    expectNoSession(tab);
+    EXPECT_EQ(tab->messageText(), "5");
+    // A new session starts from the top.
+    press("btn_beg");
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 1);
+    press("btn_end");
+}
+
+TEST_F(DebugTabTest, ARunErrorInsideTheCalleeLeavesBothWindowsUsable) {
+    storeProgram("create procedure p3(@x int) as\nbegin\n  print @x\n  set @x = @x / 0\nend");
+    TF_debug* tab = programTab("declare @a int = 5\np3(@a)\nprint 'back'\n");
+    press("btn_beg");
+    press("btn_trace");
+    QString calleeMessages;
+    auto shown = inCalleeWindow([&](TF_debug& callee) {
+        callee.BeginDebug();
+        // The error ends the callee's session, which closes its window.
+        for (int i = 0; i < 10 && callee.isVisible(); ++i) callee.StepDebug();
+        calleeMessages = callee.messageText();
+    });
+    press("btn_trace");
+
+    EXPECT_TRUE(*shown);
+    EXPECT_TRUE(calleeMessages.contains(QStringLiteral("除数不能为零")))
+        << calleeMessages.toStdString();
+    EXPECT_FALSE(calleeMessages.contains("5"));
+    if (tab->debugging()) press("btn_end");
+    expectNoSession(tab);
+    EXPECT_TRUE(tab->isVisible());
+    // The tab runs again.
+    press("btn_run");
+    EXPECT_TRUE(tab->messageText().contains(QStringLiteral("除数不能为零")))
+        << tab->messageText().toStdString();
+}
+
+const char* const kRecursion =
+    "create procedure r(@n int, @total int output) as\nbegin\n  declare @mine int\n"
+    "  set @mine = @n\n  if @n > 0 r(@n - 1, @total)\n  print @mine\n"
+    "  set @total = @total * 10 + @mine\nend";
+
+TEST_F(DebugTabTest, TracingARecursiveCallOpensOneWindowPerActivation) {
+    fb::Query store(&FindDatabaseRec("target")->connection,
+                    "insert into p_object (obj_name, data, flag) values ('r', :d, '1')");
+    store.params().byName("d").setValue(fb::Value::text(kRecursion));
+    store.execute();
+    TF_debug* tab = programTab("declare @t int = 0\nr(1, @t)\nprint @t\n");
+    press("btn_beg");
+    press("btn_trace");
+    ASSERT_EQ(tab->codeEditor()->ExecutionLine(), 2);
+
+    std::vector<QString> titles;
+    std::shared_ptr<bool> innerShown;
+    auto outerShown = inCalleeWindow([&](TF_debug& outer) {
+        titles.push_back(outer.windowTitle());
+        outer.BeginDebug();
+        for (int i = 0; i < 10 && outer.codeEditor()->ExecutionLine() != 5; ++i) outer.TraceDebug();
+        ASSERT_EQ(outer.codeEditor()->ExecutionLine(), 5);
+        // The same program again, in a window of its own; the outer one waits hidden.
+        innerShown = inCalleeWindow([&](TF_debug& inner) {
+            titles.push_back(inner.windowTitle());
+            EXPECT_EQ(inner.registryEntry(), outer.registryEntry());
+            EXPECT_FALSE(outer.isVisible());
+            inner.BeginDebug();
+            EXPECT_EQ(valueOf(inner.inputGrid(), "@n"), "0");
+            stepToTheEnd(inner);
+        });
+        outer.TraceDebug();
+        EXPECT_TRUE(outer.isVisible());
+        EXPECT_EQ(outer.codeEditor()->ExecutionLine(), 6);
+        EXPECT_EQ(valueOf(outer.localGrid(), "@mine"), "1");
+        stepToTheEnd(outer);
+    });
+    press("btn_trace");
+
+    EXPECT_TRUE(*outerShown);
+    ASSERT_TRUE(innerShown && *innerShown);
+    EXPECT_EQ(titles, (std::vector<QString>{"r(1)", "r(2)"}));
+    EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 3);
+    press("btn_step");
+    expectNoSession(tab);
+    // A traced call gives nothing back to its caller.
+    EXPECT_EQ(tab->messageText(), "0\n1\n0");
+}
+
+TEST_F(DebugTabTest, APrintLoopReachesTheMessagePageLineByLine) {
+    TF_debug* tab = programTab(
+        "declare @i int = 0\nwhile @i < 3000\nbegin\n  print @i\n  set @i = @i + 1\nend\n");
+    press("btn_run");
+    const QStringList lines = tab->messageText().split('\n');
+    ASSERT_EQ(lines.size(), 3000);
+    EXPECT_EQ(lines.front(), "0");
+    EXPECT_EQ(lines.back(), "2999");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
