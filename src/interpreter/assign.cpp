@@ -1,7 +1,10 @@
 // AssignValue, AssignText, AssignField and the exact numeric conversions.
 #include "interpreter/assign.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "foundation/date_procs.h"
 #include "interpreter/decimal.h"
@@ -55,7 +58,7 @@ std::string textOf(const Tdata_rec* value) {
         case TypeCode::Varchar: return value->text;
         case TypeCode::Numeric: return ScaledToText(value->text, value->scale);
         case TypeCode::Float:
-        case TypeCode::Integer: return rtl::floatToText(value->number_value);
+        case TypeCode::Integer: return NumberText(value->number_value);
         case TypeCode::Bool: return value->bool_value ? "true" : "false";
         case TypeCode::Datetime: return rtl::dateTimeToText(value->date_value);
         case TypeCode::Array: return listText(value);
@@ -84,7 +87,7 @@ long double numberOf(const Tdata_rec* value, bool whole) {
             return whole ? std::floor(n) : n;
         }
         case TypeCode::Float:
-        case TypeCode::Integer: return whole ? std::floor(value->number_value) : value->number_value;
+        case TypeCode::Integer: return whole ? FloorNumber(value->number_value) : value->number_value;
         case TypeCode::Bool: return value->bool_value ? 1 : 0;
         case TypeCode::Datetime: return whole ? std::floor(value->date_value) : value->date_value;
         default: throw InterpreterError(kIncompatible);
@@ -164,7 +167,7 @@ void AssignValue(Tdata_rec* variable, const Tdata_rec* value) {
     if (variable->token_kind == 23 && variable->type_code == TypeCode::Integer &&
         !value->null_flag &&
         (value->type_code == TypeCode::Integer || value->type_code == TypeCode::Float)) {
-        variable->number_value = CheckedInteger(std::floor(value->number_value));
+        variable->number_value = CheckedInteger(FloorNumber(value->number_value));
         variable->null_flag = 0;
         return;
     }
@@ -278,7 +281,51 @@ void CopyList(const Tdata_rec* source, Tdata_rec* target) {
     }
 }
 
+namespace {
+
+constexpr int kSmallScaleDigits = 18;
+
+// A plain "-"? digits ["." digits] text of at most 18 digits at a scale of at most 18: its
+// exact digits in machine arithmetic, the general result (the first dropped digit rounds, a
+// zero has no sign); false leaves the text to the decimal routines.
+bool scaleSmallDecimal(std::string_view text, int scale, bool round, std::string& out) {
+    if (scale < 0 || scale > kSmallScaleDigits) return false;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || (point != std::string_view::npos && fraction.empty()) ||
+        whole.size() + fraction.size() > kSmallScaleDigits)
+        return false;
+    __int128 digits = 0;
+    auto take = [&digits](std::string_view part) {
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+            digits = digits * 10 + (c - '0');
+        }
+        return true;
+    };
+    const std::size_t kept = std::min(fraction.size(), static_cast<std::size_t>(scale));
+    if (!take(whole) || !take(fraction.substr(0, kept))) return false;
+    for (char c : fraction.substr(kept))
+        if (c < '0' || c > '9') return false;
+    for (std::size_t i = kept; i < static_cast<std::size_t>(scale); ++i) digits *= 10;
+    if (round && kept < fraction.size() && fraction[kept] >= '5') ++digits;
+    WriteInt128(negative ? -digits : digits, out);
+    return true;
+}
+
+}  // namespace
+
 std::string ScaleNumeric(const std::string& text, int scale, bool round) {
+    std::string fast;
+    if (scaleSmallDecimal(text, scale, round, fast)) return fast;
+    return ScaleNumericByDecimals(text, scale, round);
+}
+
+std::string ScaleNumericByDecimals(const std::string& text, int scale, bool round) {
     std::string product = DecimalMul(text, powerOfTen(scale));
     std::size_t point = product.find('.');
     if (point == std::string::npos || point == 0) return product;
@@ -299,5 +346,15 @@ std::string ScaledToText(const std::string& digits, int scale) {
 }
 
 std::string FloatToScaled(int scale, long double value) {
-    return ScaleNumeric(rtl::floatToText(value), scale, true);
+    return ScaleNumeric(NumberText(value), scale, true);
+}
+
+std::string NumberText(long double value) {
+    // NaN fails the first test, infinities the second.
+    if (value != std::trunc(value) || !(std::fabs(value) < kWholeTextLimit))
+        return rtl::floatToText(value);
+    char digits[24];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+    return std::string(digits, written.ptr);
 }

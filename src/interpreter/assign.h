@@ -25,7 +25,17 @@ void CopyList(const Tdata_rec* source, Tdata_rec* target);
 // A decimal text at the scale, as exact digits; round moves a dropped first digit of 5 or
 // more one unit away from zero.
 std::string ScaleNumeric(const std::string& text, int scale, bool round);
+// The same through the decimal routines alone; ScaleNumeric takes short plain texts in
+// machine arithmetic, which must give this text.
+std::string ScaleNumericByDecimals(const std::string& text, int scale, bool round);
 double ScaledToFloat(const std::string& digits, int scale);
 // The plain decimal text of exact digits: "150" at scale 2 gives "1.5".
 std::string ScaledToText(const std::string& digits, int scale);
 std::string FloatToScaled(int scale, long double value);
+
+// Below it a whole number's float text is its plain digits (the fixed form, no rounding).
+inline constexpr long double kWholeTextLimit = 1e15L;
+// A float or integer number's text, exactly rtl::floatToText's: whole numbers below the limit
+// (counters, keys, most amounts) are written directly, without its 18-digit conversion, which
+// a loop binding a counter to a statement would pay at every execution.
+std::string NumberText(long double value);

@@ -113,12 +113,12 @@ public:
         Tuser_fun* program = this->program();
         PushActivation(program);
         try {
-            program->parameters = nullptr;
+            setParameters(nullptr);
             PrepareRun(program, nullptr, nullptr);
-            program->parameters = values;
+            setParameters(values);
             RunFrom(program, m_node, nullptr);
         } catch (...) {
-            program->parameters = nullptr;
+            setParameters(nullptr);
             try {
                 FinishRun(program);
             } catch (...) {
@@ -126,12 +126,17 @@ public:
             }
             throw;
         }
-        program->parameters = nullptr;
+        setParameters(nullptr);
         FinishRun(program);
     }
 
 private:
     Tuser_fun* program() const { return m_entry->program.get(); }
+
+    void setParameters(Tvar_rec* chain) {
+        program()->parameters = chain;
+        MarkChainsChanged(program());
+    }
 
     fb::Query* statementQuery() const {
         if (m_node->kind == NodeKind::Command)
@@ -142,7 +147,7 @@ private:
     void release() noexcept {
         if (!m_entry) return;
         try {
-            m_entry->program->parameters = nullptr;
+            setParameters(nullptr);
             FreeFunRec(m_entry);
         } catch (...) {
         }

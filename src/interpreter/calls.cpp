@@ -77,7 +77,7 @@ void callBuiltin(Tuser_fun* callerProgram, const BuiltinEntry& builtin, Tvar_rec
         const std::int32_t ownRows = RowsTotal;
         RowsTotal = enclosingRows + ownRows;
         if (countsRows(builtin.name) && callerProgram) {
-            Tvar_rec* rowCount = FindSystemVariable(callerProgram, "@@rowcount");
+            Tvar_rec* rowCount = FindSystemVariable(callerProgram, SystemVariable::RowCount);
             if (!rowCount) throw InterpreterError("系统错误未找到变量rowcount");
             rowCount->number_value = ownRows;
         }

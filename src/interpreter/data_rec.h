@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 struct Tvar_rec;
@@ -36,6 +38,33 @@ inline constexpr const char* kDateOutOfRange = "日期超出范围!";
 
 // False for a value beyond the integer type, NaN included.
 inline bool FitsInteger(long double value) { return value >= kIntegerMin && value <= kIntegerMax; }
+// std::floor's value, read off the x87 extended value's bits: libm's floorl, and a cast to a
+// whole number, switch the x87 rounding mode at every call, the costliest step of a loop that
+// counts in an integer variable.
+inline long double FloorNumber(long double value) {
+    static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended expected");
+    std::uint64_t mantissa = 0;  // with its explicit integer bit, value = mantissa * 2^(e - 63)
+    std::uint16_t signExponent = 0;
+    std::memcpy(&mantissa, &value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof mantissa,
+                sizeof signExponent);
+    const int biased = signExponent & 0x7fff;
+    const bool negative = (signExponent & 0x8000) != 0;
+    if (biased == 0x7fff || biased - 16383 >= 63) return value;  // NaN, infinite or whole
+    if (biased < 16383) {  // below one in magnitude, zeros and denormals included
+        if (mantissa == 0) return value;
+        return negative ? -1.0L : 0.0L;
+    }
+    const std::uint64_t fraction = (std::uint64_t{1} << (63 - (biased - 16383))) - 1;
+    if ((mantissa & fraction) == 0) return value;
+    mantissa &= ~fraction;
+    long double truncated = 0;
+    std::memcpy(&truncated, &mantissa, sizeof mantissa);
+    std::memcpy(reinterpret_cast<char*>(&truncated) + sizeof mantissa, &signExponent,
+                sizeof signExponent);
+    return negative ? truncated - 1 : truncated;
+}
+
 // The value when it fits the integer type, else InterpreterError kValueOutOfRange + its text:
 // a value that wrapped would print as one number and reach the database as another.
 long double CheckedInteger(long double value);
@@ -58,20 +87,21 @@ private:
     Tdata_rec* m_next = nullptr;
 };
 
+// The fields stand widest first, so that no padding is left between them: every token and
+// every operand of a compiled program is one of these.
 struct Tdata_rec {
-    double date_value = 0;          // type 2
     long double number_value = 0;   // types 4 and 5, counters
-    std::uint8_t bool_value = 0;    // type 6, comparison results
+    double date_value = 0;          // type 2
     std::string text;               // types 0, 1, 10; type 3: digits of value × 10^scale
-    std::uint8_t null_flag = 1;     // a new or cleared value is null
+    Tdata_rec* next_element = nullptr;  // the element chain of a list value (type 7)
+    Tvar_rec* variable = nullptr;   // the variable this value was read from
+    DataListLink list_link;
     std::int32_t length = 0;        // declared length, or precision of numeric
     std::int32_t scale = 0;         // decimals of numeric
-    Tdata_rec* next_element = nullptr;  // the element chain of a list value (type 7)
+    std::uint8_t bool_value = 0;    // type 6, comparison results
+    std::uint8_t null_flag = 1;     // a new or cleared value is null
     std::uint8_t token_kind = 24;
     std::uint8_t type_code = TypeCode::Var;
-    Tvar_rec* variable = nullptr;   // the variable this value was read from
-
-    DataListLink list_link;
 };
 
 // An intrusive list of free-standing values; it owns them.

@@ -5,6 +5,8 @@
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -356,4 +358,31 @@ std::string DecimalDiv(const std::string& a, const std::string& b, int decimals)
     // Callers read the empty text as zero; it tells a truncated quotient from a zero dividend.
     if (sgn(quotient) == 0) return {};
     return formatDecimal(quotient, decimals);
+}
+
+void WriteInt128(__int128 value, std::string& out) {
+    if (value >= INT64_MIN && value <= INT64_MAX) {  // the usual case, two digits a step
+        char digits[24];
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value));
+        out.assign(digits, written.ptr);
+        return;
+    }
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* start = end;
+    const bool negative = value < 0;
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : value;
+    // Digits beyond 64 bits first; the rest in 64-bit arithmetic, which is far cheaper.
+    while (magnitude > UINT64_MAX) {
+        *--start = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    }
+    std::uint64_t small = static_cast<std::uint64_t>(magnitude);
+    do {
+        *--start = static_cast<char>('0' + small % 10);
+        small /= 10;
+    } while (small);
+    if (negative) *--start = '-';
+    out.assign(start, end);
 }

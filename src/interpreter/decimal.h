@@ -49,3 +49,6 @@ std::string SignificantDigits(const std::string& text);
 // Throws DecimalDivisionError for a zero divisor, a malformed operand or a scale beyond
 // the limit.
 std::string DecimalDiv(const std::string& a, const std::string& b, int decimals);
+
+// The decimal digits of a machine integer, "-" before a negative one, into out.
+void WriteInt128(__int128 value, std::string& out);

@@ -4,6 +4,7 @@
 #include "interpreter/executor.h"
 
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -200,8 +201,7 @@ Tnode_rec* climbFrom(Tuser_fun* program, Tnode_rec* parent) {
     return nullptr;
 }
 
-void dispatch(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
-              std::optional<TemporaryValue>& ownResult) {
+void dispatch(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     switch (node->kind) {
         case NodeKind::Declaration: CheckCursorDeclared(program, node); break;
         case NodeKind::Expression: EvaluateValue(program, node, node->compiled, result); break;
@@ -218,8 +218,12 @@ void dispatch(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
         case NodeKind::Continue: program->continue_flag = 1; break;
         case NodeKind::Break: program->break_flag = 1; break;
         case NodeKind::Return:
-            if (!result) result = &ownResult.emplace();
-            EvaluateValue(program, node, node->compiled, result);
+            if (result) {
+                EvaluateValue(program, node, node->compiled, result);
+            } else {
+                TemporaryValue discarded;  // the value of a return whose caller wants none
+                EvaluateValue(program, node, node->compiled, &discarded);
+            }
             program->return_flag = 1;
             break;
         case NodeKind::Exists: ExecExists(program, node, result); break;
@@ -235,10 +239,9 @@ void dispatch(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
 
 // Conversion and decimal failures of the run-time layers know no place: the statement that
 // met them gives its own. Errors of ours already carry theirs and pass unchanged.
-void runStatement(Tuser_fun* program, Tnode_rec* node, Tdata_rec*& result,
-                  std::optional<TemporaryValue>& ownResult) {
+void runStatement(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     try {
-        dispatch(program, node, result, ownResult);
+        dispatch(program, node, result);
     } catch (const rtl::ConvertError& e) {
         RaiseProgramError(program, node, e.what());
     } catch (const DecimalRangeError& e) {
@@ -327,16 +330,15 @@ void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
 }
 
 void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
-    std::optional<TemporaryValue> ownResult;  // the value of a return when the caller gave none
     while (node) {
         CurrentFunRec = program->registry_entry;
         if (program->return_flag || program->goto_target) return;
         if (!program->break_flag && !program->continue_flag) {
-            if (CheckPause(program, node)) return;
+            if (program->debugging && CheckPause(program, node)) return;  // the one flag test
             if (!runsOwnChildren(node->kind) && node->first_child)
                 ExecuteNodes(program, node->first_child, result);
             if (program->return_flag || program->goto_target) return;
-            runStatement(program, node, result, ownResult);
+            runStatement(program, node, result);
         }
         node = node->next;
     }
@@ -368,14 +370,94 @@ void applyOperator(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
     }
     if (ApplyToMachineNumbers(value->operator_code, left, right, result)) return;
     try {
-        ApplyOperator(entryName(program), value->operator_code, left, right, upper, result);
+        ApplyGeneralOperator(entryName(program), value->operator_code, left, right, upper, result);
     } catch (const InterpreterError& e) {
         RaiseProgramError(program, node, e.what());
     }
 }
 
+bool isText(const Tdata_rec& value) {
+    return value.type_code == TypeCode::Char || value.type_code == TypeCode::Varchar;
+}
+
+// What "+" of two texts and the assignment of the sum give a text variable: the texts joined,
+// a varchar without trailing blanks.
+bool appendsInPlace(const Tdata_rec& variable, const Tdata_rec& piece) {
+    return variable.token_kind == TokenKind::Identifier && isText(variable) &&
+           !variable.null_flag && isText(piece) && !piece.null_flag;
+}
+
+bool isMachineNumber(const Tdata_rec& value) {
+    return !value.null_flag &&
+           (value.type_code == TypeCode::Integer || value.type_code == TypeCode::Float);
+}
+
+// "@i = a + b" or "a - b" into an integer variable from integers or floats: the general path's
+// sum and assignment (the floor of the sum) without its temporaries. A sum beyond the integer
+// type is left to the general path, which raises its error.
+bool assignsMachineSum(Tdata_rec& variable, const Tvalue_rec& sum, const Tdata_rec& left,
+                       const Tdata_rec& right) {
+    if (variable.token_kind != TokenKind::Identifier || variable.type_code != TypeCode::Integer ||
+        !isMachineNumber(left) || !isMachineNumber(right))
+        return false;
+    const bool isFloat = left.type_code == TypeCode::Float || right.type_code == TypeCode::Float;
+    const long double value = sum.operator_code == OperatorCode::Plus
+                                  ? left.number_value + right.number_value
+                                  : left.number_value - right.number_value;
+    if (!isFloat && !FitsInteger(value)) return false;
+    const long double whole = FloorNumber(value);
+    if (!FitsInteger(whole)) return false;
+    variable.number_value = whole;
+    variable.null_flag = 0;
+    return true;
+}
+
+// "@v = a + b" and "@v = a - b", a loop's counting and appending. An integer variable takes the
+// sum of two numbers directly, and a text variable appended to ("@s = @s + x") grows in place:
+// the general path joins the texts into a new one and copies that into the variable, so a
+// loop growing a text would copy all of it at every turn. The operands are produced as the
+// general path produces them, and any other types take it from there.
+void assignSumOf(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tvalue_rec* sum,
+                 Tdata_rec* right, Tdata_rec* result) {
+    Toperand& target = value->operands[0];
+    Tdata_rec* left = directOperand(sum->operands[0]);
+    Tdata_rec* variable = directOperand(target);
+    if (assignsMachineSum(*variable, *sum, *left, *right) ||
+        AssignExactSum(sum->operator_code, left, right, variable))
+        return;
+    if (sum->operator_code == OperatorCode::Plus && left == variable &&
+        appendsInPlace(*variable, *right)) {
+        variable->text += right->text;
+        if (variable->type_code == TypeCode::Varchar)
+            variable->text.erase(variable->text.find_last_not_of(' ') + 1);
+        return;
+    }
+    TemporaryValue total;
+    applyOperator(program, node, sum, left, right, nullptr, &total);
+    applyOperator(program, node, value, variable, &total, nullptr, result);
+}
+
+bool assignSum(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
+    Tvalue_rec* sum = value->operands[1].subtree;
+    if (value->operator_code != OperatorCode::Assign || !value->operands[0].variable ||
+        !isDirect(value->operands[0]) || value->operands[1].sub_select || !sum ||
+        (sum->operator_code != OperatorCode::Plus && sum->operator_code != OperatorCode::Minus) ||
+        !isDirect(sum->operands[0]))
+        return false;
+    Toperand& right = sum->operands[1];
+    if (isDirect(right)) {
+        assignSumOf(program, node, value, sum, directOperand(right), result);
+    } else {
+        TemporaryValue computed;  // made only for a computed operand, as produceOperand does
+        produceInto(program, node, right, &computed);
+        assignSumOf(program, node, value, sum, &computed, result);
+    }
+    return true;
+}
+
 void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value,
                              Tdata_rec* result) {
+    if (assignSum(program, node, value, result)) return;
     Toperand* operands = value->operands;
     // A variable or literal on the left and a computed right, as in set @i = @i + 1.
     if (isDirect(operands[0]) && value->operator_code != OperatorCode::Between) {
@@ -501,14 +583,27 @@ void ExecCaseOf(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     }
 }
 
+// A condition comparing two numbers that are variables or literals: the bool the general
+// evaluation gives, without its value record. False when the condition is another one.
+bool holdsByMachine(Tvalue_rec* value, bool& holds) {
+    if (!value || !isDirect(value->operands[0]) || !isDirect(value->operands[1])) return false;
+    Tdata_rec* left = directOperand(value->operands[0]);
+    Tdata_rec* right = directOperand(value->operands[1]);
+    return CompareMachineNumbers(value->operator_code, left, right, holds);
+}
+
 void ExecWhile(Tuser_fun* program, Tnode_rec* node) {
     Tloop_rec* loop = node->loop;
     if (!loop || !loop->condition) return;
     Tnode_rec* condition = loop->condition;
     TemporaryValue value;  // each test overwrites it
     for (;;) {
-        EvaluateValue(program, condition, condition->compiled, &value);
-        if (!conditionHolds(program, node, value)) return;
+        bool holds = false;
+        if (!holdsByMachine(condition->compiled, holds)) {
+            EvaluateValue(program, condition, condition->compiled, &value);
+            holds = conditionHolds(program, node, value);
+        }
+        if (!holds) return;
         ExecuteNodes(program, loop->body, nullptr);
         if (program->return_flag || program->goto_target) return;
         if (program->debugging && program->paused) return;
@@ -522,7 +617,7 @@ void ExecWhile(Tuser_fun* program, Tnode_rec* node) {
 
 void ExecExists(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     if (!result) RaiseProgramError(program, node, "系统错误:000014");
-    Tvar_rec* rowCount = FindSystemVariable(program, "@@rowcount");
+    Tvar_rec* rowCount = FindSystemVariable(program, SystemVariable::RowCount);
     if (!rowCount) RaiseProgramError(program, node, "系统错误未找到变量rowcount");
     rowCount->number_value = 0;
     ExecuteNodes(program, node->first_child, result);

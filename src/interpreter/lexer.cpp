@@ -2,6 +2,8 @@
 #include "interpreter/lexer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "interpreter/error.h"
 #include "interpreter/runtime_error.h"
@@ -43,23 +45,59 @@ std::string placeText(int line, int column) {
 
 // The record covering each absolute position, so that the walks look positions up directly
 // instead of searching the chains at every character. The first record in chain order wins,
-// as with the Find functions.
+// as with the Find functions. Kept as disjoint runs, not a slot per position: a long literal
+// would otherwise cost a pointer per character in each of the lexer's indexes.
 template <typename T>
 class PositionIndex {
 public:
-    explicit PositionIndex(std::size_t textLength) : m_at(textLength + 2, nullptr) {}
+    explicit PositionIndex(std::size_t textLength)
+        : m_last(static_cast<int>(textLength) + 1), m_hint(m_runs.end()) {}
+    // The hint is an iterator: a moved index starts without one.
+    PositionIndex(PositionIndex&& other) noexcept
+        : m_last(other.m_last), m_runs(std::move(other.m_runs)), m_hint(m_runs.end()) {}
+    PositionIndex(const PositionIndex&) = delete;
+    PositionIndex& operator=(const PositionIndex&) = delete;
+    PositionIndex& operator=(PositionIndex&&) = delete;
+    // Covers the positions of the range that no earlier record covers.
     void cover(int from, int to, T* record) {
         from = std::max(from, 1);
-        to = std::min(to, static_cast<int>(m_at.size()) - 1);
-        for (int p = from; p <= to; ++p)
-            if (!m_at[p]) m_at[p] = record;
+        to = std::min(to, m_last);
+        auto next = m_runs.upper_bound(from);
+        if (next != m_runs.begin() && std::prev(next)->second.to >= from)
+            from = std::prev(next)->second.to + 1;
+        while (from <= to) {
+            const int gapEnd = next == m_runs.end() ? to : std::min(to, next->first - 1);
+            if (from <= gapEnd) m_runs.emplace_hint(next, from, Run{gapEnd, record});
+            if (next == m_runs.end()) break;
+            from = next->second.to + 1;
+            ++next;
+        }
     }
     T* at(int position) const {
-        return position >= 0 && position < static_cast<int>(m_at.size()) ? m_at[position] : nullptr;
+        if (m_hint != m_runs.end() && position >= m_hint->first) {
+            // The walks go forward: the run found last, or the gap or run after it, answers.
+            if (position <= m_hint->second.to) return m_hint->second.record;
+            const auto next = std::next(m_hint);
+            if (next == m_runs.end() || position < next->first) return nullptr;
+            if (position <= next->second.to) {
+                m_hint = next;
+                return next->second.record;
+            }
+        }
+        const auto after = m_runs.upper_bound(position);
+        if (after == m_runs.begin()) return nullptr;
+        m_hint = std::prev(after);
+        return position <= m_hint->second.to ? m_hint->second.record : nullptr;
     }
 
 private:
-    std::vector<T*> m_at;
+    struct Run {
+        int to;
+        T* record;
+    };
+    int m_last;
+    std::map<int, Run> m_runs;  // by first position
+    mutable typename std::map<int, Run>::const_iterator m_hint;
 };
 
 PositionIndex<Tstr_rec> indexRanges(Tstr_rec* first, std::size_t textLength) {
@@ -601,6 +639,7 @@ void makeSqlParameter(Tuser_fun* program, Tstatement_rec* token) {
     if (!findParameter(program, name)) {
         Tvar_rec* parameter = NewVar(program, program->parameters, true);
         program->parameters = parameter;
+        MarkChainsChanged(program);
         parameter->type_code = TypeCode::Varchar;
         parameter->name = name;
         parameter->alias = ":" + name;

@@ -123,9 +123,24 @@ bool readSmallDecimal(std::string_view text, SmallDecimal& out) {
     return true;
 }
 
+// A numeric value's exact digits ("-"? digits, no point) as readSmallDecimal reads them, in
+// one pass: the operands of a loop's exact sums are read at every turn.
+bool readSmallDigits(std::string_view text, std::int64_t& out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > kSmallDigits) return false;
+    std::int64_t digits = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        digits = digits * 10 + (c - '0');
+    }
+    out = negative ? -digits : digits;
+    return true;
+}
+
 bool smallDecimalOf(const Tdata_rec* v, SmallDecimal& out) {
     if (isNumeric(v)) {
-        if (v->text.find('.') != std::string::npos || !readSmallDecimal(v->text, out)) return false;
+        if (!readSmallDigits(v->text, out.digits)) return false;
         out.scale = v->scale;
         return true;
     }
@@ -140,32 +155,13 @@ bool smallDecimalOf(const Tdata_rec* v, SmallDecimal& out) {
     thread_local LastFloat last;
     if (!last.valid || last.value != v->number_value) {
         last.value = v->number_value;
-        last.small = readSmallDecimal(rtl::floatToText(v->number_value), last.exact);
+        last.small = readSmallDecimal(NumberText(v->number_value), last.exact);
         last.valid = true;
     }
     out = last.exact;
     return last.small;
 }
 
-void writeInt128(__int128 value, std::string& out) {
-    char digits[48];
-    char* end = digits + sizeof digits;
-    char* start = end;
-    const bool negative = value < 0;
-    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : value;
-    // Digits beyond 64 bits first; the rest in 64-bit arithmetic, which is far cheaper.
-    while (magnitude > UINT64_MAX) {
-        *--start = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-        magnitude /= 10;
-    }
-    std::uint64_t small = static_cast<std::uint64_t>(magnitude);
-    do {
-        *--start = static_cast<char>('0' + small % 10);
-        small /= 10;
-    } while (small);
-    if (negative) *--start = '-';
-    out.assign(start, end);
-}
 
 // Adds or subtracts at the result's scale when no digit is lost; false leaves it to the
 // decimal texts.
@@ -182,7 +178,7 @@ bool addSmallDecimals(int code, const Tdata_rec* left, const Tdata_rec* right, i
         return value;
     };
     const __int128 sum = code == kAdd ? atScale(a) + atScale(b) : atScale(a) - atScale(b);
-    writeInt128(sum, result->text);
+    WriteInt128(sum, result->text);
     return true;
 }
 
@@ -205,7 +201,7 @@ void exactArithmetic(int code, const Tdata_rec* left, const Tdata_rec* right, Td
         }
     }
     auto decimalText = [](const Tdata_rec* v) {
-        return isNumeric(v) ? ScaledToText(v->text, v->scale) : rtl::floatToText(v->number_value);
+        return isNumeric(v) ? ScaledToText(v->text, v->scale) : NumberText(v->number_value);
     };
     const std::string a = decimalText(left), b = decimalText(right);
     std::string combined;
@@ -506,19 +502,47 @@ bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* rig
             setNumber(result, value, isFloat);
             return true;
         }
-        case kLess:
-        case kGreater:
-        case kEqual:
-        case kGreaterEqual:
-        case kLessEqual: setBool(result, compareOrdered(a, b, code)); return true;
-        case kNotEqual: setBool(result, !compareOrdered(a, b, kEqual)); return true;
-        default: return false;
+        default: {
+            bool holds = false;
+            if (!CompareMachineNumbers(code, left, right, holds)) return false;
+            setBool(result, holds);
+            return true;
+        }
     }
+}
+
+bool CompareMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right, bool& holds) {
+    if (code < kGreaterEqual || code > kLess || !left || !right || left->null_flag ||
+        right->null_flag || !isFloatOrInt(left) || !isFloatOrInt(right))
+        return false;
+    const long double a = left->number_value;
+    const long double b = right->number_value;
+    holds = code == kNotEqual ? !compareOrdered(a, b, kEqual) : compareOrdered(a, b, code);
+    return true;
+}
+
+bool AssignExactSum(int code, const Tdata_rec* left, const Tdata_rec* right, Tdata_rec* variable) {
+    if ((code != kAdd && code != kSub) || variable->token_kind != 23 || !isNumeric(variable) ||
+        left->null_flag || right->null_flag || !isNumber(left) || !isNumber(right) ||
+        (!isNumeric(left) && !isNumeric(right)))
+        return false;
+    int scale = 0;  // the sum's, as exactArithmetic gives it to a fresh result
+    for (const Tdata_rec* v : {left, right})
+        if (isNumeric(v)) scale = std::max(scale, v->scale);
+    if (scale != variable->scale || !addSmallDecimals(code, left, right, scale, variable))
+        return false;
+    variable->null_flag = 0;
+    return true;
 }
 
 void ApplyOperator(const std::string& entryName, int code, Tdata_rec* left, const Tdata_rec* right,
                    const Tdata_rec* third, Tdata_rec* result) {
     if (ApplyToMachineNumbers(code, left, right, result)) return;
+    ApplyGeneralOperator(entryName, code, left, right, third, result);
+}
+
+void ApplyGeneralOperator(const std::string& entryName, int code, Tdata_rec* left,
+                          const Tdata_rec* right, const Tdata_rec* third, Tdata_rec* result) {
     switch (code) {
         case kMul:
         case kDiv:

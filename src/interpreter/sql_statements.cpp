@@ -56,20 +56,21 @@ void showResultPage(const Tuser_fun* program, const dataset::DataSet& rows) {
 
 // ---- system variables ----
 
-void setSystemInteger(Tuser_fun* program, const char* name, const char* missing,
+void setSystemInteger(Tuser_fun* program, SystemVariable which, const char* missing,
                       std::int32_t value) {
-    Tvar_rec* variable = FindSystemVariable(program, name);
+    Tvar_rec* variable = FindSystemVariable(program, which);
     if (!variable) throw InterpreterError(missing);
     variable->number_value = value;
     variable->null_flag = 0;
 }
 
 void setRowCount(Tuser_fun* program, std::int32_t value) {
-    setSystemInteger(program, "@@rowcount", "系统错误未找到变量rowcount", value);
+    setSystemInteger(program, SystemVariable::RowCount, "系统错误未找到变量rowcount", value);
 }
 
 void setFetchStatus(Tuser_fun* program, std::int32_t value) {
-    setSystemInteger(program, "@@fetch_status", "系统错误未找到变量fetch_status", value);
+    setSystemInteger(program, SystemVariable::FetchStatus, "系统错误未找到变量fetch_status",
+                     value);
 }
 
 // ---- parameters ----
@@ -79,13 +80,42 @@ Tvar_rec* variableNamed(Tuser_fun* program, const std::string& name) {
     return FindVariable(program, name, program->parameters, false, nullptr);
 }
 
+// The version is checked first: only then are the held records alive to be read.
+bool stillHeld(const Tuser_fun* program, const HeldVariables& held, const fb::Params& params) {
+    if (held.program != program || held.chains_version != program->chains_version ||
+        held.variables.size() != static_cast<std::size_t>(params.count()))
+        return false;
+    for (int i = 0; i < params.count(); ++i)
+        if (held.variables[i]->name != params[i].name) return false;
+    return true;
+}
+
+// The variable behind each parameter, found by name on the statement's first run and held
+// after it, so that a loop does not search the chains at every execution. A query given
+// another text since (other names) or a program whose chains changed has them found again.
+const std::vector<Tvar_rec*>& parameterVariables(Tuser_fun* program, const fb::Params& params,
+                                                 HeldVariables& held) {
+    if (stillHeld(program, held, params)) return held.variables;
+    held = HeldVariables{};
+    std::vector<Tvar_rec*> found;
+    found.reserve(static_cast<std::size_t>(params.count()));
+    for (const fb::Param& parameter : params) {
+        Tvar_rec* variable = variableNamed(program, parameter.name);
+        if (!variable) throw InterpreterError("参数未找到:" + parameter.name);
+        found.push_back(variable);
+    }
+    held = HeldVariables{program, program->chains_version, std::move(found)};
+    return held.variables;
+}
+
 // Every value goes as its text, which the database converts to the parameter's type, except
 // "@@getdate": a date-time's text carries its time of day, which Firebird refuses to convert
 // to a DATE or TIME parameter, so it goes as a date-time (cursors too).
-void bindParameters(Tuser_fun* program, fb::Params& params) {
-    for (fb::Param& parameter : params) {
-        const Tvar_rec* variable = variableNamed(program, parameter.name);
-        if (!variable) throw InterpreterError("参数未找到:" + parameter.name);
+void bindParameters(Tuser_fun* program, fb::Params& params, HeldVariables& held) {
+    const std::vector<Tvar_rec*>& variables = parameterVariables(program, params, held);
+    for (int i = 0; i < params.count(); ++i) {
+        fb::Param& parameter = params[i];
+        const Tvar_rec* variable = variables[i];
         if (variable->null_flag)
             parameter.setNull();
         else if (variable->name == "@@getdate")
@@ -98,11 +128,11 @@ void bindParameters(Tuser_fun* program, fb::Params& params) {
 // The rows of a shared table that stands for a "#" table are told apart by "@@spid": a
 // statement on one that does not use it would see every session's rows.
 void prepareParameters(Tuser_fun* program, const Tnode_rec* node, std::uint8_t temporaryFlag,
-                       fb::Params& params) {
+                       fb::Params& params, HeldVariables& held) {
     if (temporaryFlag && !params.find("@@spid"))
         RaiseProgramError(program, node, "临是表隔离错误!");
     try {
-        bindParameters(program, params);
+        bindParameters(program, params, held);
     } catch (const UserError& e) {
         RaiseProgramError(program, node, e.what(), e);
     }
@@ -327,7 +357,8 @@ void ExecSelect(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     ReleasedAfterRun release(object.sql_dataset.get(), object.released_after_run);
     dataset::DataSet& rows = *object.client_dataset;
     rows.close();
-    prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params());
+    prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params(),
+                      object.parameter_variables);
     try {
         rows.open();
         RowsAffected = rows.recordCount();
@@ -344,7 +375,8 @@ void ExecCommand(Tuser_fun* program, Tnode_rec* node) {
     if (!command || !command->command) RaiseProgramError(program, node, "系统错误:000018");
     if (command->temporary_create || command->temporary_drop)
         return runTemporaryTableProgram(program, node, *command);
-    prepareParameters(program, node, command->temporary_flag, command->command->params());
+    prepareParameters(program, node, command->temporary_flag, command->command->params(),
+                      command->parameter_variables);
     requireConnections(program, node, *command);
     ReleasedAfterRun release(command->command.get(), command->released_after_run);
     const Tsql_rec* probe = command->target_probe;
@@ -373,7 +405,8 @@ void CursorOpen(Tuser_fun* program, Tnode_rec* node) {
     if (rows.active()) RaiseProgramError(program, node, "游标已打开!");
     if (!object.sql_dataset || !object.sql_dataset->connection())
         RaiseProgramError(program, node, "数据库未定义:" + object.database_name);
-    prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params());
+    prepareParameters(program, node, object.temporary_flag, object.sql_dataset->params(),
+                      object.parameter_variables);
     ReleasedAfterRun release(object.sql_dataset.get(), object.released_after_run);
     try {
         ControlsDisabled quiet(rows);

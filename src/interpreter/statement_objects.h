@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interpreter/records.h"
 #include "platform/dataset/data_set.h"
@@ -18,6 +19,14 @@ namespace fb {
 class Connection;
 }
 struct StatementPoolEntry;
+
+// The variable behind each parameter of a statement's query, as a run found them by name; good
+// while the program and its chains' version are the same.
+struct HeldVariables {
+    const Tuser_fun* program = nullptr;
+    std::uint64_t chains_version = 0;
+    std::vector<Tvar_rec*> variables;
+};
 
 // Select object: a query, the provider over it and the dataset that holds its rows.
 struct Tsql_rec : OwnedRecord {
@@ -38,6 +47,7 @@ struct Tsql_rec : OwnedRecord {
     // released after it, since Firebird drops no table a prepared statement uses.
     std::uint8_t released_after_run = 0;
     StatementPoolEntry* pool_entry = nullptr;  // the entry the three components came from
+    HeldVariables parameter_variables;  // behind each query parameter, once it ran
 };
 
 // Command object of a data-changing or DDL statement.
@@ -63,6 +73,7 @@ struct Tcmd_rec : OwnedRecord {
     std::uint8_t temporary_flag = 0;
     std::uint8_t released_after_run = 0;  // as in Tsql_rec, for the command's own query
     StatementPoolEntry* pool_entry = nullptr;
+    HeldVariables parameter_variables;  // behind each query parameter, once it ran
 };
 
 // Call object of an exec statement.

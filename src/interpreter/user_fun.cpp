@@ -1,9 +1,18 @@
 // Compiled programs: construction, the one sweep, and releasing a compile.
 #include "interpreter/user_fun.h"
 
+#include <algorithm>
+#include <iterator>
+
 Tuser_fun::Tuser_fun(std::string text, Tfun_rec* entry, Tvar_rec* params)
     : registry_entry(entry), parameters(params) {
+    MarkChainsChanged(this);
     setSource(std::move(text));
+}
+
+void MarkChainsChanged(Tuser_fun* program) {
+    static std::uint64_t lastVersion = 0;
+    program->chains_version = ++lastVersion;
 }
 
 Tuser_fun::~Tuser_fun() { FreeUserFunParts(this); }
@@ -51,7 +60,9 @@ void ReleaseCompiled(Tuser_fun* program) {
     program->sign_digit_matches = nullptr;
     program->tokens = nullptr;
     program->variables = nullptr;
+    std::fill(std::begin(program->system_variables), std::end(program->system_variables), nullptr);
     program->parameters = nullptr;
+    MarkChainsChanged(program);
     program->first_node = nullptr;
     program->variable_index.clear();
     program->parameter_index.clear();

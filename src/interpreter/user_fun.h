@@ -53,6 +53,12 @@ struct Tuser_fun {
     std::vector<std::string> source_lines;
     Tvar_rec* parameters = nullptr;
     Tvar_rec* variables = nullptr;  // the system variables first
+    // The system variables, held from their creation so that statements reach them without a
+    // look-up by name; they stand for the chain's only while it starts with the first of them.
+    Tvar_rec* system_variables[4] = {};
+    // Changes whenever a variable chain's records may have changed (MarkChainsChanged): what a
+    // statement holds of the chains is good only while it is the same.
+    std::uint64_t chains_version = 0;
     std::vector<std::string> breakpoints;  // line numbers as decimal texts
     std::vector<Tnode_rec*> nodes_with_datasets;
     Tnode_rec* first_node = nullptr;
@@ -86,3 +92,7 @@ void FreeOwnedRecords(Tuser_fun* program);
 void ReleaseCompiled(Tuser_fun* program);
 
 void FreeUserFunParts(Tuser_fun* program);
+
+// A new version, never given to any program before, so records held from a freed chain can
+// never pass for current ones.
+void MarkChainsChanged(Tuser_fun* program);

@@ -34,7 +34,8 @@ Tvar_rec* FindCursorVariable(Tuser_fun*, const std::string& name, Tvar_rec* chai
 namespace {
 
 // Appends a chain to the program's variables or parameters; the index knows where it ends.
-void appendChain(Tvar_rec*& head, VariableIndex& index, Tvar_rec* chain) {
+void appendChain(Tuser_fun* program, Tvar_rec*& head, VariableIndex& index, Tvar_rec* chain) {
+    MarkChainsChanged(program);
     Tvar_rec* last = index.last(head);
     (last ? last->next : head) = chain;
 }
@@ -53,7 +54,7 @@ void FindLabel(Tuser_fun* program, Tnode_rec* gotoNode, Tnode_rec* nodes) {
 
 void DeclareVariables(Tuser_fun* program, Tnode_rec* declare, const BindContext& context) {
     Tvar_rec* declared = declare->variables;
-    appendChain(program->variables, program->variable_index, declared);
+    appendChain(program, program->variables, program->variable_index, declared);
     declare->bound = 1;
     for (Tvar_rec* v = declared; v; v = v->next) {
         if (v->type_code == TypeCode::Cursor) {
@@ -70,7 +71,7 @@ void DeclareVariables(Tuser_fun* program, Tnode_rec* declare, const BindContext&
 }
 
 void DeclareParameters(Tuser_fun* program, Tnode_rec* header) {
-    appendChain(program->parameters, program->parameter_index, header->variables);
+    appendChain(program, program->parameters, program->parameter_index, header->variables);
     header->bound = 1;
 }
 
@@ -108,15 +109,24 @@ Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name) {
     return FindVariable(program, name, program->variables, false, nullptr);
 }
 
+Tvar_rec* FindSystemVariable(Tuser_fun* program, SystemVariable which) {
+    const auto index = static_cast<std::size_t>(which);
+    Tvar_rec* held = program->system_variables[index];
+    if (held && program->variables == program->system_variables[0]) return held;
+    return FindSystemVariable(program, kSystemVariables[index]);
+}
+
 void InitSystemVars(Tuser_fun* program, bool create) {
     LastSqlError.clear();
     if (create && !program->variables) {
         Tvar_rec* last = nullptr;
+        int held = 0;
         for (const char* name : kSystemVariables) {
             const bool date = std::string_view(name) == "@@getdate";
             last = makeSystemVariable(program, last, name,
                                       date ? TypeCode::Datetime : TypeCode::Integer);
             if (!program->variables) program->variables = last;
+            program->system_variables[held++] = last;
             resetSystemVariable(last);
         }
         return;

@@ -26,3 +26,8 @@ void DeclareParameters(Tuser_fun* program, Tnode_rec* header);
 // them; either way clears LastSqlError.
 void InitSystemVars(Tuser_fun* program, bool create);
 Tvar_rec* FindSystemVariable(Tuser_fun* program, const char* name);
+
+// In the order InitSystemVars makes them.
+enum class SystemVariable : std::uint8_t { FetchStatus, RowCount, GetDate, Spid };
+// The same variable as a look-up by its name, without the look-up once the program holds it.
+Tvar_rec* FindSystemVariable(Tuser_fun* program, SystemVariable which);

@@ -259,6 +259,29 @@ TEST_F(SqlStatementTest, CommandsReportTheRowsAffected) {
     EXPECT_EQ(rowsOf(conn, "select id, v from scratch order by id, v"), "1|a\n1|one\n2|b\n");
 }
 
+// A statement holds the variables behind its parameters from its first run: every execution
+// binds their current values, a second run of the program its own, and a program compiled
+// again its new variables.
+TEST_F(SqlStatementTest, ParametersBindTheVariablesCurrentValuesOnEveryRun) {
+    Tfun_rec* entry = compiled("t",
+                               "declare @i int = 0, @v varchar(10) = ''\n"
+                               "while @i < 3\nbegin\n"
+                               "  set @v = @v + 'x'\n"
+                               "  insert into scratch (id, v) values (@i, @v)\n"
+                               "  set @i = @i + 1\nend",
+                               &conn);
+    EXPECT_EQ(runEntry(entry).error, "");
+    EXPECT_EQ(runEntry(entry).error, "");
+    EXPECT_EQ(rowsOf(conn, "select id, v from scratch order by id, v"),
+              "0|x\n0|x\n1|xx\n1|xx\n2|xxx\n2|xxx\n");
+    entry->program->setSource(
+        "declare @k int = 7, @v varchar(10) = 'k'\ninsert into scratch (id, v) values (@k, @v)");
+    CompileProgram(entry->program.get());
+    EXPECT_EQ(runEntry(entry).error, "");
+    EXPECT_EQ(rowsOf(conn, "select id, v from scratch where id > 2"), "7|k\n");
+    FreeFunRec(entry);
+}
+
 // ---- failures ----
 
 // The statements prepare when the program is compiled; their values fail only when they run.
