@@ -1,16 +1,26 @@
 // Screenshots of the main window: starts the workbench offscreen on a temporary program folder
 // whose master database registers a fixture database, drives the windows as a user would and
-// saves what they show.   screenshot_main OUT_DIR [editor]
-// With "editor" it saves the highlighted editor tabs instead of the main window pages.
+// saves what they show.   screenshot_main OUT_DIR [editor|library|objects|dialogs]
+// With "editor" it saves the highlighted editor tabs instead of the main window pages; with
+// "library" the script library window after a run of some of its scripts; with "objects" the
+// object grid's popup menu; with "dialogs" the search, replace, confirmation, about and
+// donation dialogs, each on its own.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "foundation/database_rec.h"
 #include "foundation/dm_data.h"
@@ -19,9 +29,18 @@
 #include "interpreter/interpreter_lifetime.h"
 #include "platform/fb/connection.h"
 #include "platform/fb/query.h"
+#include "workbench/dialogs.h"
+#include "workbench/confirm_replace_dialog.h"
 #include "workbench/editor_tab.h"
+#include "workbench/f_about.h"
+#include "workbench/f_support.h"
+#include "workbench/text_replace_dialog.h"
+#include "workbench/f_debug.h"
 #include "workbench/f_main.h"
+#include "workbench/f_script_library.h"
 #include "workbench/main_program.h"
+#include "workbench/object_actions.h"
+#include "workbench/object_grid.h"
 #include "workbench/object_tree.h"
 
 namespace {
@@ -172,6 +191,169 @@ bool shootHighlightedEditor(TF_main& window, const QString& out) {
     return ok;
 }
 
+const char* const kDebuggedProgram =
+    "-- 逐句调试示例\n"
+    "declare @count int, @name nvarchar(40), @total numeric(12,2)\n"
+    "set @count = 0\n"
+    "set @total = 0\n"
+    "while @count < 3\n"
+    "begin\n"
+    "  set @count = @count + 1\n"
+    "  set @total = @total + @count * 1.5\n"
+    "end\n"
+    "select @name = name from customers where id = 1\n"
+    "print '客户：' + @name\n";
+
+// A program paused in a debugging session (the green line, a red breakpoint line, the variable
+// grid filled); then a program's print output beside its two result pages.
+bool shootDebugTab(TF_main& window, const QString& out) {
+    window.resize(1280, 800);
+    window.show();
+    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
+    tree->setCurrentItem(databaseNode(window, "fixture"));
+    window.objectTree().tv_leftDblClick();
+
+    window.findChild<QToolButton*>("btn_new")->click();
+    chooseSqlType(window, 1);
+    auto* tab = dynamic_cast<TF_debug*>(window.activeEditorTab());
+    tab->editor()->setPlainText(QString::fromUtf8(kDebuggedProgram));
+    tab->codeEditor()->ToggleEditorBreakpoint(10, true);
+    window.findChild<QToolButton*>("btn_beg")->click();
+    for (int i = 0; i < 6; ++i) window.findChild<QToolButton*>("btn_step")->click();
+    bool ok = tab->debugging() && save(window, out + "/debug_paused.png");
+    window.findChild<QToolButton*>("btn_end")->click();
+
+    window.findChild<QToolButton*>("btn_new")->click();
+    chooseSqlType(window, 1);
+    tab = dynamic_cast<TF_debug*>(window.activeEditorTab());
+    tab->editor()->setPlainText(QString::fromUtf8(
+        "print '开始查询'\nselect id, name, city from customers\n"
+        "select * from orders\nprint '查询完成'\n"));
+    window.findChild<QToolButton*>("btn_run")->click();
+    tab->ShowMessagePage();
+    ok = tab->resultPageCount() == 2 && save(window, out + "/debug_output.png") && ok;
+    return ok;
+}
+
+// Answers every message box with its first button, so a failing script does not wait.
+class FirstButtonDialogs final : public DialogService {
+public:
+    DialogButton showMessage(const DialogRequest& request) override {
+        return request.buttons.front();
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+const struct {
+    const char* file;
+    const char* text;
+} kLibraryScripts[] = {
+    {"客户统计.sql", "create procedure customer_total as\nselect count(*) from customers"},
+    {"订单汇总.sql", "declare @n int\nselect @n = count(*) from orders\nprint @n"},
+    {"错误示例.sql", "set @undeclared = 1"},
+    {"新增客户.sql", "insert into customers (id, name, city) values (5, '钱七', '杭州')"},
+};
+
+// The library window over the connected fixture: four imported scripts, three of them run
+// (one failing), two rows selected.
+bool shootScriptLibrary(TF_main& window, const std::string& folder, const QString& out) {
+    window.resize(1280, 800);
+    window.show();
+    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
+    tree->setCurrentItem(databaseNode(window, "fixture"));
+    window.objectTree().tv_leftDblClick();
+    tree->setCurrentItem(window.objectTree().libraryRoot());
+    window.objectTree().tv_leftClick();
+
+    std::vector<std::string> paths;
+    for (const auto& script : kLibraryScripts) {
+        paths.push_back(folder + "/" + script.file);
+        std::ofstream(paths.back(), std::ios::binary) << script.text;
+    }
+    TF_script_library* library = OpenScriptLibrary(window);
+    if (!library) return false;
+    library->library().ImportScripts(paths);
+    FirstButtonDialogs answers;
+    SetDialogService(&answers);
+    library->library().RunScripts({paths[0], paths[1], paths[2]}, *window.TargetDatabase());
+    SetDialogService(nullptr);
+    auto* grid = library->findChild<QTableView*>("cxGrid1");
+    grid->selectionModel()->clearSelection();
+    for (int row : {0, 2})
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return save(*library, out + "/script_library.png");
+}
+
+// The object grid's popup over two selected tables. The menu is a window of its own, so it is
+// painted into the main window's picture where it opened.
+bool shootObjectPopup(TF_main& window, const QString& out) {
+    window.resize(1280, 800);
+    window.show();
+    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
+    tree->setCurrentItem(databaseNode(window, "fixture"));
+    window.objectTree().tv_leftDblClick();
+    tree->setCurrentItem(databaseNode(window, "fixture")->child(0));
+    window.objectTree().tv_leftClick();
+    auto* grid = window.findChild<ObjectGrid*>("cxGrid1");
+    for (int row : {0, 1})
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ObjectActions* actions = window.objectTree().objectActions();
+    if (!actions) return false;
+    actions->p_objectPopup();
+    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+    const QPoint at = grid->viewport()->mapTo(&window, cell.center());
+    actions->popupMenu()->popup(window.mapToGlobal(at));
+    settle();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(at, actions->popupMenu()->grab());
+    painter.end();
+    actions->popupMenu()->hide();
+    const QString file = out + "/object_popup.png";
+    std::printf("%s\n", qPrintable(file));
+    return picture.save(file);
+}
+
+void fillSearchDialog(TTextSearchDialog& dialog) {
+    dialog.setSearchText(QStringLiteral("customers"));
+    dialog.setSearchTextHistory(QStringLiteral("customers\r\n客户\r\norders"));
+    dialog.setSearchText(QStringLiteral("customers"));
+    dialog.setSearchCaseSensitive(true);
+    dialog.setSearchFromCursor(true);
+}
+
+// The dialogs of search and replace and of the menu "关于", each on its own.
+bool shootDialogs(const QString& out) {
+    TTextSearchDialog find(nullptr);
+    fillSearchDialog(find);
+    find.show();
+    bool ok = save(find, out + "/search_dialog.png");
+
+    TTextReplaceDialog replace(nullptr);
+    fillSearchDialog(replace);
+    replace.setReplaceText(QStringLiteral("clients"));
+    replace.show();
+    ok = save(replace, out + "/replace_dialog.png") && ok;
+
+    TConfirmReplaceDialog confirm(nullptr);
+    confirm.PrepareShow(QRect(0, 0, 800, 600), 100, 100, 116, QStringLiteral("clients"));
+    confirm.show();
+    ok = save(confirm, out + "/confirm_replace_dialog.png") && ok;
+
+    TF_about about(nullptr);
+    about.show();
+    ok = save(about, out + "/about_dialog.png") && ok;
+
+    TF_support support(nullptr);
+    support.show();
+    ok = save(support, out + "/support_dialog.png") && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +363,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const bool editor = argc > 2 && std::string(argv[2]) == "editor";
+    const std::string mode = argc > 2 ? argv[2] : "";
+    if (mode == "dialogs") return shootDialogs(out) ? 0 : 1;
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString();
     for (const char* sub : {"/bin", "/db", "/ini"}) QDir().mkpath(QString::fromStdString(root + sub));
@@ -198,7 +381,16 @@ int main(int argc, char** argv) {
     bool ok = false;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {
         auto& main = static_cast<TF_main&>(*window);
-        ok = editor ? shootHighlightedEditor(main, out) : shootMainWindow(main, out);
+        if (mode == "editor")
+            ok = shootHighlightedEditor(main, out);
+        else if (mode == "debug")
+            ok = shootDebugTab(main, out);
+        else if (mode == "objects")
+            ok = shootObjectPopup(main, out);
+        else if (mode == "library")
+            ok = shootScriptLibrary(main, root, out);
+        else
+            ok = shootMainWindow(main, out);
     }
     FreeDatabaseRecs();
     FreeDataModule();

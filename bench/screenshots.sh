@@ -50,6 +50,71 @@ shoot_code_editor() {
   echo "$OUT/code_editor.png"
 }
 
+# --- an editor tab paused while debugging, then one with print output and two result pages ---
+shoot_debug_tab() {
+  cmake --build "$BUILD" --target screenshot_main >/dev/null
+  "$BUILD/bench/screenshot_main" "$OUT" debug
+}
+
+# --- the object grid's popup menu (p_object) over two selected tables ---
+shoot_object_popup() {
+  cmake --build "$BUILD" --target screenshot_main >/dev/null
+  "$BUILD/bench/screenshot_main" "$OUT" objects
+}
+
+# --- the script library window (F_script_library) after a run of some of its scripts ---
+shoot_script_library() {
+  cmake --build "$BUILD" --target screenshot_main >/dev/null
+  "$BUILD/bench/screenshot_main" "$OUT" library
+}
+
+# --- the generator, exception and external-function dialogs (F_generator, F_exception,
+# F_function) ---
+# Their layout test saves each dialog when VELMORA_SCREENSHOT_DIR is set.
+shoot_object_dialogs() {
+  cmake --build "$BUILD" --target designers_tests >/dev/null
+  VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/designers_tests" \
+    --gtest_filter='ObjectDialogsTest.TextsFitTheWindows' >/dev/null 2>&1
+  echo "$OUT/f_generator.png"
+  echo "$OUT/f_exception.png"
+  echo "$OUT/f_function.png"
+}
+
+# --- the data page of a tab bound to a table, in edit state, with its popup ---
+# Its layout test saves the page when VELMORA_SCREENSHOT_DIR is set.
+shoot_data_page() {
+  cmake --build "$BUILD" --target workbench_tests >/dev/null
+  VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/workbench_tests" \
+    --gtest_filter='DataPageTest.EditStateFitsThePage' >/dev/null 2>&1
+  echo "$OUT/data_page.png"
+}
+
+# --- the table designer (F_table) on a table with keys, indexes, foreign keys, a check and
+# triggers: each page, then the script that recreates the table ---
+# Its page test saves the window when VELMORA_SCREENSHOT_DIR is set.
+shoot_table_designer() {
+  cmake --build "$BUILD" --target designers_tests >/dev/null
+  VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/designers_tests" \
+    --gtest_filter='TableDesignerWindow.PagesOfAFullTableAreFilled' >/dev/null 2>&1
+  for page in columns indexes foreign_keys checks triggers script; do
+    echo "$OUT/f_table_$page.png"
+  done
+}
+
+# --- the search, replace and confirmation dialogs; the about and donation dialogs ---
+shoot_dialogs() {
+  cmake --build "$BUILD" --target screenshot_main >/dev/null
+  "$BUILD/bench/screenshot_main" "$OUT" dialogs
+}
+
+# --- the data-transfer wizard (F_data_tran): its source, its tables, the field mapping
+# (F_data_tran_field), a transfer in progress and the finished log ---
+shoot_data_transfer() {
+  cmake --build "$BUILD" --target transfer_bench_screenshots >/dev/null
+  ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey} \
+    "$BUILD/bench/transfer_bench_screenshots" "$OUT"
+}
+
 # Every shoot_* function above runs, in name order.
 for shot in $(declare -F | awk '$3 ~ /^shoot_/ {print $3}'); do
   "$shot"

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 class QPlainTextEdit;
 class QWidget;
@@ -59,6 +60,8 @@ public:
     virtual std::int8_t sqlType() const = 0;
     virtual void SetDebugDatabase(Tdatabase_rec* database) = 0;
     virtual Tdatabase_rec* database() const = 0;
+    // Binds the tab to a table: "执行" then opens the table's rows for editing on its data page.
+    virtual void SetEditTable(const std::string& table) = 0;
 
     virtual ToolbarState SyncToolbar() const = 0;
     virtual void RunEditor() = 0;

@@ -24,6 +24,7 @@
 #include "interpreter/registry.h"
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
+#include "workbench/data_page.h"
 #include "workbench/dataset_model.h"
 #include "workbench/debug_grids.h"
 #include "workbench/editor_support.h"
@@ -164,8 +165,8 @@ void TF_debug::buildBottomPages() {
     layout->addWidget(mem_message);
     pgc_bottom->addTab(tab_message, QStringLiteral("消息"));
 
-    // The editable data page of a table; hidden until a table's data is opened in the tab.
-    tab_table = makeChild<QWidget>(pgc_bottom, "tab_table");
+    // The editable data page of a table; hidden until the tab is bound to a table.
+    tab_table = new DataPage(pgc_bottom);
     pgc_bottom->addTab(tab_table, QStringLiteral("数据"));
     pgc_bottom->setTabVisible(pgc_bottom->indexOf(tab_table), false);
     pgc_bottom->setCurrentIndex(0);
@@ -261,8 +262,18 @@ void TF_debug::SetDebugDatabase(Tdatabase_rec* database) {
     if (database == m_database) return;
     m_database = database;
     if (m_entry) m_entry->connection = database ? &database->connection : nullptr;
+    tab_table->setConnection(database ? &database->connection : nullptr);
     m_support->setDatabase(database);
     if (m_sqlType >= 0) m_support->LoadNames();
+}
+
+// A tab bound to a table shows its data page in place of the variables and messages.
+void TF_debug::SetEditTable(const std::string& table) {
+    const bool bound = tab_table->SetEditTable(table);
+    pgc_bottom->setTabVisible(pgc_bottom->indexOf(tab_param), !bound);
+    pgc_bottom->setTabVisible(pgc_bottom->indexOf(tab_message), !bound);
+    pgc_bottom->setTabVisible(pgc_bottom->indexOf(tab_table), bound);
+    if (bound) pgc_bottom->setCurrentWidget(tab_table);
 }
 
 ToolbarState TF_debug::SyncToolbar() const {
@@ -293,6 +304,10 @@ void TF_debug::RunEditor() {
                           {DialogButton::Ok});
         return;
     }
+    if (tab_table->bound()) {
+        openEditableData();
+        return;
+    }
     if (!m_entry) throw UserError(kNoEntryText);
     Tdatabase_rec* database = FindDatabaseRec(fromQString(m_host.databaseBoxText()));
     if (!database) {
@@ -310,6 +325,14 @@ void TF_debug::RunEditor() {
         runProgram(*database);
     else
         runScript(*database);
+}
+
+// The editor's select reads the bound table's rows onto the data page.
+void TF_debug::openEditableData() {
+    RunGuarded([&] {
+        if (tab_table->OpenEditableData(edt_text->toPlainText()))
+            pgc_bottom->setTabText(pgc_bottom->indexOf(tab_table), tab_table->caption());
+    });
 }
 
 void TF_debug::runProgram(Tdatabase_rec& database) {
@@ -532,6 +555,7 @@ void TF_debug::addResultPage(const QString& caption, const dataset::DataSet& row
     auto* model = new DataSetModel(grid);
     model->setOwnedDataSet(std::move(copy));
     grid->setModel(model);
+    AttachDataPopup(grid);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);

@@ -15,6 +15,7 @@
 #include "workbench/editor_tab.h"
 #include "workbench/script_runner.h"
 
+class DataPage;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
@@ -42,6 +43,7 @@ public:
     std::int8_t sqlType() const override { return m_sqlType; }
     void SetDebugDatabase(Tdatabase_rec* database) override;
     Tdatabase_rec* database() const override { return m_database; }
+    void SetEditTable(const std::string& table) override;
 
     ToolbarState SyncToolbar() const override;
     void RunEditor() override;
@@ -96,6 +98,7 @@ private:
     void buildFunctionKeys();
     void functionKey(int key);
 
+    void openEditableData();
     void runScript(Tdatabase_rec& database);
     void runProgram(Tdatabase_rec& database);
     void enterTopLevelDebug();
@@ -134,7 +137,7 @@ private:
     QTabWidget* pgc_bottom = nullptr;
     QWidget* tab_param = nullptr;
     QWidget* tab_message = nullptr;
-    QWidget* tab_table = nullptr;
+    DataPage* tab_table = nullptr;
     QTableView* grd_input = nullptr;
     QTableView* grd_local = nullptr;
     QPlainTextEdit* mem_message = nullptr;

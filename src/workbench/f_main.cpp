@@ -28,8 +28,13 @@
 #include "interpreter/registry.h"
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
+#include "workbench/editor_search.h"
+#include "workbench/f_about.h"
 #include "workbench/f_debug.h"
+#include "workbench/f_script_library.h"
+#include "workbench/f_support.h"
 #include "workbench/make_child.h"
+#include "workbench/object_actions.h"
 #include "workbench/object_grid.h"
 #include "workbench/object_tree.h"
 #include "workbench/script_files.h"
@@ -99,8 +104,13 @@ void TF_main::buildActions() {
         (*a.action)->setShortcut(a.shortcut);
         addAction(*a.action);
     }
-    // Search and replace come with their dialogs; until then they stay disabled.
+    // Search and replace work on the active editor tab; the toolbar enables them with one.
     for (QAction* search : {actSearch, actSearchReplace, actSearchNext}) search->setEnabled(false);
+    auto* search = new EditorSearch(this, [this]() -> QPlainTextEdit* {
+        EditorTab* tab = activeEditorTab();
+        return tab ? tab->editor() : nullptr;
+    });
+    search->connectActions(actSearch, actSearchReplace, actSearchNext);
     connect(actFileOpen, &QAction::triggered, this, &TF_main::actFileOpenExecute);
     connect(actFileSave, &QAction::triggered, this, &TF_main::actFileSaveExecute);
 }
@@ -118,9 +128,8 @@ void TF_main::buildMainMenu() {
     p_about->setText(QStringLiteral("帮助"));
     m_support = makeChild<QAction>(aboutMenu, "m_support");
     m_support->setText(QStringLiteral("支助"));
-    // The about and donation dialogs are not built yet.
-    p_about->setEnabled(false);
-    m_support->setEnabled(false);
+    connect(p_about, &QAction::triggered, this, [this] { TF_about(this).exec(); });
+    connect(m_support, &QAction::triggered, this, [this] { TF_support(this).exec(); });
     aboutMenu->addAction(p_about);
     aboutMenu->addAction(m_support);
 }
@@ -204,6 +213,12 @@ void TF_main::buildObjectTree() {
     m_tree = new ObjectTree({this, tv_left, cmb_database, cxGrid1, pg_main, tab_object, &dbc_m});
     m_tree->setTargetDatabase([this]() -> Tdatabase_rec* {
         return RequireTargetDatabase() ? TargetDatabase() : nullptr;
+    });
+    if (ObjectActions* actions = m_tree->objectActions())
+        actions->setEditTableBinder(
+            [](EditorTab& tab, const std::string& table) { tab.SetEditTable(table); });
+    connect(tv_left, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (node == m_tree->libraryRoot()) RunGuarded([&] { OpenScriptLibrary(*this); });
     });
 }
 

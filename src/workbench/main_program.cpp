@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/report_functions.h"
 #include "foundation/connect.h"
 #include "foundation/database_rec.h"
 #include "foundation/dm_data.h"
@@ -94,16 +95,18 @@ std::unique_ptr<QMainWindow> StartUp() {
     return std::make_unique<TF_main>();
 }
 
-int MainProgram() {
+int MainProgram(const std::function<void(QMainWindow&)>& extendWindow) {
     QApplication::setApplicationName(kTitle);
     InitAppPaths();
     LoadLanguageTable();
+    RegisterReportFunctions();
     StartInterpreter();
     int exitCode = 0;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {
         // The master connection has loaded Firebird's client, whose signal handlers these
         // replace.
         InstallQuitOnSignals();
+        if (extendWindow) extendWindow(*window);
         window->showMaximized();
         exitWhenShownIfAsked();
         exitCode = QApplication::exec();
@@ -112,6 +115,7 @@ int MainProgram() {
     // the window that shows their rows.
     FreeDatabaseRecs();
     FreeDataModule();
+    UnregisterReportFunctions();
     ReportLiveInterpreterRecords();
     FreeGlobals();
     return exitCode;

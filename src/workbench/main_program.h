@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 // Start-up after the folders and the message table are set: creates the data module and
@@ -12,5 +13,6 @@ std::unique_ptr<QMainWindow> StartUp();
 // records that were never freed, if any.
 void ReportLiveInterpreterRecords();
 
-// Needs the QApplication; returns the program's exit code.
-int MainProgram();
+// Needs the QApplication; returns the program's exit code. The layers above the workbench
+// extend the main window before it is shown.
+int MainProgram(const std::function<void(QMainWindow&)>& extendWindow = {});

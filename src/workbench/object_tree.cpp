@@ -13,7 +13,9 @@
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
 #include "workbench/f_database.h"
+#include "workbench/f_main.h"
 #include "workbench/make_child.h"
+#include "workbench/object_actions.h"
 #include "workbench/object_grid.h"
 
 namespace {
@@ -84,6 +86,9 @@ const CategoryNode* FindCategoryNode(const QString& caption) {
 ObjectTree::ObjectTree(const ObjectTreeParts& parts) : QObject(parts.window), m_parts(parts) {
     setObjectName("object_tree");
     buildPopupMenu();
+    // The grid shows what the tree chose, so the grid's actions come with the tree.
+    if (auto* window = qobject_cast<TF_main*>(parts.window))
+        m_objectActions = new ObjectActions(*window, *this, *parts.grid);
     QTreeWidget* tree = m_parts.tv_left;
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     // Qt folds or unfolds a node after its double-click handler, which would fold again the

@@ -10,6 +10,7 @@
 
 #include "foundation/database_rec.h"
 
+class ObjectActions;
 class ObjectGrid;
 class QAction;
 class QComboBox;
@@ -63,6 +64,8 @@ public:
     QTreeWidgetItem* databaseRoot() const { return m_databaseRoot; }
     QTreeWidgetItem* libraryRoot() const { return m_libraryRoot; }
     QMenu* popupMenu() const { return p_database; }
+    // The object grid's popup and its actions; null when the tree is not the main window's.
+    ObjectActions* objectActions() const { return m_objectActions; }
 
     // The data-transfer wizard, once one exists; until then "转移" stays disabled.
     using TransferWizard = std::function<void(QWidget* owner, Tdatabase_rec& target)>;
@@ -104,6 +107,7 @@ private:
     bool m_libraryCurrent = false;
     TransferWizard m_transferWizard;
     std::function<Tdatabase_rec*()> m_requireTarget;
+    ObjectActions* m_objectActions = nullptr;
 
     QMenu* p_database = nullptr;
     QAction* p_connection = nullptr;

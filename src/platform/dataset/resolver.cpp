@@ -14,6 +14,10 @@ namespace {
 
 constexpr const char* kRowNotFound = "Record not found or changed by another user";
 
+std::string manyRowsText(std::uint64_t rows) {
+    return "表中有 " + std::to_string(rows) + " 行相同的记录,无法只修改其中一行;所有更改均未保存";
+}
+
 struct Column {
     int field;
     std::string sqlName;
@@ -120,11 +124,14 @@ private:
     }
 
     // Each statement must touch exactly one row: none means someone else changed or deleted
-    // it since it was read, more means the WHERE columns do not identify it.
+    // it since it was read, more means the WHERE columns do not identify it (a table without
+    // a key holding equal rows); the caller's rollback then undoes the statement.
     void run(const Statement& s) {
         fb::Query& query = m_cache.get(s.sql);
         for (std::size_t i = 0; i < s.values.size(); ++i) query.params()[static_cast<int>(i)].setValue(s.values[i]);
-        if (query.execute() != 1) throw Error(kRowNotFound);
+        const std::uint64_t touched = query.execute();
+        if (touched == 0) throw Error(kRowNotFound);
+        if (touched > 1) throw Error(manyRowsText(touched));
     }
 
     int m_dialect;

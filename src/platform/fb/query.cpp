@@ -18,6 +18,7 @@ struct Query::Impl final : detail::StatementUser {
     Connection* connection = nullptr;
     std::string sql;
     bool paramCheck = true;
+    int dialect = 0;
     PositionalSql positional;
     Params params;
     std::vector<int> markerParam;  // parameter index behind each "?"
@@ -81,7 +82,8 @@ struct Query::Impl final : detail::StatementUser {
         const std::string& text = positional.text;
         statement.reset(c.requireAttachment()->prepare(
             status.get(), transaction, static_cast<unsigned>(text.size()), text.c_str(),
-            static_cast<unsigned>(c.dialect), Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+            static_cast<unsigned>(dialect ? dialect : c.dialect),
+            Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         status.check();
         statementType = statement->getType(status.get());
         input.reset(statement->getInputMetadata(status.get()));
@@ -214,6 +216,12 @@ void Query::setParamCheck(bool on) {
     if (m_impl->paramCheck == on) return;
     m_impl->paramCheck = on;
     m_impl->rescan();
+}
+
+void Query::setDialect(int dialect) {
+    if (m_impl->dialect == dialect) return;
+    m_impl->dialect = dialect;
+    m_impl->releasePrepared();
 }
 
 Params& Query::params() { return m_impl->params; }

@@ -30,6 +30,9 @@ public:
     const std::string& sql() const;
     // Off: the text goes to the database as it stands, ":name" included (PSQL bodies).
     void setParamCheck(bool on);
+    // The SQL dialect the statement is prepared in; 0 (the default) takes the connection's.
+    // Quoted names need dialect 3, which a dialect-2 connection can still use per statement.
+    void setDialect(int dialect);
 
     Params& params();
     const Params& params() const;

@@ -46,6 +46,10 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 bool Connection::connected() const { return m_handles && m_handles->connected; }
 
+void* Connection::nativeHandle() const {
+    return connected() ? m_handles->connection.get() : nullptr;
+}
+
 void Connection::fail(std::vector<Diagnostic> diagnostics) {
     m_errors = std::move(diagnostics);
     throw Error(m_errors);

@@ -43,6 +43,10 @@ public:
     // them and each connect starts by clearing them.
     const std::vector<Diagnostic>& errors() const { return m_errors; }
 
+    // The driver's connection handle (SQLHDBC) for the layer's statement classes; null while
+    // not connected.
+    void* nativeHandle() const;
+
 private:
     struct Handles;
 

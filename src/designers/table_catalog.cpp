@@ -1,0 +1,306 @@
+// Catalog queries of the table designer.
+#include "designers/table_catalog.h"
+
+#include <charconv>
+
+#include "foundation/field_type.h"
+#include "platform/fb/connection.h"
+#include "platform/fb/query.h"
+#include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
+
+namespace {
+
+constexpr const char* kColumnSql =
+    "select a.rdb$field_name, a.rdb$base_field, "
+    "coalesce(a.rdb$default_source, b.rdb$default_source), b.rdb$field_type, "
+    "b.rdb$field_sub_type, b.rdb$character_length, b.rdb$field_precision, "
+    "b.rdb$field_scale, b.rdb$segment_length, coalesce(a.rdb$null_flag, b.rdb$null_flag), "
+    "a.rdb$description, b.rdb$computed_source, a.rdb$field_position "
+    "from rdb$relation_fields a left join rdb$fields b "
+    "on a.rdb$field_source = b.rdb$field_name "
+    "where a.rdb$relation_name = :table order by a.rdb$field_position";
+enum ColumnField { cName, cBase, cDefault, cType, cSubType, cLength, cPrecision, cScale,
+                   cSegment, cNotNull, cRemark, cComputed, cPosition };
+
+// Every index of the table with its key constraint, if any; indexes of foreign keys belong
+// to the foreign-key page.
+constexpr const char* kIndexSql =
+    "select i.rdb$index_name, c.rdb$constraint_name, c.rdb$constraint_type, "
+    "i.rdb$unique_flag, i.rdb$index_inactive, i.rdb$index_type, i.rdb$expression_source "
+    "from rdb$indices i left join rdb$relation_constraints c "
+    "on c.rdb$index_name = i.rdb$index_name and c.rdb$relation_name = i.rdb$relation_name "
+    "where i.rdb$relation_name = :table and i.rdb$foreign_key is null "
+    "and coalesce(c.rdb$constraint_type, 'UNIQUE') in ('PRIMARY KEY', 'UNIQUE') "
+    "order by case c.rdb$constraint_type when 'PRIMARY KEY' then 0 when 'UNIQUE' then 1 "
+    "else 2 end, i.rdb$index_name";
+
+constexpr const char* kSegmentSql =
+    "select rdb$field_name from rdb$index_segments where rdb$index_name = :name "
+    "order by rdb$field_position";
+
+// The referenced table and its key's index come from the referenced constraint itself: the
+// index of an unnamed key has another name than its constraint.
+constexpr const char* kForeignKeySql =
+    "select c.rdb$constraint_name, c.rdb$index_name, r.rdb$const_name_uq, "
+    "r.rdb$update_rule, r.rdb$delete_rule, u.rdb$relation_name, u.rdb$index_name "
+    "from rdb$relation_constraints c "
+    "join rdb$ref_constraints r on r.rdb$constraint_name = c.rdb$constraint_name "
+    "join rdb$relation_constraints u on u.rdb$constraint_name = r.rdb$const_name_uq "
+    "where c.rdb$relation_name = :table and c.rdb$constraint_type = 'FOREIGN KEY' "
+    "order by c.rdb$constraint_name";
+
+// A check has two triggers (insert and update) with the same source.
+constexpr const char* kCheckSql =
+    "select c.rdb$constraint_name, (select first 1 t.rdb$trigger_source "
+    "from rdb$check_constraints k join rdb$triggers t on t.rdb$trigger_name = k.rdb$trigger_name "
+    "where k.rdb$constraint_name = c.rdb$constraint_name) "
+    "from rdb$relation_constraints c "
+    "where c.rdb$relation_name = :table and c.rdb$constraint_type = 'CHECK' "
+    "order by c.rdb$constraint_name";
+
+constexpr const char* kTriggerSql =
+    "select rdb$trigger_name, rdb$trigger_type, rdb$trigger_inactive, rdb$trigger_sequence, "
+    "rdb$trigger_source from rdb$triggers "
+    "where coalesce(rdb$relation_name, '') = :table and coalesce(rdb$system_flag, 0) = 0 "
+    "order by rdb$trigger_sequence, rdb$trigger_name";
+
+constexpr const char* kRemarkSql =
+    "select rdb$description from rdb$relations where rdb$relation_name = :table";
+
+fb::ResultSet select(fb::Connection& connection, const char* sql, const char* param,
+                     const std::string& value) {
+    fb::Query query(&connection, sql);
+    query.params().byName(param).setValue(fb::Value::text(value));
+    return query.open();
+}
+
+std::string textOf(const fb::Row& row, int field) { return TrimmedText(row.at(field)); }
+int numberOf(const fb::Row& row, int field) { return WholeNumber(row.at(field)); }
+
+fb::Value sizeValue(int size) { return size < 0 ? fb::Value() : fb::Value::integer(size); }
+
+std::vector<std::string> segments(fb::Connection& connection, const std::string& index) {
+    std::vector<std::string> columns;
+    for (const fb::Row& row : select(connection, kSegmentSql, "name", index).rows)
+        columns.push_back(textOf(row, 0));
+    return columns;
+}
+
+void finishLoad(TableDesign& design, std::initializer_list<dataset::DataSet*> sets) {
+    if (design.script_only) return;
+    for (dataset::DataSet* d : sets) d->mergeChangeLog();
+}
+
+void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns) {
+    const ColumnType type = SplitTypeText(FieldTypeText(
+        numberOf(row, cType), numberOf(row, cSubType), numberOf(row, cLength),
+        numberOf(row, cPrecision), numberOf(row, cScale)));
+    const bool blob = type.type.rfind("BLOB", 0) == 0;
+    dataset::DataSet& d = design.dbc_field;
+    d.append();
+    d.setValue("field_key", fb::Value::integer(0));
+    d.setValue("field_name", fb::Value::text(textOf(row, viewColumns ? cBase : cName)));
+    if (viewColumns) d.setValue("field_alia", fb::Value::text(textOf(row, cName)));
+    d.setValue("field_type", fb::Value::text(type.type));
+    d.setValue("field_length", sizeValue(blob ? numberOf(row, cSegment) : type.length));
+    d.setValue("field_prec", sizeValue(type.prec));
+    d.setValue("field_null", fb::Value::text(numberOf(row, cNotNull) == 1 ? "N" : "Y"));
+    d.setValue("field_desc", fb::Value::text(textOf(row, cRemark)));
+    d.setValue("field_default", fb::Value::text(DefaultWithoutKeyword(textOf(row, cDefault))));
+    d.setValue("computed", fb::Value::text(ComputedWithoutParentheses(textOf(row, cComputed))));
+    if (!viewColumns) {
+        d.setValue("field_pos", fb::Value::real(numberOf(row, cPosition) + 1));
+        d.setValue("new_pos", fb::Value::integer(numberOf(row, cPosition) + 1));
+    }
+    d.post();
+}
+
+int parsedNumber(const std::string& text) {
+    int n = -1;
+    std::from_chars(text.data(), text.data() + text.size(), n);
+    return n;
+}
+
+}  // namespace
+
+ColumnType SplitTypeText(const std::string& typeText) {
+    ColumnType out;
+    const auto open = typeText.find('(');
+    if (open == std::string::npos) {
+        out.type = typeText;
+        return out;
+    }
+    out.type = typeText.substr(0, open);
+    const auto close = typeText.find(')', open);
+    const std::string inside = typeText.substr(open + 1, close - open - 1);
+    const auto comma = inside.find(',');
+    out.length = parsedNumber(inside.substr(0, comma));
+    if (comma != std::string::npos) out.prec = parsedNumber(inside.substr(comma + 1));
+    return out;
+}
+
+std::string DefaultWithoutKeyword(const std::string& source) {
+    const std::string_view text = rtl::trimBlanks(source);
+    constexpr std::string_view keyword = "DEFAULT";
+    if (text.size() > keyword.size() &&
+        rtl::sameAsciiNoCase(text.substr(0, keyword.size()), keyword) &&
+        static_cast<unsigned char>(text[keyword.size()]) <= ' ')
+        return std::string(rtl::trimBlanks(text.substr(keyword.size())));
+    return std::string(text);
+}
+
+std::string ComputedWithoutParentheses(const std::string& source) {
+    const std::string_view text = rtl::trimBlanks(source);
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::string(text);
+    // The first parenthesis must close at the very end, strings skipped.
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0 && i + 1 < text.size()) {
+            return std::string(text);
+        }
+    }
+    return std::string(rtl::trimBlanks(text.substr(1, text.size() - 2)));
+}
+
+void LoadTableRemark(TableDesign& design, fb::Connection& connection) {
+    const fb::ResultSet rows = select(connection, kRemarkSql, "table", design.table_name);
+    design.table_remark = rows.rows.empty() ? std::string() : textOf(rows.rows.front(), 0);
+    design.remark = design.table_remark;
+}
+
+void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool viewMode) {
+    if (!design.is_new && !viewMode) LoadTableRemark(design, connection);
+    for (const fb::Row& row : select(connection, kColumnSql, "table", design.table_name).rows)
+        appendColumn(design, row, false);
+    design.base_count = design.append_counter = design.dbc_field.recordCount();
+    design.dbc_field.first();
+    finishLoad(design, {&design.dbc_field});
+}
+
+void LoadViewColumns(TableDesign& design, fb::Connection& connection) {
+    for (const fb::Row& row : select(connection, kColumnSql, "table", design.table_name).rows)
+        appendColumn(design, row, true);
+    design.dbc_field.first();
+    finishLoad(design, {&design.dbc_field});
+}
+
+void LoadIndexes(TableDesign& design, fb::Connection& connection) {
+    if (design.index_loaded) return;
+    design.index_loaded = true;
+    for (const fb::Row& row : select(connection, kIndexSql, "table", design.table_name).rows) {
+        const std::string index = textOf(row, 0);
+        const std::string constraint = textOf(row, 1);
+        const std::string type = textOf(row, 2);
+        const std::string name = constraint.empty() ? index : constraint;
+        const int master = design.AddNamedObject(DesignKind::Index, name);
+        SetFields(design.dbc_index_m, master,
+                  {{"type", fb::Value::text(type)},
+                   {"flag", fb::Value::integer(numberOf(row, 3))},
+                   {"inactive", fb::Value::integer(numberOf(row, 4))},
+                   {"sort", fb::Value::integer(numberOf(row, 5))},
+                   {"index_name", fb::Value::text(index)},
+                   {"expression", fb::Value::text(textOf(row, 6))}});
+        const std::vector<std::string> columns = segments(connection, index);
+        for (std::size_t slot = 0; slot < columns.size(); ++slot)
+            design.SetIndexColumn(name, static_cast<int>(slot), columns[slot]);
+    }
+    design.dbc_index_m.first();
+    finishLoad(design, {&design.dbc_index_m, &design.dbc_index});
+}
+
+void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
+    if (design.fk_loaded) return;
+    design.fk_loaded = true;
+    for (const fb::Row& row :
+         select(connection, kForeignKeySql, "table", design.table_name).rows) {
+        const std::string name = textOf(row, 0);
+        const int master = design.AddNamedObject(DesignKind::ForeignKey, name);
+        SetFields(design.dbc_foreign_m, master,
+                  {{"CONST_NAME_UQ", fb::Value::text(textOf(row, 2))},
+                   {"UPDATE_RULE", fb::Value::text(textOf(row, 3))},
+                   {"DELETE_RULE", fb::Value::text(textOf(row, 4))},
+                   {"KEY_TABLE", fb::Value::text(textOf(row, 5))}});
+        const std::vector<std::string> columns = segments(connection, textOf(row, 1));
+        const std::vector<std::string> keys = segments(connection, textOf(row, 6));
+        for (std::size_t slot = 0; slot < columns.size() && slot < keys.size(); ++slot)
+            design.SetForeignKeyColumns(name, static_cast<int>(slot), columns[slot], keys[slot]);
+    }
+    design.dbc_foreign_m.first();
+    finishLoad(design, {&design.dbc_foreign_m, &design.dbc_foreign});
+}
+
+void LoadChecks(TableDesign& design, fb::Connection& connection) {
+    if (design.check_loaded) return;
+    design.check_loaded = true;
+    for (const fb::Row& row : select(connection, kCheckSql, "table", design.table_name).rows) {
+        const std::string name = textOf(row, 0);
+        const int master = design.AddNamedObject(DesignKind::Check, name);
+        SetFields(design.dbc_check, master, {{"sql", fb::Value::text(textOf(row, 1))}});
+    }
+    design.dbc_check.first();
+    finishLoad(design, {&design.dbc_check});
+}
+
+void LoadTriggers(TableDesign& design, fb::Connection& connection) {
+    if (design.trigger_loaded) return;
+    design.trigger_loaded = true;
+    for (const fb::Row& row :
+         select(connection, kTriggerSql, "table", design.table_name).rows) {
+        const int master = design.AddNamedObject(DesignKind::Trigger, textOf(row, 0));
+        SetFields(design.dbc_trigger, master,
+                  {{"event", fb::Value::integer(numberOf(row, 1))},
+                   {"inactive", fb::Value::integer(numberOf(row, 2))},
+                   {"postion", fb::Value::integer(numberOf(row, 3))},
+                   {"sql", fb::Value::text(textOf(row, 4))}});
+    }
+    design.dbc_trigger.first();
+    finishLoad(design, {&design.dbc_trigger});
+}
+
+void LoadWholeTable(TableDesign& design, fb::Connection& connection) {
+    design.script_only = true;
+    design.is_new = false;
+    LoadTableColumns(design, connection);
+    LoadIndexes(design, connection);
+    LoadForeignKeys(design, connection);
+    LoadChecks(design, connection);
+    LoadTriggers(design, connection);
+    design.FlagKeyColumns();
+    // Scripted as a new table: the comment too is written.
+    design.is_new = true;
+    design.table_remark.clear();
+}
+
+void LoadDesign(TableDesign& design, fb::Connection& connection) {
+    switch (design.design_kind) {
+        case DesignKind::Table:
+            if (design.script_only) return LoadWholeTable(design, connection);
+            LoadTableColumns(design, connection);
+            LoadIndexes(design, connection);
+            // The key flags are part of the loaded state, not an edit.
+            design.FlagKeyColumns();
+            design.dbc_field.mergeChangeLog();
+            return;
+        case DesignKind::Index:
+            LoadTableColumns(design, connection);
+            return LoadIndexes(design, connection);
+        case DesignKind::ForeignKey:
+            LoadTableColumns(design, connection);
+            return LoadForeignKeys(design, connection);
+        case DesignKind::View:
+            if (design.is_new && !design.table_name.empty())
+                return LoadTableColumns(design, connection, true);
+            return LoadViewColumns(design, connection);
+        case DesignKind::Check: return LoadChecks(design, connection);
+        case DesignKind::Trigger: return LoadTriggers(design, connection);
+    }
+}

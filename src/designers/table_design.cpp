@@ -1,0 +1,530 @@
+// The table designer's datasets and the edits made on them.
+#include "designers/table_design.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <utility>
+
+#include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
+#include "platform/user_error.h"
+
+namespace {
+
+fb::FieldDef fieldOf(const char* name, fb::DataType type) {
+    fb::FieldDef f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+constexpr auto kText = fb::DataType::String;
+constexpr auto kInt = fb::DataType::Integer;
+
+void createColumns(dataset::DataSet& d) {
+    d.createDataSet({fieldOf("rec_id", kInt), fieldOf("field_key", kInt),
+                     fieldOf("field_name", kText), fieldOf("field_alia", kText),
+                     fieldOf("field_type", kText), fieldOf("field_null", kText),
+                     fieldOf("field_desc", kText), fieldOf("field_length", kInt),
+                     fieldOf("field_prec", kInt), fieldOf("field_default", kText),
+                     fieldOf("computed", kText), fieldOf("field_pos", fb::DataType::Double),
+                     fieldOf("new_pos", kInt)});
+}
+
+// The index's own name and its expression sit beside the constraint's name: an unnamed key's
+// constraint (INTEG_n) and index (RDB$PRIMARYn) differ, and DDL needs the right one.
+void createIndexes(dataset::DataSet& master, dataset::DataSet& slots) {
+    master.createDataSet({fieldOf("name", kText), fieldOf("flag", kInt),
+                          fieldOf("inactive", kInt), fieldOf("type", kText),
+                          fieldOf("sort", kInt), fieldOf("key_field", kText),
+                          fieldOf("index_name", kText), fieldOf("expression", kText)});
+    slots.createDataSet({fieldOf("id", kInt), fieldOf("name", kText), fieldOf("field", kText)});
+}
+
+void createForeignKeys(dataset::DataSet& master, dataset::DataSet& slots) {
+    master.createDataSet({fieldOf("NAME", kText), fieldOf("CONST_NAME_UQ", kText),
+                          fieldOf("UPDATE_RULE", kText), fieldOf("DELETE_RULE", kText),
+                          fieldOf("KEY_TABLE", kText), fieldOf("key_field", kText),
+                          fieldOf("cur_field", kText)});
+    slots.createDataSet({fieldOf("id", kInt), fieldOf("name", kText),
+                         fieldOf("key_field", kText), fieldOf("ref_field", kText),
+                         fieldOf("active", kInt)});
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : ",") + item;
+    return out;
+}
+
+bool containsNoCase(const std::string& text, const char* word) {
+    return rtl::upperAscii(text).find(word) != std::string::npos;
+}
+
+struct NameTexts {
+    const char* prefix;
+    const char* empty;
+    const char* duplicate;
+};
+
+NameTexts namesOf(DesignKind kind) {
+    switch (kind) {
+        case DesignKind::Index: return {"PK_", "索引名称不能为空!", "索引名称不能重复!"};
+        case DesignKind::ForeignKey: return {"RF_", "约束名称不能为空!", "约束名称不能重复!"};
+        case DesignKind::Check: return {"CK_", "验证名称不能为空!", "验证名称不能重复!"};
+        default: return {"TG_", "触发器名称不能为空!", "触发器名称不能重复!"};
+    }
+}
+
+// Rows of a dataset whose trimmed "name" equals the name exactly.
+std::vector<int> rowsNamed(const dataset::DataSet& data, const std::string& name) {
+    std::vector<int> rows;
+    for (int r = 1; r <= data.recordCount(); ++r)
+        if (TextAt(data, r, "name") == name) rows.push_back(r);
+    return rows;
+}
+
+}  // namespace
+
+std::string TrimmedText(const fb::Value& value) {
+    return std::string(rtl::trimBlanks(value.toText()));
+}
+
+int WholeNumber(const fb::Value& value) {
+    if (value.kind() == fb::Value::Kind::Integer && value.scale() == 0)
+        return static_cast<int>(value.integerDigits());
+    const std::string text = TrimmedText(value);
+    int number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+std::string TextAt(const dataset::DataSet& data, int recNo, const std::string& field) {
+    return TrimmedText(data.valueAt(recNo, data.requireField(field)));
+}
+
+int IntAt(const dataset::DataSet& data, int recNo, const std::string& field) {
+    return WholeNumber(data.valueAt(recNo, data.requireField(field)));
+}
+
+double RealAt(const dataset::DataSet& data, int recNo, const std::string& field) {
+    const fb::Value& v = data.valueAt(recNo, data.requireField(field));
+    if (v.kind() == fb::Value::Kind::Float) return v.real();
+    if (v.kind() == fb::Value::Kind::Integer) return WholeNumber(v);
+    return 0;
+}
+
+void SetFields(dataset::DataSet& data, int recNo,
+               const std::vector<std::pair<std::string, fb::Value>>& values) {
+    data.setRecNo(recNo);
+    data.edit();
+    for (const auto& [field, value] : values) data.setValue(field, value);
+    data.post();
+}
+
+TableDesign::TableDesign() {
+    createColumns(dbc_field);
+    createIndexes(dbc_index_m, dbc_index);
+    createForeignKeys(dbc_foreign_m, dbc_foreign);
+    dbc_check.createDataSet({fieldOf("name", kText), fieldOf("sql", fb::DataType::Memo)});
+    dbc_trigger.createDataSet({fieldOf("name", kText), fieldOf("postion", kInt),
+                               fieldOf("event", kInt), fieldOf("inactive", kInt),
+                               fieldOf("sql", fb::DataType::Memo)});
+}
+
+// --- columns ---
+
+std::vector<int> TableDesign::ColumnOrder() const {
+    std::vector<int> rows;
+    for (int r = 1; r <= dbc_field.recordCount(); ++r) rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+        return RealAt(dbc_field, a, "field_pos") < RealAt(dbc_field, b, "field_pos");
+    });
+    return rows;
+}
+
+int TableDesign::FindColumn(const std::string& name) const {
+    for (int r = 1; r <= dbc_field.recordCount(); ++r)
+        if (rtl::sameAsciiNoCase(TextAt(dbc_field, r, "field_name"), name)) return r;
+    return 0;
+}
+
+int TableDesign::AppendColumn(int insertBefore) {
+    double position = 0;
+    if (insertBefore > 0) {
+        const std::vector<int> order = ColumnOrder();
+        auto at = std::find(order.begin(), order.end(), insertBefore);
+        const double previous = at == order.begin() ? 0 : RealAt(dbc_field, *(at - 1), "field_pos");
+        position = (RealAt(dbc_field, insertBefore, "field_pos") + previous) / 2;
+    } else {
+        position = ++append_counter;
+    }
+    dbc_field.append();
+    dbc_field.setValue("field_key", fb::Value::integer(0));
+    dbc_field.setValue("field_null", fb::Value::text("Y"));
+    dbc_field.setValue("field_pos", fb::Value::real(position));
+    dbc_field.post();
+    return dbc_field.recNo();
+}
+
+void TableDesign::SetColumnValue(int recNo, const std::string& field, const fb::Value& value) {
+    SetFields(dbc_field, recNo, {{field, value}});
+}
+
+void TableDesign::DeleteColumn(int recNo) {
+    dbc_field.setRecNo(recNo);
+    dbc_field.remove();
+}
+
+void TableDesign::ToggleKey(int recNo) {
+    if (IntAt(dbc_field, recNo, "field_key") == 1)
+        SetFields(dbc_field, recNo, {{"field_key", fb::Value::integer(0)}});
+    else
+        SetFields(dbc_field, recNo,
+                  {{"field_key", fb::Value::integer(1)}, {"field_null", fb::Value::text("N")}});
+}
+
+void TableDesign::FlagKeyColumns() {
+    if (design_kind != DesignKind::Table) return;
+    for (int r = 1; r <= dbc_field.recordCount(); ++r) {
+        const std::string name = TextAt(dbc_field, r, "field_name");
+        const bool key =
+            std::find(key_columns.begin(), key_columns.end(), name) != key_columns.end();
+        if (IntAt(dbc_field, r, "field_key") != (key ? 1 : 0))
+            SetFields(dbc_field, r, {{"field_key", fb::Value::integer(key ? 1 : 0)}});
+    }
+}
+
+void TableDesign::MoveColumns(const std::vector<std::string>& names, int targetRecNo) {
+    const std::vector<int> order = ColumnOrder();
+    auto at = std::find(order.begin(), order.end(), targetRecNo);
+    if (at == order.end() || names.empty()) return;
+    double previous = at == order.begin() ? 0 : RealAt(dbc_field, *(at - 1), "field_pos");
+    const double step =
+        (RealAt(dbc_field, targetRecNo, "field_pos") - previous) / (names.size() + 1);
+    for (const std::string& name : names) {
+        previous += step;
+        if (int row = FindColumn(name))
+            SetFields(dbc_field, row, {{"field_pos", fb::Value::real(previous)}});
+    }
+}
+
+void TableDesign::SyncPrimaryKeyIndex() {
+    if (design_kind != DesignKind::Table) return;
+    key_columns.clear();
+    int place = 0;
+    for (int r : ColumnOrder()) {
+        ++place;
+        if (IntAt(dbc_field, r, "field_key") == 1)
+            key_columns.push_back(TextAt(dbc_field, r, "field_name"));
+        if (IntAt(dbc_field, r, "new_pos") != place)
+            SetFields(dbc_field, r, {{"new_pos", fb::Value::integer(place)}});
+    }
+    if (key_columns.size() > static_cast<std::size_t>(kSegmentSlots))
+        throw UserError("主键最多只能有 " + std::to_string(kSegmentSlots) + " 个字段!");
+    std::string pk = PrimaryKeyName();
+    if (pk.empty()) {
+        if (key_columns.empty()) return;
+        if (!dropped_pk.empty()) {
+            pk = dropped_pk;
+            dropped_pk.clear();
+        } else {
+            pk = defaultName(DesignKind::Index, table_name.empty() ? "%s" : table_name);
+            const int row = AddNamedObject(DesignKind::Index, pk);
+            SetFields(dbc_index_m, row, {{"type", fb::Value::text("PRIMARY KEY")}});
+        }
+    } else if (key_columns.empty()) {
+        dropped_pk = pk;
+        return;
+    }
+    placePrimaryKeyColumns(pk);
+}
+
+void TableDesign::placePrimaryKeyColumns(const std::string& pk) {
+    for (int slot = 0; slot < kSegmentSlots; ++slot) {
+        const std::string column =
+            slot < static_cast<int>(key_columns.size()) ? key_columns[slot] : std::string();
+        for (int r : rowsNamed(dbc_index, pk))
+            if (IntAt(dbc_index, r, "id") == slot && TextAt(dbc_index, r, "field") != column)
+                SetFields(dbc_index, r, {{"field", fb::Value::text(column)}});
+    }
+    refreshIndexMarker(pk);
+}
+
+// --- objects ---
+
+dataset::DataSet& TableDesign::Masters(DesignKind kind) {
+    return const_cast<dataset::DataSet&>(std::as_const(*this).Masters(kind));
+}
+
+const dataset::DataSet& TableDesign::Masters(DesignKind kind) const {
+    switch (kind) {
+        case DesignKind::Index: return dbc_index_m;
+        case DesignKind::ForeignKey: return dbc_foreign_m;
+        case DesignKind::Check: return dbc_check;
+        case DesignKind::Trigger: return dbc_trigger;
+        default: assert(false && "no object page for this kind"); return dbc_trigger;
+    }
+}
+
+std::vector<std::string> TableDesign::Names(DesignKind kind) const {
+    const dataset::DataSet& masters = Masters(kind);
+    std::vector<std::string> names;
+    for (int r = 1; r <= masters.recordCount(); ++r) {
+        std::string name = TextAt(masters, r, "name");
+        if (kind == DesignKind::Index && !dropped_pk.empty() && name == dropped_pk) continue;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+int TableDesign::FindObject(DesignKind kind, const std::string& name) const {
+    const std::vector<int> rows = rowsNamed(Masters(kind), name);
+    return rows.empty() ? 0 : rows.front();
+}
+
+std::string TableDesign::defaultName(DesignKind kind, const std::string& base) const {
+    const dataset::DataSet& masters = Masters(kind);
+    auto taken = [&](const std::string& candidate) {
+        for (int r = 1; r <= masters.recordCount(); ++r)
+            if (rtl::sameAsciiNoCase(TextAt(masters, r, "name"), candidate)) return true;
+        return false;
+    };
+    const std::string stem = namesOf(kind).prefix + base;
+    if (!taken(stem)) return stem;
+    for (int n = 1;; ++n)
+        if (!taken(stem + std::to_string(n))) return stem + std::to_string(n);
+}
+
+std::string TableDesign::DefaultName(DesignKind kind) const {
+    return defaultName(kind, table_name);
+}
+
+int TableDesign::AddNamedObject(DesignKind kind, const std::string& name) {
+    dataset::DataSet& masters = Masters(kind);
+    masters.append();
+    masters.setValue("name", fb::Value::text(name));
+    if (kind == DesignKind::Index) {
+        masters.setValue("flag", fb::Value::integer(0));
+        masters.setValue("inactive", fb::Value::integer(0));
+        masters.setValue("sort", fb::Value::integer(0));
+    } else if (kind == DesignKind::Trigger) {
+        masters.setValue("postion", fb::Value::integer(0));
+        masters.setValue("inactive", fb::Value::integer(0));
+        masters.setValue("sql", fb::Value::text("AS \r\nBEGIN\r\nEND"));
+    }
+    masters.post();
+    const int row = masters.recNo();
+    if (kind == DesignKind::Index) addSlots(dbc_index, name);
+    if (kind == DesignKind::ForeignKey) addSlots(dbc_foreign, name);
+    return row;
+}
+
+std::string TableDesign::AddObject(DesignKind kind) {
+    std::string name = DefaultName(kind);
+    AddNamedObject(kind, name);
+    return name;
+}
+
+void TableDesign::addSlots(dataset::DataSet& slots, const std::string& name) {
+    for (int slot = 0; slot < kSegmentSlots; ++slot) {
+        slots.append();
+        slots.setValue("id", fb::Value::integer(slot));
+        slots.setValue("name", fb::Value::text(name));
+        slots.post();
+    }
+}
+
+void TableDesign::removeRows(dataset::DataSet& data, const std::string& nameField,
+                             const std::string& name) {
+    for (int r = data.recordCount(); r >= 1; --r)
+        if (TextAt(data, r, nameField) == name) {
+            data.setRecNo(r);
+            data.remove();
+        }
+}
+
+void TableDesign::DeleteObject(DesignKind kind, const std::string& name) {
+    if (kind == DesignKind::Index) {
+        if (const int row = FindObject(kind, name);
+            row && containsNoCase(TextAt(dbc_index_m, row, "type"), "PRIMARY"))
+            key_columns.clear();
+        removeRows(dbc_index, "name", name);
+    }
+    if (kind == DesignKind::ForeignKey) removeRows(dbc_foreign, "name", name);
+    removeRows(Masters(kind), "name", name);
+}
+
+void TableDesign::RenameObject(DesignKind kind, const std::string& oldName,
+                               const std::string& newName) {
+    const std::string name(rtl::trimBlanks(newName));
+    if (name.empty()) throw UserError(namesOf(kind).empty);
+    for (const std::string& other : Names(kind))
+        if (other != oldName && rtl::sameAsciiNoCase(other, name))
+            throw UserError(namesOf(kind).duplicate);
+    if (name == oldName) return;
+    for (int r : rowsNamed(Masters(kind), oldName))
+        SetFields(Masters(kind), r, {{"name", fb::Value::text(name)}});
+    if (kind == DesignKind::Index) renameSlots(dbc_index, oldName, name);
+    if (kind == DesignKind::ForeignKey) renameSlots(dbc_foreign, oldName, name);
+}
+
+void TableDesign::renameSlots(dataset::DataSet& slots, const std::string& oldName,
+                              const std::string& newName) {
+    for (int r : rowsNamed(slots, oldName))
+        SetFields(slots, r, {{"name", fb::Value::text(newName)}});
+}
+
+void TableDesign::SetIndex(const std::string& name, const IndexValues& values) {
+    const int row = FindObject(DesignKind::Index, name);
+    if (!row) throw UserError("要修改的对象不存在!");
+    // A key's index is always active and ascending.
+    const bool constraint = !values.type.empty();
+    SetFields(dbc_index_m, row,
+              {{"type", fb::Value::text(values.type)},
+               {"flag", fb::Value::integer(values.flag)},
+               {"inactive", fb::Value::integer(constraint ? 0 : values.inactive)},
+               {"sort", fb::Value::integer(constraint ? 0 : values.sort)}});
+    if (containsNoCase(values.type, "PRIMARY")) key_columns = IndexColumns(name);
+}
+
+void TableDesign::SetForeignKey(const std::string& name, const ForeignKeyValues& values) {
+    const int row = FindObject(DesignKind::ForeignKey, name);
+    if (!row) throw UserError("要修改的对象不存在!");
+    SetFields(dbc_foreign_m, row,
+              {{"KEY_TABLE", fb::Value::text(values.key_table)},
+               {"UPDATE_RULE", fb::Value::text(values.update_rule)},
+               {"DELETE_RULE", fb::Value::text(values.delete_rule)}});
+}
+
+void TableDesign::SetCheck(const std::string& name, const std::string& clause) {
+    const int row = FindObject(DesignKind::Check, name);
+    if (!row) throw UserError("要修改的对象不存在!");
+    SetFields(dbc_check, row, {{"sql", fb::Value::text(clause)}});
+}
+
+void TableDesign::SetTrigger(const std::string& name, const TriggerValues& values) {
+    const int row = FindObject(DesignKind::Trigger, name);
+    if (!row) throw UserError("要修改的对象不存在!");
+    SetFields(dbc_trigger, row,
+              {{"postion", fb::Value::integer(std::max(values.postion, 0))},
+               {"event", fb::Value::integer(values.event)},
+               {"inactive", fb::Value::integer(values.inactive)},
+               {"sql", fb::Value::text(values.sql)}});
+}
+
+void TableDesign::SetIndexColumn(const std::string& name, int slot, const std::string& column) {
+    for (int r : rowsNamed(dbc_index, name))
+        if (IntAt(dbc_index, r, "id") == slot)
+            SetFields(dbc_index, r, {{"field", fb::Value::text(column)}});
+    refreshIndexMarker(name);
+    if (const int row = FindObject(DesignKind::Index, name);
+        row && containsNoCase(TextAt(dbc_index_m, row, "type"), "PRIMARY"))
+        key_columns = IndexColumns(name);
+}
+
+void TableDesign::SetForeignKeyColumns(const std::string& name, int slot,
+                                       const std::string& column, const std::string& keyColumn) {
+    for (int r : rowsNamed(dbc_foreign, name))
+        if (IntAt(dbc_foreign, r, "id") == slot)
+            SetFields(dbc_foreign, r,
+                      {{"ref_field", fb::Value::text(column)},
+                       {"key_field", fb::Value::text(keyColumn)}});
+    refreshForeignKeyMarkers(name);
+}
+
+std::vector<std::string> TableDesign::IndexColumns(const std::string& name) const {
+    std::vector<std::pair<int, std::string>> slots;
+    for (int r : rowsNamed(dbc_index, name))
+        if (std::string column = TextAt(dbc_index, r, "field"); !column.empty())
+            slots.emplace_back(IntAt(dbc_index, r, "id"), std::move(column));
+    std::stable_sort(slots.begin(), slots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> columns;
+    for (auto& slot : slots) columns.push_back(std::move(slot.second));
+    return columns;
+}
+
+std::vector<std::pair<std::string, std::string>> TableDesign::ForeignKeyColumns(
+    const std::string& name) const {
+    std::vector<std::pair<int, std::pair<std::string, std::string>>> slots;
+    for (int r : rowsNamed(dbc_foreign, name)) {
+        std::string column = TextAt(dbc_foreign, r, "ref_field");
+        std::string key = TextAt(dbc_foreign, r, "key_field");
+        if (!column.empty() && !key.empty())
+            slots.push_back({IntAt(dbc_foreign, r, "id"), {std::move(column), std::move(key)}});
+    }
+    std::stable_sort(slots.begin(), slots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (auto& slot : slots) pairs.push_back(std::move(slot.second));
+    return pairs;
+}
+
+// The markers hold the object's whole column lists, so that a change of its slots changes
+// its master row, and the script re-creates the object.
+void TableDesign::refreshIndexMarker(const std::string& name) {
+    const int row = FindObject(DesignKind::Index, name);
+    const std::string marker = joined(IndexColumns(name));
+    if (row && TextAt(dbc_index_m, row, "key_field") != marker)
+        SetFields(dbc_index_m, row, {{"key_field", fb::Value::text(marker)}});
+}
+
+void TableDesign::refreshForeignKeyMarkers(const std::string& name) {
+    const int row = FindObject(DesignKind::ForeignKey, name);
+    if (!row) return;
+    std::vector<std::string> columns, keys;
+    for (const auto& [column, key] : ForeignKeyColumns(name)) {
+        columns.push_back(column);
+        keys.push_back(key);
+    }
+    if (TextAt(dbc_foreign_m, row, "cur_field") != joined(columns) ||
+        TextAt(dbc_foreign_m, row, "key_field") != joined(keys))
+        SetFields(dbc_foreign_m, row,
+                  {{"cur_field", fb::Value::text(joined(columns))},
+                   {"key_field", fb::Value::text(joined(keys))}});
+}
+
+std::string TableDesign::PrimaryKeyName() const {
+    for (int r = 1; r <= dbc_index_m.recordCount(); ++r) {
+        const std::string name = TextAt(dbc_index_m, r, "name");
+        if (containsNoCase(TextAt(dbc_index_m, r, "type"), "PRIMARY") &&
+            (dropped_pk.empty() || name != dropped_pk))
+            return name;
+    }
+    return {};
+}
+
+// --- baseline ---
+
+bool TableDesign::HasChanges() const {
+    for (const dataset::DataSet* d : {&dbc_field, &dbc_index_m, &dbc_index, &dbc_foreign_m,
+                                      &dbc_foreign, &dbc_check, &dbc_trigger})
+        if (d->changeCount() > 0) return true;
+    return !dropped_pk.empty() || std::string(rtl::trimBlanks(remark)) != table_remark;
+}
+
+void TableDesign::MergeChangeLogs() {
+    // The run dropped the key: its rows go too.
+    if (!dropped_pk.empty()) {
+        removeRows(dbc_index, "name", dropped_pk);
+        removeRows(dbc_index_m, "name", dropped_pk);
+        dropped_pk.clear();
+    }
+    // A key named while the new table had no name gets the table's name.
+    if (is_new && design_kind == DesignKind::Table) {
+        for (dataset::DataSet* d : {&dbc_index_m, &dbc_index})
+            for (int r = 1; r <= d->recordCount(); ++r)
+                if (std::string name = TextAt(*d, r, "name"); name.find("%s") != std::string::npos)
+                    SetFields(*d, r,
+                              {{"name", fb::Value::text(name.replace(name.find("%s"), 2,
+                                                                     table_name))}});
+        is_new = false;
+    }
+    for (dataset::DataSet* d : {&dbc_field, &dbc_index_m, &dbc_index, &dbc_foreign_m,
+                                &dbc_foreign, &dbc_check, &dbc_trigger})
+        d->mergeChangeLog();
+    table_remark = std::string(rtl::trimBlanks(remark));
+    base_count = append_counter;
+}

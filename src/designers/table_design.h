@@ -1,0 +1,143 @@
+// The table designer's model: a table's columns, keys, indexes, foreign keys, checks and
+// triggers in client datasets whose change logs record the user's edits, and those edits.
+// No widgets: the form TF_table shows it, tests and the script tool drive it directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dataset/data_set.h"
+
+// What a designer designs: the obj_kind values of the object tree.
+enum class DesignKind : std::uint8_t {
+    Table = 0,
+    View = 1,
+    Index = 4,
+    Check = 5,
+    Trigger = 6,
+    ForeignKey = 7,
+};
+
+// Firebird keeps at most 16 columns in one index, so every key fits into this many slots.
+inline constexpr int kSegmentSlots = 16;
+
+// The values a panel shows of one index, foreign key, check or trigger.
+struct IndexValues {
+    std::string type;  // "PRIMARY KEY", "UNIQUE", or empty for a plain index
+    int flag = 0;      // plain index: 1 unique
+    int inactive = 0;
+    int sort = 0;  // 1 descending
+};
+struct ForeignKeyValues {
+    std::string key_table;  // the referenced table
+    std::string update_rule;
+    std::string delete_rule;
+};
+struct TriggerValues {
+    int postion = 0;
+    int event = 0;  // the catalog's trigger-type code
+    int inactive = 0;
+    std::string sql;
+};
+
+class TableDesign {
+public:
+    TableDesign();
+    TableDesign(const TableDesign&) = delete;
+    TableDesign& operator=(const TableDesign&) = delete;
+
+    DesignKind design_kind = DesignKind::Table;
+    std::string table_name;   // empty for a table that does not exist yet
+    std::string object_name;  // the object to select first; a new view's name
+    bool is_new = false;
+    bool script_only = false;
+    int dialect = 3;  // of the connection that runs the script: names are quoted for it
+    std::vector<std::string> key_columns;  // the primary key's columns, in grid order
+    std::string dropped_pk;  // a primary key removed by clearing every key flag
+    int base_count = 0;
+    int append_counter = 0;
+    std::string table_remark;  // the comment as loaded or last applied
+    std::string remark;        // the comment as edited
+    bool fk_loaded = false, index_loaded = false, check_loaded = false, trigger_loaded = false;
+
+    dataset::DataSet dbc_field;
+    dataset::DataSet dbc_index_m;
+    dataset::DataSet dbc_index;
+    dataset::DataSet dbc_foreign_m;
+    dataset::DataSet dbc_foreign;
+    dataset::DataSet dbc_check;
+    dataset::DataSet dbc_trigger;
+
+    // --- columns (record numbers are 1-based positions in dbc_field) ---
+    // Rows of dbc_field in field_pos order.
+    std::vector<int> ColumnOrder() const;
+    int FindColumn(const std::string& name) const;  // ignores case; 0 when absent
+    // Without insertBefore the row goes last (append_counter + 1); with it, halfway between
+    // that row and the one before it in field_pos order.
+    int AppendColumn(int insertBefore = 0);
+    void SetColumnValue(int recNo, const std::string& field, const fb::Value& value);
+    void DeleteColumn(int recNo);
+    // A key column becomes not nullable; clearing the flag leaves the column as it is.
+    void ToggleKey(int recNo);
+    void FlagKeyColumns();
+    // The dragged columns land, in their order, evenly spaced just before the target row.
+    void MoveColumns(const std::vector<std::string>& names, int targetRecNo);
+    // Key columns, new_pos and the primary-key constraint follow the column grid.
+    void SyncPrimaryKeyIndex();
+
+    // --- objects of the side pages ---
+    dataset::DataSet& Masters(DesignKind kind);
+    const dataset::DataSet& Masters(DesignKind kind) const;
+    // Names in the order of their master rows; for indexes without a dropped primary key.
+    std::vector<std::string> Names(DesignKind kind) const;
+    int FindObject(DesignKind kind, const std::string& name) const;  // exact; 0 when absent
+    // "PK_", "RF_", "CK_", "TG_" + table name, numbered from 1 when that name is taken.
+    std::string DefaultName(DesignKind kind) const;
+    std::string AddObject(DesignKind kind);
+    // A master row of that name with its empty slots (loaders give catalog names); its recNo.
+    int AddNamedObject(DesignKind kind, const std::string& name);
+    void DeleteObject(DesignKind kind, const std::string& name);
+    // Checks emptiness and duplicates with the user's texts; the name is trimmed.
+    void RenameObject(DesignKind kind, const std::string& oldName, const std::string& newName);
+    void SetIndex(const std::string& name, const IndexValues& values);
+    void SetForeignKey(const std::string& name, const ForeignKeyValues& values);
+    void SetCheck(const std::string& name, const std::string& clause);
+    void SetTrigger(const std::string& name, const TriggerValues& values);
+    // Slot 0 .. kSegmentSlots-1 of an index (column) or foreign key (this table's column and
+    // the referenced one); an empty column frees the slot.
+    void SetIndexColumn(const std::string& name, int slot, const std::string& column);
+    void SetForeignKeyColumns(const std::string& name, int slot, const std::string& column,
+                              const std::string& keyColumn);
+    // The columns of the filled slots in slot order (for a foreign key: pairs with both set).
+    std::vector<std::string> IndexColumns(const std::string& name) const;
+    std::vector<std::pair<std::string, std::string>> ForeignKeyColumns(
+        const std::string& name) const;
+    std::string PrimaryKeyName() const;  // the listed primary key, empty when none
+
+    // --- baseline ---
+    bool HasChanges() const;
+    // After a successful run: the current state becomes the baseline.
+    void MergeChangeLogs();
+
+private:
+    std::string defaultName(DesignKind kind, const std::string& base) const;
+    void addSlots(dataset::DataSet& segments, const std::string& name);
+    void renameSlots(dataset::DataSet& segments, const std::string& oldName,
+                     const std::string& newName);
+    void removeRows(dataset::DataSet& data, const std::string& nameField, const std::string& name);
+    void refreshIndexMarker(const std::string& name);
+    void refreshForeignKeyMarkers(const std::string& name);
+    void placePrimaryKeyColumns(const std::string& pk);
+};
+
+// Reading and writing rows of the designer's datasets without moving anything else.
+std::string TextAt(const dataset::DataSet& data, int recNo, const std::string& field);
+int IntAt(const dataset::DataSet& data, int recNo, const std::string& field);
+double RealAt(const dataset::DataSet& data, int recNo, const std::string& field);
+// A value's text, trimmed of blanks; a value's whole number, 0 for null or no number.
+std::string TrimmedText(const fb::Value& value);
+int WholeNumber(const fb::Value& value);
+// Edits the row, sets the fields and posts.
+void SetFields(dataset::DataSet& data, int recNo,
+               const std::vector<std::pair<std::string, fb::Value>>& values);

@@ -1,0 +1,687 @@
+// DDL generation of the table designer, one writer per page.
+#include "designers/table_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+
+#include "designers/trigger_events.h"
+#include "foundation/sql_name.h"
+#include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
+
+namespace {
+
+constexpr int kDefaultSegmentSize = 80;
+
+using Lines = std::vector<std::string>;
+
+std::string trimmed(std::string_view text) { return std::string(rtl::trimBlanks(text)); }
+std::string upper(const std::string& text) { return rtl::upperAscii(trimmed(text)); }
+bool contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+std::string joinLines(const Lines& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+    return out;
+}
+
+std::string quotedText(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// One delta row's old and new values by field name: a field without a new value keeps its
+// old one; an inserted row has only new values.
+class RowValues {
+public:
+    RowValues(const dataset::DataSet& data, const dataset::DeltaRow& row)
+        : m_data(data), m_row(row) {}
+
+    dataset::UpdateStatus status() const { return m_row.status; }
+    std::string oldText(const std::string& field) const {
+        return m_row.oldValues.empty() ? std::string()
+                                       : TrimmedText(m_row.oldValues[index(field)]);
+    }
+    std::string newText(const std::string& field) const { return TrimmedText(newValue(field)); }
+    int oldInt(const std::string& field) const {
+        return m_row.oldValues.empty() ? 0 : WholeNumber(m_row.oldValues[index(field)]);
+    }
+    int newInt(const std::string& field) const { return WholeNumber(newValue(field)); }
+    std::optional<int> newSize(const std::string& field) const {
+        const fb::Value v = newValue(field);
+        return v.isNull() ? std::nullopt : std::optional<int>(WholeNumber(v));
+    }
+    std::optional<int> oldSize(const std::string& field) const {
+        if (m_row.oldValues.empty() || m_row.oldValues[index(field)].isNull()) return {};
+        return WholeNumber(m_row.oldValues[index(field)]);
+    }
+    double newReal(const std::string& field) const { return realOf(newValue(field)); }
+    double oldReal(const std::string& field) const {
+        return m_row.oldValues.empty() ? 0 : realOf(m_row.oldValues[index(field)]);
+    }
+
+private:
+    int index(const std::string& field) const { return m_data.requireField(field); }
+    fb::Value newValue(const std::string& field) const {
+        const int i = index(field);
+        if (m_row.newValues[i]) return *m_row.newValues[i];
+        return m_row.oldValues.empty() ? fb::Value() : m_row.oldValues[i];
+    }
+    static double realOf(const fb::Value& v) {
+        return v.kind() == fb::Value::Kind::Float ? v.real() : WholeNumber(v);
+    }
+
+    const dataset::DataSet& m_data;
+    const dataset::DeltaRow& m_row;
+};
+
+// The common state of the writers.
+class Writer {
+public:
+    explicit Writer(const TableDesign& design) : m_design(design) {
+        if (!design.table_name.empty()) m_table = name(design.table_name);
+    }
+
+    std::string name(const std::string& text) const {
+        return QuoteSqlName(text, m_design.dialect);
+    }
+    // A key named before the new table had a name carries "%s" for it.
+    std::string objectName(std::string text) const {
+        for (auto at = text.find("%s"); at != std::string::npos; at = text.find("%s", at))
+            text.replace(at, 2, m_design.table_name);
+        return name(text);
+    }
+    std::string nameList(const std::vector<std::string>& names) const {
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : ",") + name(n);
+        return out;
+    }
+
+    // Statements that remove objects: they run before the column statements, which they
+    // could otherwise block (a column in an index or a key cannot be dropped or changed).
+    const Lines& drops() const { return m_drops; }
+
+protected:
+    const TableDesign& m_design;
+    std::string m_table;
+    Lines m_drops;
+};
+
+// A constraint the database named itself (INTEG_n) is added again without a name.
+bool isUnnamedConstraint(const std::string& name) { return name.rfind("INTEG_", 0) == 0; }
+
+// --- columns ---
+
+struct ColumnState {
+    std::string name, type, null, def, computed, desc;
+};
+
+ColumnState oldColumn(const RowValues& v) {
+    return {v.oldText("field_name"),
+            ColumnTypeText(v.oldText("field_type"), v.oldSize("field_length").value_or(-1),
+                           v.oldSize("field_prec").value_or(-1)),
+            v.oldText("field_null"), v.oldText("field_default"), v.oldText("computed"),
+            v.oldText("field_desc")};
+}
+
+ColumnState newColumn(const RowValues& v) {
+    return {v.newText("field_name"),
+            ColumnTypeText(v.newText("field_type"), v.newSize("field_length").value_or(-1),
+                           v.newSize("field_prec").value_or(-1)),
+            v.newText("field_null"), v.newText("field_default"), v.newText("computed"),
+            v.newText("field_desc")};
+}
+
+class ColumnWriter : public Writer {
+public:
+    using Writer::Writer;
+
+    std::string write() {
+        const dataset::DataSet& d = m_design.dbc_field;
+        std::vector<dataset::DeltaRow> deltas = d.delta();
+        if (deltas.empty()) {
+            tableComment();
+            return joinLines(m_lines);
+        }
+        if (m_design.is_new)
+            std::stable_sort(deltas.begin(), deltas.end(), [&](const auto& a, const auto& b) {
+                return RowValues(d, a).newReal("field_pos") < RowValues(d, b).newReal("field_pos");
+            });
+        for (const dataset::DeltaRow& delta : deltas) row(RowValues(d, delta));
+        if (!m_design.is_new) positions(deltas);
+        std::string text = finish();
+        return text;
+    }
+
+private:
+    void row(const RowValues& v) {
+        switch (v.status()) {
+            case dataset::UpdateStatus::usModified: modified(oldColumn(v), newColumn(v)); break;
+            case dataset::UpdateStatus::usInserted: inserted(newColumn(v)); break;
+            case dataset::UpdateStatus::usDeleted:
+                m_lines.push_back("ALTER TABLE " + m_table + " DROP " + name(oldColumn(v).name) +
+                                  ";");
+                break;
+            default: break;
+        }
+    }
+
+    std::string alter(const std::string& column) const {
+        return "ALTER TABLE " + m_table + " ALTER COLUMN " + name(column);
+    }
+
+    void modified(const ColumnState& was, const ColumnState& now) {
+        if (now.name.empty()) return;
+        const bool sameDefinition = now.name == was.name && now.null == was.null &&
+                                    now.type == was.type && now.def == was.def &&
+                                    now.computed == was.computed;
+        if (!sameDefinition) {
+            if (now.name != was.name)
+                m_lines.push_back(alter(was.name) + " TO " + name(now.name) + " ;");
+            if (now.computed != was.computed && !now.computed.empty()) {
+                m_lines.push_back(alter(now.name) + " COMPUTED BY( " + now.computed + ") ;");
+            } else if (now.computed.empty()) {
+                if ((now.type != was.type || !was.computed.empty()) && !now.type.empty())
+                    m_lines.push_back(alter(now.name) + " TYPE " + now.type + " ;");
+                // Firebird 3 changes nullability itself and checks the rows when it commits.
+                if (now.null != was.null)
+                    m_lines.push_back(alter(now.name) +
+                                      (now.null == "N" ? " SET NOT NULL ;" : " DROP NOT NULL ;"));
+                if (now.def != was.def)
+                    m_lines.push_back(alter(now.name) + (now.def.empty()
+                                                             ? std::string(" DROP DEFAULT ;")
+                                                             : " SET DEFAULT " + now.def + ";"));
+            }
+        }
+        if (now.desc != was.desc) comment(now);
+    }
+
+    void inserted(const ColumnState& now) {
+        if (now.name.empty()) return;
+        std::string definition = name(now.name);
+        if (!now.computed.empty()) {
+            definition += " COMPUTED BY(" + now.computed + ")";
+        } else {
+            definition += " " + now.type;
+            if (!now.def.empty()) definition += " DEFAULT " + now.def;
+            if (now.null == "N") definition += " NOT NULL ";
+        }
+        if (m_design.is_new) {
+            if (!m_created) m_lines.push_back("CREATE TABLE " + m_table + " (");
+            m_created = true;
+            m_lines.push_back(definition + ",");
+        } else {
+            m_lines.push_back("ALTER TABLE " + m_table + " ADD " + definition + ";");
+        }
+        if (!now.desc.empty()) comment(now);
+    }
+
+    void comment(const ColumnState& column) {
+        m_comments.push_back("COMMENT ON COLUMN " + m_table + "." + name(column.name) + " IS " +
+                             (column.desc.empty() ? "NULL" : quotedText(column.desc)) + ";");
+    }
+
+    void tableComment() {
+        const std::string remark = trimmed(m_design.remark);
+        if (remark == m_design.table_remark) return;
+        m_lines.push_back("COMMENT ON TABLE " + m_table + " IS " +
+                          (remark.empty() ? "NULL" : quotedText(remark)) + ";");
+    }
+
+    // After the adds and drops the table holds its remaining columns in their old order and
+    // then the added ones; POSITION statements, from the first place on, then give each place
+    // its column. Each statement moves one column and shifts the rest, as Firebird does.
+    void positions(const std::vector<dataset::DeltaRow>& deltas) {
+        const dataset::DataSet& d = m_design.dbc_field;
+        std::map<std::string, double> oldPlace;
+        std::vector<std::string> added;
+        for (const dataset::DeltaRow& delta : deltas) {
+            const RowValues v(d, delta);
+            if (v.status() == dataset::UpdateStatus::usModified)
+                oldPlace[v.newText("field_name")] = v.oldReal("field_pos");
+            if (v.status() == dataset::UpdateStatus::usInserted && !v.newText("field_name").empty())
+                added.push_back(v.newText("field_name"));
+        }
+        std::vector<std::pair<double, std::string>> kept;
+        std::vector<std::string> target;
+        for (int r : m_design.ColumnOrder()) {
+            const std::string column = TextAt(d, r, "field_name");
+            if (column.empty()) continue;
+            target.push_back(column);
+            if (std::find(added.begin(), added.end(), column) != added.end()) continue;
+            auto was = oldPlace.find(column);
+            kept.emplace_back(was != oldPlace.end() ? was->second : RealAt(d, r, "field_pos"),
+                              column);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> order;
+        for (auto& k : kept) order.push_back(k.second);
+        order.insert(order.end(), added.begin(), added.end());
+        for (std::size_t place = 0; place < target.size() && place < order.size(); ++place) {
+            if (order[place] == target[place]) continue;
+            order.erase(std::find(order.begin(), order.end(), target[place]));
+            order.insert(order.begin() + static_cast<long>(place), target[place]);
+            m_lines.push_back(alter(target[place]) + " POSITION  " + std::to_string(place + 1) +
+                              " ;");
+        }
+    }
+
+    std::string finish() {
+        if (m_created) {
+            std::string& last = m_lines.back();
+            last = last.substr(0, last.size() - 1) + ") ;";
+        }
+        bool ownLine = false;
+        if (m_created && !m_comments.empty()) {
+            m_lines.push_back("");
+            ownLine = true;
+        }
+        const std::size_t before = m_lines.size();
+        tableComment();
+        if (m_lines.size() > before && !m_comments.empty()) {
+            m_lines.push_back("");
+            ownLine = true;
+        }
+        std::string text = joinLines(m_lines);
+        // The Part's layout: without an empty line before them, the column comments continue
+        // the last statement's line (the runner splits at ";" all the same).
+        std::string comments = joinLines(m_comments);
+        if (ownLine) text += "\n";
+        return text + comments;
+    }
+
+    Lines m_lines;
+    Lines m_comments;
+    bool m_created = false;
+};
+
+// --- indexes and keys ---
+
+struct IndexState {
+    std::string name, type, marker, index, expression;
+    int flag = 0, inactive = 0, sort = 0;
+    bool constraint() const { return contains(type, "PRIMARY") || contains(type, "UNIQUE"); }
+};
+
+IndexState oldIndex(const RowValues& v) {
+    return {v.oldText("name"), upper(v.oldText("type")), v.oldText("key_field"),
+            v.oldText("index_name"), v.oldText("expression"), v.oldInt("flag"),
+            v.oldInt("inactive"), v.oldInt("sort") == 1 ? 1 : 0};
+}
+
+IndexState newIndex(const RowValues& v) {
+    return {v.newText("name"), upper(v.newText("type")), v.newText("key_field"),
+            v.newText("index_name"), v.newText("expression"), v.newInt("flag"),
+            v.newInt("inactive"), v.newInt("sort") == 1 ? 1 : 0};
+}
+
+class IndexWriter : public Writer {
+public:
+    using Writer::Writer;
+
+    std::string write() {
+        const dataset::DataSet& d = m_design.dbc_index_m;
+        for (const dataset::DeltaRow& delta : d.delta()) {
+            const RowValues v(d, delta);
+            const IndexState was = oldIndex(v), now = newIndex(v);
+            switch (v.status()) {
+                case dataset::UpdateStatus::usModified:
+                    if (now.name != m_design.dropped_pk) modified(was, now);
+                    break;
+                case dataset::UpdateStatus::usInserted:
+                    if (now.name != m_design.dropped_pk) add(now, false);
+                    break;
+                case dataset::UpdateStatus::usDeleted:
+                    if (was.name != m_design.dropped_pk) drop(was);
+                    break;
+                default: break;
+            }
+        }
+        if (!m_design.dropped_pk.empty())
+            m_drops.push_back("ALTER TABLE " + m_table + " DROP  CONSTRAINT " +
+                              objectName(m_design.dropped_pk) + " ;");
+        return joinLines(m_lines);
+    }
+
+private:
+    void modified(const IndexState& was, const IndexState& now) {
+        const bool sameIndex = now.name == was.name && now.type == was.type &&
+                               now.marker == was.marker && now.sort == was.sort &&
+                               now.flag == was.flag && now.expression == was.expression;
+        if (!sameIndex) {
+            drop(was);
+            add(now, true);
+        } else if (now.inactive != was.inactive && !now.constraint()) {
+            activity(now);
+        }
+    }
+
+    void activity(const IndexState& index) {
+        m_lines.push_back("ALTER  INDEX " + objectName(index.name) +
+                          (index.inactive == 1 ? " INACTIVE ;" : " ACTIVE ;"));
+    }
+
+    void drop(const IndexState& index) {
+        if (index.constraint())
+            m_drops.push_back("ALTER TABLE " + m_table + " DROP  CONSTRAINT " +
+                              objectName(index.name) + " ;");
+        else
+            m_drops.push_back("DROP  INDEX " + objectName(index.name) + " ;");
+    }
+
+    std::string keyColumns(const IndexState& index) const {
+        if (!index.expression.empty())
+            return " COMPUTED BY " + (index.expression.front() == '('
+                                          ? index.expression
+                                          : "(" + index.expression + ")");
+        return "  (" + nameList(m_design.IndexColumns(index.name)) + ")";
+    }
+
+    // A key keeps an index name of its own, or a descending index, through USING.
+    std::string usingIndex(const IndexState& index) const {
+        const bool ownName = !index.index.empty() && index.index != index.name &&
+                             index.index.rfind("RDB$", 0) != 0;
+        if (!ownName && index.sort != 1) return {};
+        return std::string(" USING") + (index.sort == 1 ? " DESC" : "") + " INDEX " +
+               objectName(ownName ? index.index : index.name);
+    }
+
+    void add(const IndexState& index, bool changed) {
+        const std::string end = changed ? " ;" : ";";
+        if (index.constraint()) {
+            const std::string named = isUnnamedConstraint(index.name)
+                                          ? std::string(" ADD  ")
+                                          : " ADD  CONSTRAINT " + objectName(index.name) + " ";
+            const std::string kind =
+                contains(index.type, "PRIMARY") ? "PRIMARY KEY  (" : "UNIQUE (";
+            m_lines.push_back("ALTER TABLE " + m_table + named + kind +
+                              nameList(m_design.IndexColumns(index.name)) + ")" +
+                              usingIndex(index) + end);
+            return;
+        }
+        const std::string sort = index.sort == 1 ? "DESC" : "ASC";
+        const std::string head = index.flag < 1 ? "CREATE " + sort : "CREATE  UNIQUE " + sort;
+        m_lines.push_back(head + " INDEX " + objectName(index.name) + " ON " + m_table +
+                          keyColumns(index) + (index.flag < 1 ? " ;" : end));
+        if (index.inactive == 1) activity(index);
+    }
+
+    Lines m_lines;
+};
+
+// --- foreign keys ---
+
+struct ForeignKeyState {
+    std::string name, update, remove, table, keys, columns;
+};
+
+// NO ACTION and RESTRICT behave alike in Firebird and need no clause.
+std::string ruleClause(const std::string& rule) {
+    const std::string text = upper(rule);
+    return text == "NO ACTION" || text == "RESTRICT" ? std::string() : text;
+}
+
+ForeignKeyState oldForeignKey(const RowValues& v) {
+    return {v.oldText("NAME"),      ruleClause(v.oldText("UPDATE_RULE")),
+            ruleClause(v.oldText("DELETE_RULE")), v.oldText("KEY_TABLE"),
+            v.oldText("key_field"), v.oldText("cur_field")};
+}
+
+ForeignKeyState newForeignKey(const RowValues& v) {
+    return {v.newText("NAME"),      ruleClause(v.newText("UPDATE_RULE")),
+            ruleClause(v.newText("DELETE_RULE")), v.newText("KEY_TABLE"),
+            v.newText("key_field"), v.newText("cur_field")};
+}
+
+class ForeignKeyWriter : public Writer {
+public:
+    using Writer::Writer;
+
+    std::string write() {
+        const dataset::DataSet& d = m_design.dbc_foreign_m;
+        for (const dataset::DeltaRow& delta : d.delta()) {
+            const RowValues v(d, delta);
+            const ForeignKeyState was = oldForeignKey(v), now = newForeignKey(v);
+            switch (v.status()) {
+                case dataset::UpdateStatus::usModified:
+                    if (now.name == was.name && now.table == was.table &&
+                        now.remove == was.remove && now.update == was.update &&
+                        now.keys == was.keys && now.columns == was.columns)
+                        break;
+                    drop(was);
+                    add(now);
+                    break;
+                case dataset::UpdateStatus::usInserted: add(now); break;
+                case dataset::UpdateStatus::usDeleted: drop(was); break;
+                default: break;
+            }
+        }
+        return joinLines(m_lines);
+    }
+
+private:
+    void drop(const ForeignKeyState& key) {
+        m_drops.push_back("ALTER TABLE " + m_table + " DROP CONSTRAINT " + name(key.name) + " ;");
+    }
+
+    void add(const ForeignKeyState& key) {
+        std::vector<std::string> columns, keys;
+        for (const auto& [column, keyColumn] : m_design.ForeignKeyColumns(key.name)) {
+            columns.push_back(column);
+            keys.push_back(keyColumn);
+        }
+        m_lines.push_back("ALTER TABLE " + m_table +
+                          (isUnnamedConstraint(key.name)
+                               ? std::string(" ADD  ")
+                               : " ADD  CONSTRAINT " + name(key.name) + " ") +
+                          "FOREIGN KEY  (" + nameList(columns) + ")");
+        const std::string references =
+            "REFERENCES " + name(key.table) + " (" + nameList(keys) + ")";
+        if (key.remove.empty() && key.update.empty()) {
+            m_lines.push_back(references + " ;");
+            return;
+        }
+        m_lines.push_back(references);
+        if (!key.remove.empty())
+            m_lines.push_back("ON DELETE  " + key.remove + (key.update.empty() ? " ;" : ""));
+        if (!key.update.empty()) m_lines.push_back("ON UPDATE  " + key.update + " ;");
+    }
+
+    Lines m_lines;
+};
+
+// --- checks ---
+
+bool beginsWithCheck(const std::string& clause) {
+    const std::string text = upper(clause);
+    return text.rfind("CHECK", 0) == 0 &&
+           (text.size() == 5 || !(std::isalnum(static_cast<unsigned char>(text[5])) ||
+                                  text[5] == '_' || text[5] == '$'));
+}
+
+class CheckWriter : public Writer {
+public:
+    using Writer::Writer;
+
+    std::string write() {
+        const dataset::DataSet& d = m_design.dbc_check;
+        for (const dataset::DeltaRow& delta : d.delta()) {
+            const RowValues v(d, delta);
+            switch (v.status()) {
+                case dataset::UpdateStatus::usModified:
+                    if (v.newText("name") == v.oldText("name") &&
+                        v.newText("sql") == v.oldText("sql"))
+                        break;
+                    drop(v.oldText("name"));
+                    add(v.newText("name"), v.newText("sql"));
+                    break;
+                case dataset::UpdateStatus::usInserted: add(v.newText("name"), v.newText("sql")); break;
+                case dataset::UpdateStatus::usDeleted: drop(v.oldText("name")); break;
+                default: break;
+            }
+        }
+        return joinLines(m_lines);
+    }
+
+private:
+    void drop(const std::string& check) {
+        m_drops.push_back("ALTER TABLE " + m_table + " DROP CONSTRAINT " + name(check) + " ;");
+    }
+
+    void add(const std::string& check, const std::string& clause) {
+        const std::string named =
+            isUnnamedConstraint(check) ? std::string(" ADD  ") : " ADD  CONSTRAINT " + name(check) + " ";
+        m_lines.push_back("ALTER TABLE " + m_table + named +
+                          (beginsWithCheck(clause) ? clause : "CHECK (" + clause + ")") + " ;");
+    }
+
+    Lines m_lines;
+};
+
+// --- triggers ---
+
+struct TriggerState {
+    std::string name, event, active, position, body;
+    std::string header() const { return active + " " + event + " POSITION " + position; }
+};
+
+std::string withLineFeeds(std::string text) {
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+TriggerState oldTrigger(const RowValues& v) {
+    return {v.oldText("name"), TriggerEventText(v.oldInt("event")),
+            v.oldInt("inactive") != 0 ? "INACTIVE" : "ACTIVE", std::to_string(v.oldInt("postion")),
+            withLineFeeds(v.oldText("sql"))};
+}
+
+TriggerState newTrigger(const RowValues& v) {
+    return {v.newText("name"), TriggerEventText(v.newInt("event")),
+            v.newInt("inactive") != 0 ? "INACTIVE" : "ACTIVE", std::to_string(v.newInt("postion")),
+            withLineFeeds(v.newText("sql"))};
+}
+
+class TriggerWriter : public Writer {
+public:
+    using Writer::Writer;
+
+    std::string write() {
+        const dataset::DataSet& d = m_design.dbc_trigger;
+        for (const dataset::DeltaRow& delta : d.delta()) {
+            const RowValues v(d, delta);
+            const TriggerState was = oldTrigger(v), now = newTrigger(v);
+            switch (v.status()) {
+                case dataset::UpdateStatus::usModified: modified(was, now); break;
+                case dataset::UpdateStatus::usInserted: create(now, false); break;
+                case dataset::UpdateStatus::usDeleted:
+                    m_drops.push_back("DROP TRIGGER " + name(was.name) + " ;");
+                    break;
+                default: break;
+            }
+        }
+        return joinLines(m_lines);
+    }
+
+private:
+    void modified(const TriggerState& was, const TriggerState& now) {
+        if (now.name == was.name && now.body == was.body) {
+            std::string header;
+            if (now.active != was.active) header = now.active;
+            if (now.event != was.event) header += (header.empty() ? "" : " ") + now.event;
+            if (now.position != was.position)
+                header += (header.empty() ? "" : " ") + std::string("POSITION ") + now.position;
+            if (header.empty()) return;
+            m_lines.push_back("ALTER TRIGGER " + name(now.name));
+            m_lines.push_back(header + " ;");
+            return;
+        }
+        if (now.name != was.name) {
+            m_drops.push_back("DROP TRIGGER " + name(was.name) + " ;");
+            create(now, false);
+        } else {
+            create(now, true);
+        }
+    }
+
+    void create(const TriggerState& trigger, bool alter) {
+        m_lines.push_back("SET TERM ^ ; ");
+        m_lines.push_back((alter ? "ALTER TRIGGER " : "CREATE TRIGGER ") + name(trigger.name));
+        m_lines.push_back(trigger.header());
+        if (!alter && !m_table.empty()) m_lines.push_back("ON " + m_table);
+        m_lines.push_back(trigger.body + "^");
+        m_lines.push_back("SET TERM ; ^ ");
+    }
+
+    Lines m_lines;
+};
+
+// --- a new view ---
+
+std::string viewScript(const TableDesign& design) {
+    const dataset::DataSet& d = design.dbc_field;
+    if (d.isEmpty()) return {};
+    const Writer names(design);
+    Lines lines = {"CREATE VIEW " + names.name(design.object_name) + " AS ", "SELECT "};
+    for (int r : design.ColumnOrder()) {
+        const std::string alias = TextAt(d, r, "field_alia");
+        if (!alias.empty())
+            lines.push_back(names.name(TextAt(d, r, "field_name")) + " AS " + names.name(alias) +
+                            ",");
+    }
+    if (lines.size() > 2) lines.back().pop_back();
+    lines.push_back("FROM " + names.name(design.table_name));
+    return joinLines(lines);
+}
+
+}  // namespace
+
+std::string ColumnTypeText(const std::string& type, int length, int prec) {
+    const std::string name = upper(type);
+    if (name.empty() || contains(name, "(")) return name;
+    if (name == "CHAR" || name == "VARCHAR" || name == "CSTRING" || name == "NCHAR")
+        return length > 0 ? name + "(" + std::to_string(length) + ")" : name;
+    if (name == "NUMERIC" || name == "DECIMAL") {
+        if (length <= 0) return name;
+        return name + "(" + std::to_string(length) + "," + std::to_string(std::max(prec, 0)) + ")";
+    }
+    if (name.rfind("BLOB", 0) == 0 && length > 0 && length != kDefaultSegmentSize &&
+        !contains(name, "SEGMENT"))
+        return name + " SEGMENT SIZE " + std::to_string(length);
+    return name;
+}
+
+std::string BuildScript(const TableDesign& design) {
+    if (design.design_kind == DesignKind::View)
+        return design.is_new ? viewScript(design) : std::string();
+    if (design.table_name.empty() && design.design_kind != DesignKind::Trigger) return {};
+    const DesignKind kind = design.design_kind;
+    auto shows = [kind](DesignKind page) { return kind == DesignKind::Table || kind == page; };
+    ForeignKeyWriter foreignKeys(design);
+    CheckWriter checks(design);
+    TriggerWriter triggers(design);
+    IndexWriter indexes(design);
+    Lines blocks(6);
+    if (kind == DesignKind::Table) blocks[1] = ColumnWriter(design).write();
+    if (shows(DesignKind::Index)) blocks[2] = indexes.write();
+    if (shows(DesignKind::ForeignKey)) blocks[3] = foreignKeys.write();
+    if (shows(DesignKind::Check)) blocks[4] = checks.write();
+    if (shows(DesignKind::Trigger)) blocks[5] = triggers.write();
+    // Removals first: a column cannot change while a key, index, check or trigger holds it.
+    Lines drops;
+    for (const Writer* writer : std::initializer_list<const Writer*>{&foreignKeys, &checks,
+                                                                     &triggers, &indexes})
+        drops.insert(drops.end(), writer->drops().begin(), writer->drops().end());
+    blocks[0] = joinLines(drops);
+    std::string script;
+    for (const std::string& block : blocks)
+        if (!block.empty()) script += (script.empty() ? "" : "\n\n") + block;
+    return script;
+}

@@ -1,0 +1,124 @@
+// Dataset values as spreadsheet cells.
+#include "platform/office/sheet_cell.h"
+
+#include <cmath>
+
+#include "platform/rtl/text_codec.h"
+
+namespace office {
+
+namespace {
+
+// Doubles hold every integer up to 2^53 exactly; past 15 significant digits a spreadsheet
+// shows rounded digits, so such values go out as text.
+constexpr std::int64_t kExactDigits = 999'999'999'999'999;
+
+// Serial 61 is 1900-03-01 in both counts; before it spreadsheets count a 29 February 1900.
+constexpr double kFirstSharedSerial = 61;
+
+SheetCell numberCell(double number, NumberStyle style, int decimals = 0) {
+    SheetCell cell;
+    cell.kind = CellKind::Number;
+    cell.number = number;
+    cell.style = style;
+    cell.decimals = decimals;
+    return cell;
+}
+
+SheetCell integerCell(const fb::Value& value) {
+    const std::int64_t digits = value.integerDigits();
+    if (digits > kExactDigits || digits < -kExactDigits) return TextCell(value.toText());
+    if (value.scale() == 0) return numberCell(static_cast<double>(digits), NumberStyle::General);
+    return numberCell(static_cast<double>(digits) / std::pow(10.0, -value.scale()),
+                      NumberStyle::Decimals, -value.scale());
+}
+
+SheetCell dateCell(const fb::Value& value) {
+    if (value.real() < kFirstSharedSerial && value.kind() != fb::Value::Kind::Time)
+        return TextCell(value.toText());
+    switch (value.kind()) {
+        case fb::Value::Kind::Date:
+            return numberCell(std::floor(value.real()), NumberStyle::Date);
+        case fb::Value::Kind::Time:
+            return numberCell(value.real(), NumberStyle::Time);
+        default:
+            return numberCell(value.real(), NumberStyle::DateTime);
+    }
+}
+
+}  // namespace
+
+SheetCell TextCell(std::string text) {
+    SheetCell cell;
+    cell.kind = CellKind::Text;
+    cell.text = CutCellText(std::move(text));
+    return cell;
+}
+
+// Counted in UTF-16 units, as spreadsheets count; a character is never split.
+std::string CutCellText(std::string text) {
+    if (text.size() <= kMaxCellChars) return text;  // fewer bytes than units is impossible
+    std::u32string chars = rtl::utf8ToU32(text);
+    std::size_t units = 0, kept = 0;
+    for (; kept < chars.size(); ++kept) {
+        units += chars[kept] >= 0x10000 ? 2 : 1;
+        if (units > kMaxCellChars) break;
+    }
+    if (kept == chars.size()) return text;
+    chars.resize(kept);
+    return rtl::u32ToUtf8(chars);
+}
+
+SheetCell ToSheetCell(const fb::Value& value, const fb::FieldDef& field) {
+    if (field.type == fb::DataType::Blob) return {};
+    switch (value.kind()) {
+        case fb::Value::Kind::Null:
+            return {};
+        case fb::Value::Kind::Integer:
+            return integerCell(value);
+        case fb::Value::Kind::Float:
+            return numberCell(value.real(), NumberStyle::General);
+        case fb::Value::Kind::Text:
+            return TextCell(value.text());
+        case fb::Value::Kind::Boolean: {
+            SheetCell cell;
+            cell.kind = CellKind::Boolean;
+            cell.number = value.boolean() ? 1 : 0;
+            return cell;
+        }
+        default:
+            return dateCell(value);
+    }
+}
+
+std::string NumberFormatCode(NumberStyle style, int decimals) {
+    switch (style) {
+        case NumberStyle::General:
+            return {};
+        case NumberStyle::Decimals:
+            return "0." + std::string(static_cast<std::size_t>(decimals), '0');
+        case NumberStyle::Date:
+            return "yyyy-mm-dd";
+        case NumberStyle::DateTime:
+            return "yyyy-mm-dd hh:mm:ss";
+        case NumberStyle::Time:
+            return "hh:mm:ss";
+    }
+    return {};
+}
+
+std::u16string Utf16(const std::string& text) {
+    std::u16string out;
+    for (char32_t c : rtl::utf8ToU32(text)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace office

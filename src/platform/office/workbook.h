@@ -1,0 +1,133 @@
+// A workbook opened for reading as a transfer source (.xlsx or .xls): its sheets, their used
+// range, each cell's value and the text a spreadsheet program shows for it, and the texts the
+// transfer writes back into cells, which are kept here and saved only into a copy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/format_settings.h"
+#include "platform/user_error.h"
+
+namespace office {
+
+// A workbook that cannot be opened or read, or a copy that cannot be saved.
+class WorkbookError : public UserError {
+public:
+    using UserError::UserError;
+};
+
+enum class CellType : std::uint8_t { Empty, Number, Text, Boolean, DateTime, Error };
+
+// What a cell holds. DateTime is a date serial as rtl counts it (days since 1899-12-30, the
+// time of day as the fraction, the real calendar: the sheet's fictitious 1900-02-29 is already
+// taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`.
+struct CellValue {
+    CellType type = CellType::Empty;
+    double number = 0;
+    std::string text;
+
+    bool operator==(const CellValue&) const = default;
+};
+
+// The value as a program converts it to text (not the displayed text): numbers in general
+// format with '.', dates as fs's short date plus long time unless midnight, "True"/"False",
+// error codes as they are, "" for empty cells.
+std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs = {});
+
+// Rows and columns are 1-based; an empty sheet has lastRow == lastColumn == 0.
+struct UsedRange {
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    bool operator==(const UsedRange&) const = default;
+};
+
+// A text written into a cell, as the transfer reports a row it could not apply.
+struct CellMark {
+    int sheet = 0;  // 0-based index of the sheet
+    int row = 0;
+    int column = 0;
+    std::string text;
+
+    bool operator==(const CellMark&) const = default;
+};
+
+class SheetData;
+
+// One worksheet. Cells outside the used range read as empty.
+class Sheet {
+public:
+    explicit Sheet(std::unique_ptr<SheetData> data);
+    ~Sheet();
+    Sheet(Sheet&&) noexcept;
+    Sheet& operator=(Sheet&&) noexcept;
+
+    const std::string& name() const;
+    UsedRange usedRange() const;
+    // The last used row and column, counted from 1 (the outer bounds a transfer reads to).
+    int rowCount() const { return usedRange().lastRow; }
+    int columnCount() const { return usedRange().lastColumn; }
+
+    CellValue value(int row, int column) const;
+    // The text a spreadsheet program shows, from the cell's number format (zh-CN built-in
+    // formats); a written-back text shows as itself.
+    std::string displayText(int row, int column) const;
+    // The number format code the cell is shown with ("General", "0.00", "yyyy/m/d", ...).
+    std::string numberFormat(int row, int column) const;
+
+    // The header names of `row`: each cell's value text, trimmed, from column 1 up to the first
+    // one that is empty after trimming.
+    std::vector<std::string> headerNames(int row) const;
+
+    SheetData& data() { return *m_data; }
+    const SheetData& data() const { return *m_data; }
+
+private:
+    std::unique_ptr<SheetData> m_data;
+};
+
+class Workbook {
+public:
+    // Told by content, whatever the file is named: a zip package reads as Office Open XML
+    // (.xlsx, .xlsm), an OLE2 compound file as BIFF (.xls). Throws WorkbookError with
+    // "无法打开文件:<path>" or "文件不是有效的Excel工作簿:<path>".
+    static Workbook open(const std::string& path);
+
+    Workbook(std::string path, std::vector<Sheet> sheets, int activeSheet);
+    ~Workbook();
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+
+    const std::string& path() const { return m_path; }
+    int sheetCount() const { return static_cast<int>(m_sheets.size()); }
+    std::vector<std::string> sheetNames() const;
+    Sheet& sheet(int index) { return m_sheets.at(static_cast<std::size_t>(index)); }
+    const Sheet& sheet(int index) const { return m_sheets.at(static_cast<std::size_t>(index)); }
+    // The sheet that was active when the workbook was last saved (0 when the file names none).
+    int activeSheetIndex() const { return m_activeSheet; }
+    Sheet& activeSheet() { return sheet(m_activeSheet); }
+    const Sheet& activeSheet() const { return sheet(m_activeSheet); }
+
+    // Writes `text` into the cell (the cell then reads as that text) and keeps it as a mark;
+    // a second mark on the same cell replaces the first. The source file is never touched.
+    void markCell(int sheet, int row, int column, const std::string& text);
+    const std::vector<CellMark>& marks() const { return m_marks; }
+
+    // Saves every sheet's values, number formats and marks as an .xlsx workbook at `path`
+    // (overwriting an earlier copy there). Throws WorkbookError when `path` is the source
+    // file itself or cannot be written.
+    void saveCopy(const std::string& path) const;
+
+private:
+    std::string m_path;
+    std::vector<Sheet> m_sheets;
+    int m_activeSheet = 0;
+    std::vector<CellMark> m_marks;
+};
+
+}  // namespace office

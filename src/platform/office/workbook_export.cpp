@@ -1,0 +1,137 @@
+// Dataset rows as a sheet, the export path, and the .xlsx writer over libxlsxwriter.
+#include "platform/office/workbook_export.h"
+
+#include <xlsxwriter.h>
+
+#include <map>
+#include <utility>
+
+#include "platform/dataset/data_set.h"
+#include "platform/office/biff8_writer.h"
+#include "platform/rtl/ascii_case.h"
+
+namespace office {
+
+std::vector<ExportColumn> AllColumns(const dataset::DataSet& rows) {
+    std::vector<ExportColumn> columns;
+    for (int field = 0; field < rows.fieldCount(); ++field)
+        columns.push_back({field, rows.fieldDef(field).name});
+    return columns;
+}
+
+DataSetSheet::DataSetSheet(const dataset::DataSet& rows, std::vector<ExportColumn> columns)
+    : m_rows(rows), m_columns(std::move(columns)) {}
+
+int DataSetSheet::rowCount() const { return 1 + (m_rows.active() ? m_rows.recordCount() : 0); }
+
+SheetCell DataSetSheet::cell(int row, int column) const {
+    const ExportColumn& c = m_columns.at(column);
+    if (row == 0) return TextCell(c.caption);
+    return ToSheetCell(m_rows.valueAt(row, c.field), m_rows.fieldDef(c.field));
+}
+
+std::string ExportPath(const std::string& chosen) {
+    const std::size_t slash = chosen.find_last_of('/');
+    const std::size_t dot = chosen.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? chosen : chosen + ".xls";
+}
+
+std::string WriteFailedText(const std::string& path) { return "文件写入失败:" + path; }
+
+void CheckSheetSize(const SheetSource& sheet, const SheetLimits& limits) {
+    if (sheet.rowCount() <= limits.rows && sheet.columnCount() <= limits.columns) return;
+    throw ExportError("导出的数据超出了" + std::string(limits.format) + "文件的上限(" +
+                      std::to_string(limits.rows) + "行," + std::to_string(limits.columns) + "列)");
+}
+
+void ExportWorkbook(const SheetSource& sheet, const std::string& path) {
+    const std::string lower = rtl::lowerAscii(path);
+    if (lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".xlsx") == 0)
+        WriteXlsxWorkbook(sheet, path);
+    else
+        WriteBiff8Workbook(sheet, path);
+}
+
+// --- .xlsx ---
+
+namespace {
+
+// The workbook until it is closed; a workbook never closed is closed on the way out, so its
+// temporary files go.
+class XlsxBook {
+public:
+    explicit XlsxBook(const std::string& path) : m_path(path) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;  // rows go to a temporary file as they are written
+        m_book = workbook_new_opt(path.c_str(), &options);
+        if (!m_book) throw ExportError(WriteFailedText(path));
+        m_sheet = workbook_add_worksheet(m_book, "Sheet1");
+    }
+    ~XlsxBook() {
+        if (m_book) workbook_close(m_book);
+    }
+    XlsxBook(const XlsxBook&) = delete;
+    XlsxBook& operator=(const XlsxBook&) = delete;
+
+    void write(int row, int column, const SheetCell& cell) {
+        const auto r = static_cast<lxw_row_t>(row);
+        const auto c = static_cast<lxw_col_t>(column);
+        lxw_error error = LXW_NO_ERROR;
+        switch (cell.kind) {
+            case CellKind::Blank:
+                return;
+            case CellKind::Number:
+                error = worksheet_write_number(m_sheet, r, c, cell.number, format(cell));
+                break;
+            case CellKind::Text:
+                error = writeText(r, c, cell.text);
+                break;
+            case CellKind::Boolean:
+                error = worksheet_write_boolean(m_sheet, r, c, cell.number != 0, nullptr);
+                break;
+        }
+        if (error != LXW_NO_ERROR) throw ExportError(WriteFailedText(m_path));
+    }
+
+    void close() {
+        lxw_workbook* book = std::exchange(m_book, nullptr);
+        if (workbook_close(book) != LXW_NO_ERROR) throw ExportError(WriteFailedText(m_path));
+    }
+
+private:
+    lxw_error writeText(lxw_row_t row, lxw_col_t column, const std::string& text) {
+        return worksheet_write_string(m_sheet, row, column, text.c_str(), nullptr);
+    }
+
+    // One format per distinct number format code, made on first use.
+    lxw_format* format(const SheetCell& cell) {
+        const std::string code = NumberFormatCode(cell.style, cell.decimals);
+        if (code.empty()) return nullptr;
+        lxw_format*& made = m_formats[code];
+        if (!made) {
+            made = workbook_add_format(m_book);
+            format_set_num_format(made, code.c_str());
+        }
+        return made;
+    }
+
+    std::string m_path;
+    lxw_workbook* m_book = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    std::map<std::string, lxw_format*> m_formats;
+};
+
+}  // namespace
+
+void WriteXlsxWorkbook(const SheetSource& sheet, const std::string& path) {
+    CheckSheetSize(sheet, kXlsxLimits);
+    XlsxBook book(path);
+    for (int row = 0; row < sheet.rowCount(); ++row)
+        for (int column = 0; column < sheet.columnCount(); ++column)
+            book.write(row, column, sheet.cell(row, column));
+    book.close();
+}
+
+}  // namespace office

@@ -1,0 +1,154 @@
+// The copy of a read workbook that carries the texts a transfer wrote back, written with
+// libxlsxwriter.
+#include "platform/office/workbook_marks.h"
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "platform/classic_locale.h"
+#include "platform/office/number_format.h"
+#include "platform/office/sheet_cell.h"
+#include "platform/office/sheet_data.h"
+#include "platform/office/workbook_export.h"
+
+namespace office {
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, error);
+    if (error) return false;
+    const auto canonicalB = std::filesystem::weakly_canonical(b, error);
+    return !error && canonicalA == canonicalB;
+}
+
+// A real date serial as the 1900 date system stores it; false for days that system cannot
+// hold (before 1900-01-01, where 0 is taken by times of day).
+bool sheetSerialOf(const StoredCell& cell, double& out) {
+    const double serial = cell.value.number;
+    const double day = std::trunc(serial);
+    const double time = serial - day;
+    if (cell.day == SheetDay::DayZero)
+        out = time;
+    else if (cell.day == SheetDay::LeapDay)
+        out = 60 + time;
+    else if (day == 0 || day >= 61)
+        out = serial;
+    else if (day >= 2)
+        out = serial - 1;
+    else
+        return false;
+    return true;
+}
+
+class CopyWriter {
+public:
+    explicit CopyWriter(const std::string& path) : m_path(path) {
+        lxw_workbook_options options{};
+        m_book = workbook_new_opt(path.c_str(), &options);
+        if (!m_book) throw WorkbookError(WriteFailedText(path));
+    }
+    ~CopyWriter() {
+        if (m_book) workbook_close(m_book);
+    }
+    CopyWriter(const CopyWriter&) = delete;
+    CopyWriter& operator=(const CopyWriter&) = delete;
+
+    void addSheet(const Sheet& sheet, int index, bool active) {
+        lxw_worksheet* ws = workbook_add_worksheet(m_book, sheet.name().c_str());
+        // A name the writer refuses (it checks stricter than some producers) gets a plain one.
+        if (!ws) ws = workbook_add_worksheet(m_book, ("Sheet" + std::to_string(index + 1)).c_str());
+        if (!ws) throw WorkbookError(WriteFailedText(m_path));
+        if (active) worksheet_activate(ws);
+        const UsedRange range = sheet.usedRange();
+        for (int r = range.firstRow; r >= 1 && r <= range.lastRow; ++r)
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+                if (const StoredCell* cell = sheet.data().find(r, c))
+                    writeCell(ws, sheet, r, c, *cell);
+    }
+
+    void close() {
+        lxw_workbook* book = std::exchange(m_book, nullptr);
+        if (workbook_close(book) != LXW_NO_ERROR) throw WorkbookError(WriteFailedText(m_path));
+    }
+
+private:
+    void writeCell(lxw_worksheet* ws, const Sheet& sheet, int row, int column,
+                   const StoredCell& cell) {
+        const auto r = static_cast<lxw_row_t>(row - 1);
+        const auto c = static_cast<lxw_col_t>(column - 1);
+        const std::string& code = sheet.data().formatCode(cell.format);
+        lxw_error error = LXW_NO_ERROR;
+        switch (cell.value.type) {
+            case CellType::Number:
+                error = worksheet_write_number(ws, r, c, cell.value.number, format(code));
+                break;
+            case CellType::Boolean:
+                error = worksheet_write_boolean(ws, r, c, cell.value.number != 0, format(code));
+                break;
+            case CellType::DateTime:
+                error = writeDate(ws, r, c, cell, sheet.displayText(row, column), code);
+                break;
+            // The writer has no error values: the code is kept as a text.
+            case CellType::Text:
+            case CellType::Error:
+                error = worksheet_write_string(ws, r, c, CutCellText(cell.value.text).c_str(),
+                                               format(code));
+                break;
+            case CellType::Empty:
+                break;
+        }
+        if (error != LXW_NO_ERROR) throw WorkbookError(WriteFailedText(m_path));
+    }
+
+    // Days before 1900 are written as the text they show.
+    lxw_error writeDate(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const StoredCell& cell,
+                        const std::string& shown, const std::string& code) {
+        const std::string dateCode =
+            IsDateFormat(code) ? code : DefaultDateFormat(cell.value.number);
+        double serial = 0;
+        bool fits = sheetSerialOf(cell, serial);
+        if (fits && serial < 1 && cell.day == SheetDay::Real) {
+            // The sheet's day 0 shows as 1900-01-00: fine for a time of day, not for 1899-12-30.
+            StoredCell asSheet = cell;
+            asSheet.day = SheetDay::DayZero;
+            fits = FormatCellText(asSheet, dateCode) == shown;
+        }
+        if (!fits) return worksheet_write_string(ws, r, c, shown.c_str(), nullptr);
+        return worksheet_write_number(ws, r, c, serial, format(dateCode));
+    }
+
+    lxw_format* format(const std::string& code) {
+        if (code.empty() || code == kGeneralFormat) return nullptr;
+        lxw_format*& made = m_formats[code];
+        if (!made) {
+            made = workbook_add_format(m_book);
+            format_set_num_format(made, code.c_str());
+        }
+        return made;
+    }
+
+    std::string m_path;
+    lxw_workbook* m_book = nullptr;
+    std::map<std::string, lxw_format*> m_formats;
+};
+
+}  // namespace
+
+void SaveWorkbookCopy(const Workbook& book, const std::string& path) {
+    if (sameFile(path, book.path())) throw WorkbookError("副本不能覆盖源文件:" + path);
+    // The writer prints numbers with the C library, which would follow the user's locale.
+    const ClassicLocale classic;
+    CopyWriter writer(path);
+    for (int i = 0; i < book.sheetCount(); ++i)
+        writer.addSheet(book.sheet(i), i, i == book.activeSheetIndex());
+    writer.close();
+}
+
+}  // namespace office

@@ -1,0 +1,60 @@
+// Grids over the transfer lists: a table model whose columns read and write list rows through
+// functions, and the combo-box editor of target names.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <vector>
+
+// One grid column: a check box ('Y' checked) or a text, editable when it has a setter.
+struct ListGridColumn {
+    QString caption;
+    bool check = false;
+    std::function<QString(int row)> text;
+    std::function<bool(int row)> checked;
+    std::function<void(int row, const QVariant& value)> set;  // empty: read-only
+};
+
+class ListGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit ListGridModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // The rows are counted by `rowCount`; call reset() whenever the list changes underneath.
+    void setColumns(std::vector<ListGridColumn> columns, std::function<int()> rowCount);
+    void reset();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::vector<ListGridColumn> m_columns;
+    std::function<int()> m_rowCount;
+};
+
+// An editable combo box offering names; the user may also type any text.
+class NameComboDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit NameComboDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void setItems(QStringList items) { m_items = std::move(items); }
+    const QStringList& items() const { return m_items; }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+private:
+    QStringList m_items;
+};

@@ -1,0 +1,212 @@
+// The table mode: all deletes first, children before parents, then each planned table row by
+// row, through one prepared insert per table.
+#include <optional>
+
+#include "platform/fb/query.h"
+#include "platform/rtl/text_trim.h"
+#include "foundation/ddl_text.h"
+#include "transfer/transfer_run.h"
+
+namespace transfer {
+
+namespace {
+
+std::string withCondition(std::string sql, const std::string& condition) {
+    if (!rtl::trimBlanks(condition).empty()) sql += " " + condition;
+    return sql;
+}
+
+// The statements of one table: with mapping rows, the chosen source columns and the target
+// columns they go to (the column of the same name when none is given); otherwise every source
+// column into the target column of its name.
+struct TableSelect {
+    std::string sourceSql;
+    std::vector<std::string> targetNames;  // per source column; empty: by the source's names
+};
+
+class TableRun : public TransferRun {
+public:
+    TableRun(fb::Connection& target, TransferHost& host, TransferSource& source,
+             TransferPlan plan, std::vector<ColumnEntry> columns, TableModeOptions options)
+        : m_target(target), m_host(host), m_source(source), m_plan(std::move(plan)),
+          m_columns(std::move(columns)), m_options(std::move(options)),
+          m_dialect(TargetDialect(target)), m_deletes(m_plan.deleteOrder()) {
+        for (const std::string& note : m_plan.notes) m_host.log(note);
+    }
+
+    bool step() override {
+        if (m_nextDelete < m_deletes.size()) return deleteNext();
+        if (m_options.deleteOnly) return false;
+        if (!m_table) {
+            if (m_index >= m_plan.tables.size()) return false;
+            startTable();
+            return true;
+        }
+        copyRow();
+        return true;
+    }
+
+private:
+    struct OpenTable {
+        std::unique_ptr<SourceRows> rows;
+        std::unique_ptr<TargetTable> table;
+        std::unique_ptr<RowWriter> writer;
+        std::vector<FieldLink> links;
+        std::int64_t total = 0;
+        std::int64_t position = 0;
+        std::int64_t ok = 0;
+        bool first = true;
+    };
+
+    const PlannedTable& planned() const { return m_plan.tables[m_index]; }
+    std::string number() const { return TableNumber(m_index); }
+
+    bool deleteNext() {
+        const std::size_t index = static_cast<std::size_t>(m_deletes[m_nextDelete++]);
+        const std::string& table = m_plan.tables[index].target;
+        const std::string head = TableNumber(index) + "：删除数据 " + table;
+        try {
+            fb::Query statement(&m_target,
+                                withCondition("delete from " + ObjectNameInSql(table, m_dialect),
+                                              m_options.deleteCondition));
+            statement.setDialect(m_dialect);
+            statement.setParamCheck(false);
+            const std::uint64_t count = statement.execute();
+            m_host.log(head + " 行数: " + std::to_string(count));
+            return true;
+        } catch (const UserError& e) {
+            const std::string text = head + " 失败: " + e.what();
+            m_host.log(text);
+            m_host.deleteFailed(text);
+            return false;
+        }
+    }
+
+    TableSelect buildSelect() const {
+        const std::string& source = planned().source;
+        std::string columns;
+        TableSelect select;
+        for (int row : ColumnsOfTable(m_columns, source)) {
+            const ColumnEntry& entry = m_columns[static_cast<std::size_t>(row)];
+            if (entry.sel != Choice::Yes) continue;
+            const std::string field(rtl::trimBlanks(entry.field_name));
+            columns += (columns.empty() ? "" : ", ") + m_source.quoteName(entry.from_name);
+            select.targetNames.push_back(field.empty() ? entry.from_name : field);
+        }
+        if (columns.empty()) columns = "*";
+        select.sourceSql = withCondition(
+            "select " + columns + " from " + m_source.quoteName(source), m_options.condition);
+        return select;
+    }
+
+    void startTable() {
+        const PlannedTable& p = planned();
+        try {
+            auto open = std::make_unique<OpenTable>();
+            const TableSelect select = buildSelect();
+            open->total = m_source.count(withCondition(
+                "select count(*) from " + m_source.quoteName(p.source), m_options.condition));
+            m_host.progress(0, open->total,
+                            "进度:(" + p.source + "): 0 / " + std::to_string(open->total));
+            open->rows = m_source.select(select.sourceSql);
+            open->table = std::make_unique<TargetTable>(m_target, p.target, m_dialect);
+            const std::vector<SourceField>& fields = open->rows->fields();
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                const std::string& wanted =
+                    select.targetNames.empty() ? fields[i].name : select.targetNames.at(i);
+                open->links.push_back({fields[i].name, open->table->fieldIndex(wanted)});
+            }
+            open->writer = std::make_unique<RowWriter>(*open->table, open->links);
+            m_table = std::move(open);
+        } catch (const UserError& e) {
+            m_host.log(number() + "：从表 " + p.source + " 接转数据至表 " + p.target + " 失败: " +
+                       e.what());
+            ++m_index;
+        }
+    }
+
+    // The first row of a table reports the source columns that have nowhere to go.
+    void reportUnlinked() {
+        const PlannedTable& p = planned();
+        for (const FieldLink& link : m_table->links) {
+            if (link.target < 0)
+                m_host.log("--来源表:" + p.source + ",来源字段:" + link.name + ",不存在与目标表:" +
+                           p.target + "之中");
+            else if (!m_table->table->fields()[static_cast<std::size_t>(link.target)].modifiable)
+                m_host.log("--对应的目标字段不存在或不可修改,来源字段:" + link.name);
+        }
+    }
+
+    void copyRow() {
+        OpenTable& t = *m_table;
+        const PlannedTable& p = planned();
+        std::optional<std::string> failure;
+        try {
+            if (!t.rows->next(m_row)) return finishTable();
+        } catch (const UserError& e) {
+            m_host.log(number() + "：从表 " + p.source + " 接转数据至表 " + p.target + " 失败: " +
+                       e.what());
+            m_table.reset();
+            ++m_index;
+            return;
+        }
+        if (t.first) reportUnlinked();
+        const std::int64_t rowNumber = t.position + 1;
+        auto detail = [&](const std::string& text) {
+            m_host.log(ConversionLine(p.source, p.target, rowNumber, text));
+        };
+        bool ok = true;
+        t.writer->startRow();
+        const std::vector<SourceField>& fields = t.rows->fields();
+        for (std::size_t i = 0; ok && i < fields.size(); ++i)
+            ok = t.writer->fill(static_cast<int>(i), {m_row[i], fields[i].blob, false, {}}, detail);
+        if (ok) {
+            try {
+                t.writer->apply();
+                ++t.ok;
+            } catch (const UserError& e) {
+                detail(e.what());
+            }
+        }
+        ++t.position;
+        m_host.progress(t.position, t.total,
+                        "进度:(" + p.source + ")" + std::to_string(t.position) + " / " +
+                            std::to_string(t.total));
+        t.first = false;
+    }
+
+    void finishTable() {
+        const OpenTable& t = *m_table;
+        const PlannedTable& p = planned();
+        m_host.log(number() + "：从表 " + p.source + " 接转数据至表 " + p.target + " 记录：" +
+                   std::to_string(t.position) + "　成功：" + std::to_string(t.ok) + " 失败：" +
+                   std::to_string(t.position - t.ok));
+        m_table.reset();
+        ++m_index;
+    }
+
+    fb::Connection& m_target;
+    TransferHost& m_host;
+    TransferSource& m_source;
+    TransferPlan m_plan;
+    std::vector<ColumnEntry> m_columns;
+    TableModeOptions m_options;
+    int m_dialect;
+    std::vector<int> m_deletes;
+    std::size_t m_nextDelete = 0;
+    std::size_t m_index = 0;
+    std::unique_ptr<OpenTable> m_table;
+    std::vector<fb::Value> m_row;
+};
+
+}  // namespace
+
+std::unique_ptr<TransferRun> MakeTableRun(fb::Connection& target, TransferHost& host,
+                                          TransferSource& source, TransferPlan plan,
+                                          std::vector<ColumnEntry> columns,
+                                          TableModeOptions options) {
+    return std::make_unique<TableRun>(target, host, source, std::move(plan), std::move(columns),
+                                      std::move(options));
+}
+
+}  // namespace transfer

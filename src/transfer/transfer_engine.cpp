@@ -1,0 +1,103 @@
+// The engine's entry points and the parts its modes share.
+#include "transfer/transfer_engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "transfer/transfer_run.h"
+#include "workbench/object_scripts.h"
+
+namespace transfer {
+
+TransferEngine::TransferEngine(fb::Connection& target, TransferHost& host)
+    : m_target(target), m_host(host) {}
+
+TransferEngine::~TransferEngine() = default;
+
+void TransferEngine::startTables(TransferSource& source, TransferPlan plan,
+                                 std::vector<ColumnEntry> columns, TableModeOptions options) {
+    m_run.reset();
+    m_run = MakeTableRun(m_target, m_host, source, std::move(plan), std::move(columns),
+                         std::move(options));
+}
+
+void TransferEngine::startQuery(TransferSource& source, const std::string& query,
+                                const std::string& table, std::vector<ColumnEntry> columns) {
+    m_run.reset();
+    m_run = MakeQueryRun(m_target, m_host, source, query, table, std::move(columns));
+}
+
+void TransferEngine::startSheet(SheetSource& sheet, const std::string& table,
+                                std::vector<ColumnEntry> columns, int titleRow, int returnColumn) {
+    m_run.reset();
+    m_run = MakeSheetRun(m_target, m_host, sheet, table, std::move(columns), titleRow,
+                         returnColumn);
+}
+
+bool TransferEngine::step() {
+    if (!m_run) return false;
+    try {
+        if (m_run->step()) return true;
+    } catch (...) {
+        m_run.reset();
+        throw;
+    }
+    m_run.reset();
+    return false;
+}
+
+void TransferEngine::runToEnd() {
+    while (step()) {
+    }
+}
+
+RowWriter::RowWriter(TargetTable& table, const std::vector<FieldLink>& links) : m_table(table) {
+    std::vector<int> columns;
+    for (const FieldLink& link : links) {
+        m_target.push_back(link.target);
+        const bool usable = link.target >= 0 &&
+                            table.fields().at(static_cast<std::size_t>(link.target)).modifiable;
+        if (!usable) {
+            m_slot.push_back(-1);
+            continue;
+        }
+        // A column fed by two links is written once, with the later value.
+        auto known = std::find(columns.begin(), columns.end(), link.target);
+        m_slot.push_back(static_cast<int>(known - columns.begin()));
+        if (known == columns.end()) columns.push_back(link.target);
+    }
+    m_values.resize(columns.size());
+    table.prepareInsert(columns);
+}
+
+void RowWriter::startRow() { std::fill(m_values.begin(), m_values.end(), fb::Value()); }
+
+bool RowWriter::fill(int link, const SourceCell& cell,
+                     const std::function<void(const std::string&)>& detail) {
+    const int slot = m_slot.at(static_cast<std::size_t>(link));
+    if (slot < 0) return true;
+    const TargetField& field =
+        m_table.fields().at(static_cast<std::size_t>(m_target[static_cast<std::size_t>(link)]));
+    Conversion conversion = ConvertFieldValue(cell, field);
+    for (const std::string& text : conversion.details) detail(text);
+    m_values[static_cast<std::size_t>(slot)] = std::move(conversion.value);
+    return conversion.ok;
+}
+
+void RowWriter::apply() { m_table.insert(m_values); }
+
+std::string TableNumber(std::size_t index) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04zu", index + 1);
+    return text;
+}
+
+std::string ConversionLine(const std::string& source, const std::string& target, std::int64_t row,
+                           const std::string& detail) {
+    return "--从表 " + source + " 接转数据至表 " + target + "在行:" + std::to_string(row) +
+           " 处失败: " + detail;
+}
+
+int TargetDialect(fb::Connection& target) { return DatabaseDialect(target); }
+
+}  // namespace transfer

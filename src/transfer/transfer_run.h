@@ -1,0 +1,69 @@
+// Inside the engine: one run of a mode, and the writer that fills and applies target rows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/target_table.h"
+#include "transfer/transfer_engine.h"
+#include "transfer/value_convert.h"
+
+namespace transfer {
+
+class TransferRun {
+public:
+    virtual ~TransferRun() = default;
+    virtual bool step() = 0;  // false once the run has ended
+};
+
+std::unique_ptr<TransferRun> MakeTableRun(fb::Connection& target, TransferHost& host,
+                                          TransferSource& source, TransferPlan plan,
+                                          std::vector<ColumnEntry> columns,
+                                          TableModeOptions options);
+std::unique_ptr<TransferRun> MakeQueryRun(fb::Connection& target, TransferHost& host,
+                                          TransferSource& source, const std::string& query,
+                                          const std::string& table,
+                                          std::vector<ColumnEntry> columns);
+std::unique_ptr<TransferRun> MakeSheetRun(fb::Connection& target, TransferHost& host,
+                                          SheetSource& sheet, const std::string& table,
+                                          std::vector<ColumnEntry> columns, int titleRow,
+                                          int returnColumn);
+
+// Where each source value goes: `target` is the column's index in the target table, -1 when
+// the table has no such column.
+struct FieldLink {
+    std::string name;  // the name the log gives the value
+    int target = -1;
+};
+
+// The target rows of one table: the insert of every linked, modifiable column is prepared once;
+// each row converts its values into it and applies it on its own.
+class RowWriter {
+public:
+    RowWriter(TargetTable& table, const std::vector<FieldLink>& links);
+
+    // Whether link i reaches a column that takes values.
+    bool writes(int link) const { return m_slot.at(static_cast<std::size_t>(link)) >= 0; }
+    void startRow();
+    // Converts the value for link i; each reason it became null goes to `detail`. False when
+    // the row must not be applied.
+    bool fill(int link, const SourceCell& cell, const std::function<void(const std::string&)>& detail);
+    void apply();  // throws fb::Error when the database refuses the row
+
+private:
+    TargetTable& m_table;
+    std::vector<int> m_target;  // per link
+    std::vector<int> m_slot;    // per link: its place in the insert, -1 when none
+    std::vector<fb::Value> m_values;
+};
+
+// "0001": the 1-based place of a table in the plan.
+std::string TableNumber(std::size_t index);
+// The line every conversion detail is logged with.
+std::string ConversionLine(const std::string& source, const std::string& target, std::int64_t row,
+                           const std::string& detail);
+// The target connection's statements use the dialect its database was created in.
+int TargetDialect(fb::Connection& target);
+
+}  // namespace transfer

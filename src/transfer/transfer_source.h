@@ -1,0 +1,62 @@
+// What the engine reads from: a database source (tables, columns, selects) or a sheet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fb/value.h"
+
+namespace transfer {
+
+struct SourceField {
+    std::string name;
+    bool blob = false;  // binary or text blob: copied whole, never read as a number
+    bool operator==(const SourceField&) const = default;
+};
+
+// The rows of one select, read one at a time.
+class SourceRows {
+public:
+    virtual ~SourceRows() = default;
+    virtual const std::vector<SourceField>& fields() const = 0;
+    // The next row's values, one per field; false at the end.
+    virtual bool next(std::vector<fb::Value>& row) = 0;
+};
+
+// A database the rows come from. Errors are UserError whose text is the database's.
+class TransferSource {
+public:
+    virtual ~TransferSource() = default;
+    // User tables in name order, and a table's columns in name order, as the source spells them.
+    virtual std::vector<std::string> tableNames() = 0;
+    virtual std::vector<std::string> columnNames(const std::string& table) = 0;
+    // A table or column name as this source's SQL writes it.
+    virtual std::string quoteName(const std::string& name) = 0;
+    virtual std::unique_ptr<SourceRows> select(const std::string& sql) = 0;
+    // The first column of the statement's first row as a number (a count).
+    std::int64_t count(const std::string& sql);
+};
+
+// A sheet cell as the transfer reads it: the text the sheet shows, and the date serial of a
+// cell that holds a date.
+struct SheetCell {
+    std::string text;
+    std::optional<double> date;
+};
+
+// The active sheet of a workbook: rows and columns are 1-based.
+class SheetSource {
+public:
+    virtual ~SheetSource() = default;
+    virtual int rowCount() const = 0;
+    virtual SheetCell cell(int row, int column) const = 0;
+    // Names of the header row, from column 1 to the first empty one.
+    virtual std::vector<std::string> headerNames(int row) const = 0;
+    // Keeps the text of a row the target refused beside the source (never in the file).
+    virtual void markCell(int row, int column, const std::string& text) = 0;
+};
+
+}  // namespace transfer

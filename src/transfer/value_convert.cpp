@@ -1,0 +1,132 @@
+// The conversion rules of a transfer, by the target column's type.
+#include "transfer/value_convert.h"
+
+#include <cmath>
+
+#include "foundation/date_procs.h"
+#include "platform/rtl/float_text.h"
+#include "platform/rtl/text_trim.h"
+
+namespace transfer {
+
+namespace {
+
+using fb::DataType;
+using fb::Value;
+
+std::string trimmedText(const Value& value) {
+    return std::string(rtl::trimBlanks(value.toText()));
+}
+
+bool isNumberValue(const Value& value) {
+    return value.kind() == Value::Kind::Integer || value.kind() == Value::Kind::Float;
+}
+
+std::optional<Value> textValue(const SourceCell& cell) {
+    if (cell.sheetText || cell.blob) return Value::text(cell.value.toText());
+    return Value::text(trimmedText(cell.value));
+}
+
+std::optional<Value> blobValue(const SourceCell& cell) {
+    if (cell.blob) return cell.value;
+    const std::string text = cell.sheetText ? cell.value.toText() : trimmedText(cell.value);
+    if (text.empty()) return std::nullopt;
+    return Value::text(text);
+}
+
+// A boolean column takes numbers as true when not zero; other numeric columns take numbers as
+// they are and texts that read as numbers as texts, which the engine converts exactly.
+std::optional<Value> numericValue(const SourceCell& cell, const TargetField& target,
+                                  Conversion& result) {
+    const bool toBoolean = target.type == DataType::Boolean;
+    if (cell.blob) {
+        result.details.push_back("不能从BLOB类型转换成数定,字段名:" + target.name);
+        return std::nullopt;
+    }
+    const Value& v = cell.value;
+    if (v.kind() == Value::Kind::Boolean)
+        return toBoolean ? v : Value::integer(v.boolean() ? 1 : 0);
+    if (isNumberValue(v) && !toBoolean) return v;
+    const std::string text = trimmedText(v);
+    if (text.empty()) return std::nullopt;
+    rtl::Extended number = 0;
+    if (!rtl::tryTextToFloat(text, number) || !std::isfinite(static_cast<double>(number))) {
+        result.details.push_back("转换成数字出错,字段名:" + target.name + ",字段值:" + text);
+        return std::nullopt;
+    }
+    if (toBoolean) return Value::boolean(number != 0);
+    return Value::text(text);
+}
+
+// Texts are read by the program's lenient date reader, where 0 means nothing was read.
+std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target,
+                               Conversion& result) {
+    if (cell.sheetDate) return Value::dateTime(*cell.sheetDate);
+    if (cell.value.isDateKind()) return cell.value;
+    const std::string text = cell.sheetText ? cell.value.toText() : trimmedText(cell.value);
+    if (text.empty()) return std::nullopt;
+    const double serial = ParseDateLoose(text);
+    if (serial == 0) {
+        result.details.push_back("转换成时间出错,字段名:" + target.name + ",字段值:" + text);
+        return std::nullopt;
+    }
+    return Value::dateTime(serial);
+}
+
+std::optional<Value> otherValue(const SourceCell& cell) {
+    if (cell.sheetText) return Value::text(cell.value.toText());
+    const std::string text = trimmedText(cell.value);
+    if (text.empty()) return std::nullopt;
+    return Value::text(text);
+}
+
+std::optional<Value> convertByType(const SourceCell& cell, const TargetField& target,
+                                   Conversion& result) {
+    if (cell.value.isNull()) return std::nullopt;
+    if (cell.sheetText && cell.value.toText().empty() && !cell.sheetDate) return std::nullopt;
+    if (IsTextType(target.type)) return textValue(cell);
+    if (IsBlobType(target.type)) return blobValue(cell);
+    if (IsNumericType(target.type)) return numericValue(cell, target, result);
+    if (IsDateType(target.type)) return dateValue(cell, target, result);
+    return otherValue(cell);
+}
+
+}  // namespace
+
+bool IsTextType(DataType type) {
+    return type == DataType::String || type == DataType::FixedChar || type == DataType::Memo;
+}
+
+bool IsNumericType(DataType type) {
+    switch (type) {
+        case DataType::Smallint:
+        case DataType::Integer:
+        case DataType::Bigint:
+        case DataType::Numeric:
+        case DataType::Float:
+        case DataType::Double:
+        case DataType::Boolean:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsDateType(DataType type) {
+    return type == DataType::Date || type == DataType::Time || type == DataType::DateTime;
+}
+
+bool IsBlobType(DataType type) { return type == DataType::Blob; }
+
+Conversion ConvertFieldValue(const SourceCell& cell, const TargetField& target) {
+    Conversion result;
+    if (std::optional<Value> value = convertByType(cell, target, result))
+        result.value = std::move(*value);
+    if (target.required && result.value.isNull()) {
+        result.details.push_back("字段" + target.name + "不能为空!");
+        result.ok = false;
+    }
+    return result;
+}
+
+}  // namespace transfer

@@ -1,0 +1,48 @@
+// Putting one source value into one target column: the conversion rules of a transfer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fb/field_def.h"
+#include "platform/fb/value.h"
+
+namespace transfer {
+
+// A column of the target table as the conversion needs it.
+struct TargetField {
+    std::string name;
+    fb::DataType type = fb::DataType::Unknown;
+    bool required = false;    // NOT NULL
+    bool modifiable = true;   // false for computed columns
+    bool operator==(const TargetField&) const = default;
+};
+
+// A value to copy: a source field's value, or the text a sheet cell shows.
+struct SourceCell {
+    fb::Value value;
+    bool blob = false;       // the source field is a blob (binary or text)
+    bool sheetText = false;  // a cell's text: text columns take it untrimmed
+    // The date serial of a sheet cell that holds a date, taken as it is by date columns.
+    std::optional<double> sheetDate;
+};
+
+// The value to bind, and the reasons a value became null; ok is false when the row must not be
+// applied (a required column left null).
+struct Conversion {
+    fb::Value value;
+    std::vector<std::string> details;
+    bool ok = true;
+};
+
+// Values of the same nature go across as values (numbers as numbers, dates and times as they
+// are); texts are read without regard to the user's locale: numbers with '.', dates year first.
+Conversion ConvertFieldValue(const SourceCell& cell, const TargetField& target);
+
+bool IsTextType(fb::DataType type);
+bool IsNumericType(fb::DataType type);
+bool IsDateType(fb::DataType type);
+bool IsBlobType(fb::DataType type);
+
+}  // namespace transfer

@@ -1,0 +1,364 @@
+// The editable rows of a tab bound to a table: key columns, opening, editing and saving.
+#include "workbench/editable_data.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/fb/connection.h"
+#include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
+#include "workbench/script_runner.h"
+
+namespace {
+
+// The table's stored columns in order, with the source of the computed ones. The name is
+// bound, never spliced: table names may hold quotes and blanks.
+constexpr const char* kColumnsSql =
+    "select a.rdb$field_name field_name, b.rdb$computed_source computed_source "
+    "from rdb$relation_fields a left join rdb$fields b on a.rdb$field_source = b.rdb$field_name "
+    "where a.rdb$system_flag = 0 and a.rdb$relation_name = :table_name "
+    "order by a.rdb$field_position";
+
+// Active indexes behind the table's primary-key and unique constraints. Constraints and their
+// indexes are joined by the constraint's index name: an unnamed primary key's constraint
+// (INTEG_n) and index (RDB$PRIMARYn) have different names.
+constexpr const char* kKeyIndexSql =
+    "select a.rdb$index_name, b.rdb$constraint_type, a.rdb$unique_flag from rdb$indices a "
+    "join rdb$relation_constraints b on b.rdb$index_name = a.rdb$index_name "
+    "and b.rdb$relation_name = a.rdb$relation_name "
+    "where a.rdb$relation_name = :table_name "
+    "and (b.rdb$constraint_type like '%PRIMARY%' or b.rdb$constraint_type like '%UNIQUE%') "
+    "and coalesce(a.rdb$index_inactive, 0) <> 1";
+
+constexpr const char* kKeySegmentsSql =
+    "select rdb$field_name field_name from rdb$index_segments "
+    "where rdb$index_name = :index_name order by rdb$field_position";
+
+std::string trimmed(const fb::Value& value) { return std::string(rtl::trimSpaces(value.text())); }
+
+// The read transaction of an opening: rolled back however the opening ends.
+class ReadWork {
+public:
+    explicit ReadWork(fb::Connection& connection) : m_connection(connection) {
+        BeginWork(&connection);
+    }
+    ~ReadWork() {
+        try {
+            if (m_connection.inTransaction()) RollbackWork(&m_connection);
+        } catch (...) {
+        }
+    }
+    ReadWork(const ReadWork&) = delete;
+    ReadWork& operator=(const ReadWork&) = delete;
+
+private:
+    fb::Connection& m_connection;
+};
+
+// Listeners hear nothing until the guard ends, however it ends.
+class FrozenDisplay {
+public:
+    explicit FrozenDisplay(dataset::DataSet& rows) : m_rows(rows) { m_rows.disableControls(); }
+    ~FrozenDisplay() { m_rows.enableControls(); }
+    FrozenDisplay(const FrozenDisplay&) = delete;
+    FrozenDisplay& operator=(const FrozenDisplay&) = delete;
+
+private:
+    dataset::DataSet& m_rows;
+};
+
+// --- detecting the table of a select ---
+
+class SelectWalker {
+public:
+    SelectWalker(std::string_view text, TSQLDialect dialect) : m_text(text), m_dialect(dialect) {}
+
+    std::string tableName() {
+        bool afterFrom = false;
+        int depth = 0;
+        while (m_at < m_text.size()) {
+            std::string word;
+            bool quoted = false;
+            if (!nextWord(depth, word, quoted)) continue;
+            if (depth != 0) continue;
+            if (afterFrom) return quoted ? word : rtl::upperAscii(word);
+            afterFrom = !quoted && rtl::sameAsciiNoCase(word, "from");
+        }
+        return {};
+    }
+
+private:
+    bool identifierChar(char c) const {
+        return IsIdentifierChar(m_dialect, static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    bool startsWith(std::string_view prefix) const {
+        return m_text.substr(m_at).starts_with(prefix);
+    }
+
+    void skipPast(std::string_view end) {
+        const std::size_t found = m_text.find(end, m_at);
+        m_at = found == std::string_view::npos ? m_text.size() : found + end.size();
+    }
+
+    // A quoted text up to its closing quote; a doubled quote stands for one.
+    std::string quotedText(char quote) {
+        std::string text;
+        ++m_at;
+        while (m_at < m_text.size()) {
+            const char c = m_text[m_at++];
+            if (c != quote) {
+                text += c;
+            } else if (m_at < m_text.size() && m_text[m_at] == quote) {
+                text += quote;
+                ++m_at;
+            } else {
+                break;
+            }
+        }
+        return text;
+    }
+
+    // One step: a word (true), or a parenthesis, string, comment or other character (false).
+    bool nextWord(int& depth, std::string& word, bool& quoted) {
+        const char c = m_text[m_at];
+        if (identifierChar(c)) {
+            const std::size_t start = m_at;
+            while (m_at < m_text.size() && identifierChar(m_text[m_at])) ++m_at;
+            word = std::string(m_text.substr(start, m_at - start));
+            return true;
+        }
+        if (c == '"') {
+            word = quotedText('"');
+            quoted = true;
+            return true;
+        }
+        if (c == '\'') {
+            quotedText('\'');
+        } else if (startsWith("--")) {
+            skipPast("\n");
+        } else if (startsWith("/*")) {
+            skipPast("*/");
+        } else {
+            if (c == '(') ++depth;
+            if (c == ')') --depth;
+            ++m_at;
+        }
+        return false;
+    }
+
+    std::string_view m_text;
+    TSQLDialect m_dialect;
+    std::size_t m_at = 0;
+};
+
+}  // namespace
+
+std::string DetectTableName(std::string_view text, TSQLDialect dialect) {
+    return SelectWalker(text, dialect).tableName();
+}
+
+fb::Value CellValue(const std::string& text, const fb::FieldDef& field) {
+    if (text.empty()) return {};
+    const bool integer = field.scale == 0 && (field.type == fb::DataType::Smallint ||
+                                              field.type == fb::DataType::Integer ||
+                                              field.type == fb::DataType::Bigint);
+    if (integer) {
+        std::int64_t number = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, number);
+        if (error == std::errc() && stop == end) return fb::Value::integer(number);
+    }
+    return fb::Value::text(text);
+}
+
+EditableData::EditableData() : m_keys(false), m_computed(false), m_provider("prd_M", &m_select) {
+    m_select.setParamCheck(false);  // the user's select goes to the database as written
+    m_rows.setProvider(&m_provider);
+}
+
+void EditableData::setConnection(fb::Connection* connection) {
+    if (connection == m_connection) return;
+    m_rows.close();
+    m_connection = connection;
+    m_select.setConnection(connection);
+    m_keysTable.reset();  // another database: its catalog decides the keys
+}
+
+fb::Connection& EditableData::requireConnection() const {
+    if (!m_connection || !m_connection->connected()) throw SystemInfoLostError();
+    return *m_connection;
+}
+
+void EditableData::SetEditTable(std::string_view table) {
+    const std::string name(rtl::trimBlanks(table));
+    if (name == m_table) return;
+    m_table = name;
+    LoadKeyFields();
+}
+
+// --- key columns ---
+
+void EditableData::LoadKeyFields() {
+    m_keyFound = false;
+    FrozenDisplay frozen(m_rows);
+    m_rows.close();
+    m_keys.clear();
+    m_computed.clear();
+    m_keysTable.reset();
+    if (m_table.empty()) return;
+    fb::Connection& connection = requireConnection();
+    readColumns(connection);
+    const std::string index = keyIndexName(connection);
+    if (!index.empty()) {
+        m_keyFound = true;
+        readKeySegments(connection, index);
+    }
+    m_keysTable = m_table;
+}
+
+void EditableData::readColumns(fb::Connection& connection) {
+    fb::Query query(&connection, kColumnsSql);
+    query.params().byName("table_name").setValue(fb::Value::text(m_table));
+    for (const fb::Row& row : query.open().rows) {
+        const std::string name = trimmed(row[0]);
+        m_keys.setValue(name, "N");
+        if (!row[1].isNull()) m_computed.setValue(name, "Y");
+    }
+}
+
+// The primary key's index, else the last unique one in the order the catalog gives them.
+std::string EditableData::keyIndexName(fb::Connection& connection) {
+    fb::Query query(&connection, kKeyIndexSql);
+    query.params().byName("table_name").setValue(fb::Value::text(m_table));
+    std::string unique;
+    for (const fb::Row& row : query.open().rows) {
+        if (rtl::upperAscii(row[1].text()).find("PRIMARY") != std::string::npos)
+            return trimmed(row[0]);
+        if (row[2].toText() == "1") unique = trimmed(row[0]);
+    }
+    return unique;
+}
+
+void EditableData::readKeySegments(fb::Connection& connection, const std::string& index) {
+    fb::Query query(&connection, kKeySegmentsSql);
+    query.params().byName("index_name").setValue(fb::Value::text(index));
+    for (const fb::Row& row : query.open().rows) m_keys.setValue(trimmed(row[0]), "Y");
+}
+
+// --- opening ---
+
+bool EditableData::OpenEditableData(const std::string& selectText,
+                                    const AskTableName& askTableName) {
+    const std::string detected = DetectTableName(selectText);
+    if (rtl::upperAscii(detected) != rtl::upperAscii(m_table)) {
+        const std::string answer = askTableName ? askTableName(detected) : detected;
+        if (rtl::trimBlanks(answer).empty()) return false;
+        SetEditTable(answer);
+    }
+    // Keys that failed to load, or were read from another database, are read again.
+    if (m_keysTable != m_table) LoadKeyFields();
+    fb::Connection& connection = requireConnection();
+    FrozenDisplay frozen(m_rows);
+    ReadWork work(connection);
+    m_rows.close();
+    m_rows.setReadOnly(false);
+    m_select.setSql(selectText);
+    m_rows.open();
+    m_rows.resetFieldFlags();
+    setApplyFlags();
+    m_rows.setUpdateTable(m_table);
+    m_rows.setUpdateMode(dataset::UpdateMode::WhereAll);
+    m_rows.setReadOnly(true);
+    return true;
+}
+
+// A field of the select that is a column of the bound table, by its origin, so an expression
+// aliased like a column is not taken for it.
+bool EditableData::tableColumn(int field) const {
+    const fb::FieldDef& def = m_rows.fieldDef(field);
+    return !def.relation.empty() && def.relation == m_table && m_keys.contains(def.field);
+}
+
+bool EditableData::editableField(int field) const {
+    return m_rows.active() && field >= 0 && field < m_rows.fieldCount() && tableColumn(field) &&
+           !m_computed.contains(m_rows.fieldDef(field).field);
+}
+
+// Key columns find the row when the table has a key; without one every column must, and a
+// statement that then meets several equal rows is refused by the apply. Blobs cannot be
+// compared, and fields that are not stored columns of the table are never written.
+void EditableData::setApplyFlags() {
+    for (int field = 0; field < m_rows.fieldCount(); ++field) {
+        dataset::FieldFlags& flags = m_rows.fieldFlags(field);
+        const fb::FieldDef& def = m_rows.fieldDef(field);
+        const bool blob = def.type == fb::DataType::Blob || def.type == fb::DataType::Memo;
+        flags.inKey = false;
+        if (!editableField(field)) {
+            flags.inUpdate = false;
+            flags.inWhere = false;
+            flags.readOnly = true;
+            continue;
+        }
+        const bool key = m_keys.value(def.field) == "Y";
+        flags.inUpdate = true;
+        flags.inWhere = (key || !m_keyFound) && !blob;
+        flags.readOnly = false;
+    }
+}
+
+// --- editing ---
+
+void EditableData::makeWritable() {
+    if (!m_rows.active()) throw SystemInfoLostError();
+    m_rows.setReadOnly(false);
+}
+
+void EditableData::AppendRow() {
+    makeWritable();
+    m_rows.append();
+}
+
+void EditableData::InsertRow() {
+    makeWritable();
+    m_rows.insert();
+}
+
+void EditableData::EditRow() {
+    makeWritable();
+    m_rows.edit();
+}
+
+void EditableData::DeleteRows(std::vector<int> recNos) {
+    makeWritable();
+    // From the last row up, so the positions of those still to delete stay where they were.
+    std::sort(recNos.begin(), recNos.end(), std::greater<>());
+    recNos.erase(std::unique(recNos.begin(), recNos.end()), recNos.end());
+    FrozenDisplay frozen(m_rows);
+    for (int recNo : recNos) {
+        if (recNo < 1 || recNo > m_rows.recordCount()) continue;
+        m_rows.setRecNo(recNo);
+        m_rows.remove();
+    }
+}
+
+bool EditableData::hasChanges() const {
+    if (!m_rows.active()) return false;
+    return m_rows.changeCount() > 0 || m_rows.state() == dataset::State::Edit ||
+           m_rows.state() == dataset::State::Insert;
+}
+
+void EditableData::Save() {
+    fb::Connection& connection = requireConnection();
+    if (connection.inTransaction()) throw TransactionBusyError();
+    m_rows.applyUpdates(connection);
+    m_rows.setReadOnly(true);
+}
+
+void EditableData::CancelChanges() {
+    if (!m_rows.active()) return;
+    m_rows.cancelUpdates();
+    m_rows.mergeChangeLog();
+    m_rows.setReadOnly(true);
+}
+
+bool EditableData::UndoLastChange() { return m_rows.active() && m_rows.undoLastChange(); }

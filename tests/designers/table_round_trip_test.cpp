@@ -1,0 +1,288 @@
+// The designer's scripts on real databases: a table scripted in script mode is recreated
+// elsewhere as it was; edits made through the model run in one transaction, keep the rows and
+// give the table that the same DDL written by hand gives; a failed run applies nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "designer_fixture.h"
+#include "platform/user_error.h"
+
+using namespace designer_testing;
+
+namespace {
+
+TEST(TableRoundTrip, ScriptModeRecreatesEveryColumnKeyIndexCheckAndTrigger) {
+    DesignerDatabase source("RoundTripSource");
+    source.createItems();
+    const std::string script = WholeScript(source.connection(), "ITEMS");
+
+    DesignerDatabase target("RoundTripTarget", kParentTables);
+    std::string memo;
+    ASSERT_TRUE(target.execute(script, memo)) << memo << "\n" << script;
+    EXPECT_EQ(WholeScript(target.connection(), "ITEMS"), script);
+    // Unnamed keys come back unnamed; inactive stays inactive.
+    EXPECT_EQ(target.scalar("select rdb$index_inactive from rdb$indices "
+                            "where rdb$index_name = 'IX_ITEMS_INACTIVE'"),
+              "1");
+    EXPECT_EQ(target.scalar("select count(*) from rdb$relation_constraints "
+                            "where rdb$relation_name = 'ITEMS' and rdb$constraint_name "
+                            "starting with 'INTEG_' and rdb$constraint_type <> 'NOT NULL'"),
+              "4");
+}
+
+constexpr const char* kBaseTable =
+    "create table parent (id integer not null primary key);"
+    "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+    "note varchar(10), constraint pk_t primary key (id));"
+    "create index ix_t_name on t (name);"
+    "create descending index ix_t_qty on t (qty);";
+
+void setColumn(TableDesign& d, const char* column, const char* field, fb::Value value) {
+    const int row = d.FindColumn(column);
+    ASSERT_GT(row, 0) << column;
+    d.SetColumnValue(row, field, value);
+}
+
+fb::Value text(const char* t) { return fb::Value::text(t); }
+
+struct EditCase {
+    const char* name;
+    std::function<void(TableDesign&)> edit;
+    // The table the edit must give, written by hand (T and its indexes, after the parent).
+    const char* expected;
+    // A query whose first value shows the row survived, and that value.
+    const char* dataQuery;
+    const char* dataValue;
+};
+
+const EditCase kEdits[] = {
+    {"rename column",
+     [](TableDesign& d) { setColumn(d, "NAME", "field_name", text("TITLE")); },
+     "create table t (id integer not null, title varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (title); create descending index ix_t_qty on t (qty);",
+     "select title from t", "a"},
+    {"widen varchar and numeric",
+     [](TableDesign& d) {
+         setColumn(d, "NAME", "field_length", fb::Value::integer(40));
+         setColumn(d, "QTY", "field_length", fb::Value::integer(12));
+     },
+     "create table t (id integer not null, name varchar(40), qty numeric(12,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select qty from t", "2.50"},
+    {"set and drop not null",
+     [](TableDesign& d) {
+         setColumn(d, "NOTE", "field_null", text("N"));
+         setColumn(d, "ID", "field_null", text("Y"));
+         d.ToggleKey(d.FindColumn("ID"));
+     },
+     "create table t (id integer, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10) not null);"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select note from t", "n"},
+    {"change and drop defaults",
+     [](TableDesign& d) {
+         setColumn(d, "QTY", "field_default", text("1"));
+         setColumn(d, "NOTE", "field_default", text("'z'"));
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 1, "
+     "note varchar(10) default 'z', constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select count(*) from t", "1"},
+    {"append, insert before and move columns",
+     [](TableDesign& d) {
+         const int flag = d.AppendColumn();
+         d.SetColumnValue(flag, "field_name", text("FLAG"));
+         d.SetColumnValue(flag, "field_type", text("BOOLEAN"));
+         d.SetColumnValue(flag, "field_default", text("true"));
+         const int code = d.AppendColumn(d.FindColumn("NAME"));
+         d.SetColumnValue(code, "field_name", text("CODE"));
+         d.SetColumnValue(code, "field_type", text("CHAR"));
+         d.SetColumnValue(code, "field_length", fb::Value::integer(3));
+         d.MoveColumns({"NOTE"}, d.FindColumn("ID"));
+     },
+     "create table t (note varchar(10), id integer not null, code char(3), name varchar(20), "
+     "qty numeric(9,2) default 0, flag boolean default true, constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select name from t", "a"},
+    {"delete a column",
+     [](TableDesign& d) { d.DeleteColumn(d.FindColumn("NOTE")); },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select qty from t", "2.50"},
+    {"extend the primary key",
+     [](TableDesign& d) { d.ToggleKey(d.FindColumn("NAME")); },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0, note varchar(10), constraint pk_t primary key (id, name));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select name from t", "a"},
+    {"index active, unique, descending, compound, deleted",
+     [](TableDesign& d) {
+         d.SetIndex("IX_T_NAME", {"", 1, 1, 1});
+         d.DeleteObject(DesignKind::Index, "IX_T_QTY");
+         const std::string added = d.AddObject(DesignKind::Index);
+         d.SetIndexColumn(added, 0, "QTY");
+         d.SetIndexColumn(added, 1, "ID");
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (id));"
+     "create unique descending index ix_t_name on t (name); alter index ix_t_name inactive;"
+     "create index pk_t1 on t (qty, id);",
+     "select count(*) from t", "1"},
+    {"foreign key, check and trigger added",
+     [](TableDesign& d) {
+         const std::string fk = d.AddObject(DesignKind::ForeignKey);
+         d.SetForeignKey(fk, {"PARENT", "NO ACTION", "CASCADE"});
+         d.SetForeignKeyColumns(fk, 0, "ID", "ID");
+         const std::string check = d.AddObject(DesignKind::Check);
+         d.SetCheck(check, "qty >= 0");
+         const std::string trigger = d.AddObject(DesignKind::Trigger);
+         d.SetTrigger(trigger, {5, 1, 0, "AS \r\nBEGIN\r\n  new.qty = 3;\r\nEND"});
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
+     "alter table t add constraint rf_t foreign key (id) references parent (id) "
+     "on delete cascade;"
+     "alter table t add constraint ck_t CHECK (qty >= 0);",
+     "select count(*) from t", "1"},
+    {"names that need quotes",
+     [](TableDesign& d) {
+         setColumn(d, "NOTE", "field_name", text("备注 \"x\""));
+         const int added = d.AppendColumn();
+         d.SetColumnValue(added, "field_name", text("select"));
+         d.SetColumnValue(added, "field_type", text("integer"));
+         d.SetColumnValue(added, "field_desc", text("it's"));
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "\"备注 \"\"x\"\"\" varchar(10), \"select\" integer, constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
+     "comment on column t.\"select\" is 'it''s';",
+     "select \"备注 \"\"x\"\"\" from t", "n"},
+};
+
+// The trigger of the foreign-key case is created by hand after the table: its body holds ";".
+constexpr const char* kExpectedTrigger =
+    "CREATE TRIGGER TG_T ACTIVE before insert POSITION 5 ON T AS \nBEGIN\n  new.qty = 3;\nEND";
+
+TEST(TableRoundTrip, EditsThroughTheModelGiveTheTableTheSameDdlGivesAndKeepTheRows) {
+    for (const EditCase& c : kEdits) {
+        SCOPED_TRACE(c.name);
+        DesignerDatabase db("EditDb", kBaseTable);
+        db.run("insert into parent values (1)");
+        db.run("insert into t values (1, 'a', 2.5, 'n')");
+        auto design = LoadedDesign(db.connection(), "T");
+        c.edit(*design);
+        design->SyncPrimaryKeyIndex();
+        const std::string script = BuildScript(*design);
+        std::string memo;
+        ASSERT_TRUE(db.execute(script, memo)) << memo << "\n" << script;
+        design->MergeChangeLogs();
+        EXPECT_FALSE(design->HasChanges());
+        EXPECT_EQ(BuildScript(*design), "");
+
+        DesignerDatabase expected("ExpectedDb", "create table parent (id integer not null "
+                                                "primary key);");
+        expected.runScript(c.expected);
+        if (std::string(c.name).find("trigger") != std::string::npos)
+            expected.run(kExpectedTrigger);
+        EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"))
+            << script;
+        EXPECT_EQ(db.scalar(c.dataQuery), c.dataValue);
+    }
+}
+
+TEST(TableRoundTrip, AFailedRunAppliesNothingAndKeepsTheLogsForTheSameScript) {
+    DesignerDatabase db("FailDb", kBaseTable);
+    db.run("insert into t values (1, 'a', 2.5, null)");
+    auto design = LoadedDesign(db.connection(), "T");
+    const int added = design->AppendColumn();
+    design->SetColumnValue(added, "field_name", text("EXTRA"));
+    design->SetColumnValue(added, "field_type", text("INTEGER"));
+    // A null in NOTE makes the commit refuse NOT NULL, after every statement ran.
+    setColumn(*design, "NOTE", "field_null", text("N"));
+    design->SyncPrimaryKeyIndex();
+    const std::string script = BuildScript(*design);
+    const std::string before = WholeScript(db.connection(), "T");
+
+    std::string memo;
+    EXPECT_FALSE(db.execute(script, memo));
+    EXPECT_NE(memo.find("NOT NULL because there are NULLs present"), std::string::npos) << memo;
+    EXPECT_EQ(WholeScript(db.connection(), "T"), before);
+    EXPECT_TRUE(design->HasChanges());
+    EXPECT_EQ(BuildScript(*design), script);
+
+    // The same script runs once the data allows it.
+    db.run("update t set note = 'n'");
+    ASSERT_TRUE(db.execute(script, memo)) << memo;
+    EXPECT_EQ(db.scalar("select count(*) from rdb$relation_fields where rdb$relation_name = 'T' "
+                        "and rdb$field_name = 'EXTRA'"),
+              "1");
+}
+
+TEST(TableRoundTrip, AStatementFailingMidwayLeavesTheEarlierOnesUndone) {
+    DesignerDatabase db("MidwayDb", kBaseTable);
+    auto design = LoadedDesign(db.connection(), "T");
+    const int added = design->AppendColumn();
+    design->SetColumnValue(added, "field_name", text("EXTRA"));
+    design->SetColumnValue(added, "field_type", text("INTEGER"));
+    setColumn(*design, "NOTE", "field_name", text("NAME"));  // a name taken already
+    const std::string script = BuildScript(*design);
+    std::string memo;
+    EXPECT_FALSE(db.execute(script, memo));
+    EXPECT_EQ(memo.rfind("ALTER TABLE T ALTER COLUMN NOTE TO NAME", 0), 0u) << memo;
+    EXPECT_NE(memo.find("A column with that name already exists"), std::string::npos) << memo;
+    EXPECT_EQ(db.scalar("select count(*) from rdb$relation_fields where rdb$relation_name = 'T' "
+                        "and rdb$field_name = 'EXTRA'"),
+              "0");
+}
+
+TEST(TableRoundTrip, ANewTableIsCreatedWithItsKeyAndThenAlteredUnderItsName) {
+    DesignerDatabase db("NewTableDb");
+    TableDesign design;
+    design.is_new = true;
+    design.dialect = 3;
+    const int id = design.AppendColumn();
+    design.SetColumnValue(id, "field_name", text("ID"));
+    design.SetColumnValue(id, "field_type", text("INTEGER"));
+    design.ToggleKey(id);
+    const int name = design.AppendColumn();
+    design.SetColumnValue(name, "field_name", text("NAME"));
+    design.SetColumnValue(name, "field_type", text("VARCHAR"));
+    design.SetColumnValue(name, "field_length", fb::Value::integer(50));
+    design.SyncPrimaryKeyIndex();
+    EXPECT_EQ(design.PrimaryKeyName(), "PK_%s");
+    design.table_name = "NEW_T";  // the name the user gives when asked
+
+    std::string memo;
+    ASSERT_TRUE(db.execute(BuildScript(design), memo)) << memo;
+    design.MergeChangeLogs();
+    EXPECT_FALSE(design.is_new);
+    EXPECT_EQ(design.PrimaryKeyName(), "PK_NEW_T");
+    DesignerDatabase expected("NewTableExpected",
+                              "create table new_t (id integer not null, name varchar(50), "
+                              "constraint pk_new_t primary key (id))");
+    EXPECT_EQ(WholeScript(db.connection(), "NEW_T"), WholeScript(expected.connection(), "NEW_T"));
+
+    design.SetColumnValue(name, "field_length", fb::Value::integer(60));
+    EXPECT_EQ(BuildScript(design), "ALTER TABLE NEW_T ALTER COLUMN NAME TYPE VARCHAR(60) ;");
+}
+
+TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedOnADialectTwoConnection) {
+    DesignerDatabase db("DialectDb", kBaseTable);
+    auto design = LoadedDesign(db.connection(), "T");
+    design->dialect = 2;
+    setColumn(*design, "NOTE", "field_name", text("note"));
+    try {
+        BuildScript(*design);
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(),
+                     "名称 note 需要双引号,而 SQL 方言 2 的连接不能使用带双引号的名称!");
+    }
+}
+
+}  // namespace

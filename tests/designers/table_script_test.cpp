@@ -1,0 +1,329 @@
+// BuildScript's texts, statement by statement: one edit of a loaded table per case, then new
+// tables, views and database triggers.
+#include "designers/table_script.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "designers/table_design.h"
+#include "designers/trigger_events.h"
+
+namespace {
+
+fb::Value text(const char* t) { return fb::Value::text(t); }
+fb::Value number(int n) { return fb::Value::integer(n); }
+
+int addColumn(TableDesign& d, const char* name, const char* type, int length = -1,
+              int prec = -1) {
+    const int row = d.AppendColumn();
+    d.SetColumnValue(row, "field_name", text(name));
+    d.SetColumnValue(row, "field_type", text(type));
+    if (length >= 0) d.SetColumnValue(row, "field_length", number(length));
+    if (prec >= 0) d.SetColumnValue(row, "field_prec", number(prec));
+    return row;
+}
+
+// Table T as loaded: ID key, NAME VARCHAR(20), QTY NUMERIC(9,2) DEFAULT 0, TOTAL computed;
+// the key PK_T, the index IX_T_NAME, the foreign key RF_T, the check CK_T, the trigger TG_T.
+void loadT(TableDesign& d) {
+    d.table_name = "T";
+    const int id = addColumn(d, "ID", "INTEGER");
+    d.ToggleKey(id);
+    addColumn(d, "NAME", "VARCHAR", 20);
+    const int qty = addColumn(d, "QTY", "NUMERIC", 9, 2);
+    d.SetColumnValue(qty, "field_default", text("0"));
+    const int total = addColumn(d, "TOTAL", "");
+    d.SetColumnValue(total, "computed", text("qty * 2"));
+    d.SyncPrimaryKeyIndex();
+    d.AddNamedObject(DesignKind::Index, "IX_T_NAME");
+    d.SetIndexColumn("IX_T_NAME", 0, "NAME");
+    d.AddNamedObject(DesignKind::ForeignKey, "RF_T");
+    d.SetForeignKey("RF_T", {"P", "RESTRICT", "RESTRICT"});
+    d.SetForeignKeyColumns("RF_T", 0, "ID", "ID");
+    d.AddNamedObject(DesignKind::Check, "CK_T");
+    d.SetCheck("CK_T", "check (qty >= 0)");
+    d.AddNamedObject(DesignKind::Trigger, "TG_T");
+    d.SetTrigger("TG_T", {0, 1, 0, "AS BEGIN END"});
+    d.is_new = false;
+    d.MergeChangeLogs();
+}
+
+void edit(TableDesign& d, const char* column, const char* field, fb::Value value) {
+    d.SetColumnValue(d.FindColumn(column), field, std::move(value));
+}
+
+struct ScriptCase {
+    const char* name;
+    std::function<void(TableDesign&)> change;
+    const char* script;
+};
+
+const ScriptCase kCases[] = {
+    {"nothing changed", [](TableDesign&) {}, ""},
+    {"rename", [](TableDesign& d) { edit(d, "NAME", "field_name", text("TITLE")); },
+     "ALTER TABLE T ALTER COLUMN NAME TO TITLE ;"},
+    {"longer varchar", [](TableDesign& d) { edit(d, "NAME", "field_length", number(30)); },
+     "ALTER TABLE T ALTER COLUMN NAME TYPE VARCHAR(30) ;"},
+    {"other numeric scale", [](TableDesign& d) { edit(d, "QTY", "field_prec", number(3)); },
+     "ALTER TABLE T ALTER COLUMN QTY TYPE NUMERIC(9,3) ;"},
+    {"not nullable", [](TableDesign& d) { edit(d, "NAME", "field_null", text("N")); },
+     "ALTER TABLE T ALTER COLUMN NAME SET NOT NULL ;"},
+    {"nullable", [](TableDesign& d) { edit(d, "ID", "field_null", text("Y")); },
+     "ALTER TABLE T ALTER COLUMN ID DROP NOT NULL ;"},
+    {"default emptied", [](TableDesign& d) { edit(d, "QTY", "field_default", text("")); },
+     "ALTER TABLE T ALTER COLUMN QTY DROP DEFAULT ;"},
+    {"default set", [](TableDesign& d) { edit(d, "NAME", "field_default", text("'n'")); },
+     "ALTER TABLE T ALTER COLUMN NAME SET DEFAULT 'n';"},
+    {"computed expression", [](TableDesign& d) { edit(d, "TOTAL", "computed", text("qty * 3")); },
+     "ALTER TABLE T ALTER COLUMN TOTAL COMPUTED BY( qty * 3) ;"},
+    {"comment only", [](TableDesign& d) { edit(d, "NAME", "field_desc", text("it's")); },
+     "COMMENT ON COLUMN T.NAME IS 'it''s';"},
+    {"comment continues the last statement's line",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_length", number(30));
+         edit(d, "NAME", "field_desc", text("x"));
+     },
+     "ALTER TABLE T ALTER COLUMN NAME TYPE VARCHAR(30) ;COMMENT ON COLUMN T.NAME IS 'x';"},
+    {"table comment",
+     [](TableDesign& d) { d.remark = "tbl"; },
+     "COMMENT ON TABLE T IS 'tbl';"},
+    {"appended column",
+     [](TableDesign& d) {
+         const int row = addColumn(d, "FLAG", "BOOLEAN");
+         d.SetColumnValue(row, "field_default", text("true"));
+         d.SetColumnValue(row, "field_null", text("N"));
+     },
+     "ALTER TABLE T ADD FLAG BOOLEAN DEFAULT true NOT NULL ;"},
+    {"inserted column is positioned",
+     [](TableDesign& d) {
+         const int row = d.AppendColumn(d.FindColumn("NAME"));
+         d.SetColumnValue(row, "field_name", text("CODE"));
+         d.SetColumnValue(row, "field_type", text("char"));
+         d.SetColumnValue(row, "field_length", number(3));
+     },
+     "ALTER TABLE T ADD CODE CHAR(3);\nALTER TABLE T ALTER COLUMN CODE POSITION  2 ;"},
+    {"moved columns keep their drag order",
+     [](TableDesign& d) { d.MoveColumns({"TOTAL", "QTY"}, d.FindColumn("ID")); },
+     "ALTER TABLE T ALTER COLUMN TOTAL POSITION  1 ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY POSITION  2 ;"},
+    {"deleted column", [](TableDesign& d) { d.DeleteColumn(d.FindColumn("QTY")); },
+     "ALTER TABLE T DROP QTY;"},
+    {"quoted names",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("名 字"));
+         addColumn(d, "user", "INTEGER");
+         addColumn(d, "a\"b", "INTEGER");
+     },
+     "ALTER TABLE T ALTER COLUMN NAME TO \"名 字\" ;\nALTER TABLE T ADD \"user\" INTEGER;\n"
+     "ALTER TABLE T ADD \"a\"\"b\" INTEGER;"},
+    {"reserved word", [](TableDesign& d) { addColumn(d, "POSITION", "INTEGER"); },
+     "ALTER TABLE T ADD \"POSITION\" INTEGER;"},
+    {"index goes inactive",
+     [](TableDesign& d) { d.SetIndex("IX_T_NAME", {"", 0, 1, 0}); },
+     "ALTER  INDEX IX_T_NAME INACTIVE ;"},
+    {"index becomes unique and descending",
+     [](TableDesign& d) { d.SetIndex("IX_T_NAME", {"", 1, 0, 1}); },
+     "DROP  INDEX IX_T_NAME ;\n\nCREATE  UNIQUE DESC INDEX IX_T_NAME ON T  (NAME) ;"},
+    {"new inactive index is created inactive",
+     [](TableDesign& d) {
+         const std::string name = d.AddObject(DesignKind::Index);
+         d.SetIndexColumn(name, 0, "QTY");
+         d.SetIndex(name, {"", 0, 1, 0});
+     },
+     "CREATE ASC INDEX PK_T1 ON T  (QTY) ;\nALTER  INDEX PK_T1 INACTIVE ;"},
+    {"new unique index",
+     [](TableDesign& d) {
+         const std::string name = d.AddObject(DesignKind::Index);
+         d.SetIndexColumn(name, 0, "QTY");
+         d.SetIndexColumn(name, 1, "NAME");
+         d.SetIndex(name, {"", 1, 0, 0});
+     },
+     "CREATE  UNIQUE ASC INDEX PK_T1 ON T  (QTY,NAME);"},
+    {"unique constraint", [](TableDesign& d) {
+         const std::string name = d.AddObject(DesignKind::Index);
+         d.SetIndex(name, {"UNIQUE", 1, 0, 0});
+         d.SetIndexColumn(name, 0, "NAME");
+     },
+     "ALTER TABLE T ADD  CONSTRAINT PK_T1 UNIQUE (NAME);"},
+    {"key flag cleared drops the key",
+     [](TableDesign& d) {
+         d.ToggleKey(d.FindColumn("ID"));
+         d.SyncPrimaryKeyIndex();
+     },
+     "ALTER TABLE T DROP  CONSTRAINT PK_T ;"},
+    {"key flag cleared and set again drops nothing",
+     [](TableDesign& d) {
+         d.ToggleKey(d.FindColumn("ID"));
+         d.SyncPrimaryKeyIndex();
+         d.ToggleKey(d.FindColumn("ID"));
+         d.SyncPrimaryKeyIndex();
+     },
+     ""},
+    {"second key column",
+     [](TableDesign& d) {
+         d.ToggleKey(d.FindColumn("NAME"));
+         d.SyncPrimaryKeyIndex();
+     },
+     "ALTER TABLE T DROP  CONSTRAINT PK_T ;\n\n"
+     "ALTER TABLE T ALTER COLUMN NAME SET NOT NULL ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (ID,NAME) ;"},
+    {"foreign key rules",
+     [](TableDesign& d) { d.SetForeignKey("RF_T", {"P", "SET NULL", "CASCADE"}); },
+     "ALTER TABLE T DROP CONSTRAINT RF_T ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT RF_T FOREIGN KEY  (ID)\nREFERENCES P (ID)\n"
+     "ON DELETE  CASCADE\nON UPDATE  SET NULL ;"},
+    {"foreign key with no action stays", [](TableDesign& d) {
+         d.SetForeignKey("RF_T", {"P", "NO ACTION", "NO ACTION"});
+     },
+     ""},
+    {"new check", [](TableDesign& d) {
+         d.SetCheck(d.AddObject(DesignKind::Check), "x > 0");
+     },
+     "ALTER TABLE T ADD  CONSTRAINT CK_T1 CHECK (x > 0) ;"},
+    {"check renamed", [](TableDesign& d) { d.RenameObject(DesignKind::Check, "CK_T", "ck_qty"); },
+     "ALTER TABLE T DROP CONSTRAINT CK_T ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT \"ck_qty\" check (qty >= 0) ;"},
+    {"trigger position only",
+     [](TableDesign& d) { d.SetTrigger("TG_T", {5, 1, 0, "AS BEGIN END"}); },
+     "ALTER TRIGGER TG_T\nPOSITION 5 ;"},
+    {"trigger inactive and after update",
+     [](TableDesign& d) { d.SetTrigger("TG_T", {0, 4, 1, "AS BEGIN END"}); },
+     "ALTER TRIGGER TG_T\nINACTIVE after update ;"},
+    {"trigger body",
+     [](TableDesign& d) { d.SetTrigger("TG_T", {0, 1, 0, "AS\r\nBEGIN\r\n  x = 1;\r\nEND"}); },
+     "SET TERM ^ ; \nALTER TRIGGER TG_T\nACTIVE before insert POSITION 0\n"
+     "AS\nBEGIN\n  x = 1;\nEND^\nSET TERM ; ^ "},
+    {"trigger deleted", [](TableDesign& d) { d.DeleteObject(DesignKind::Trigger, "TG_T"); },
+     "DROP TRIGGER TG_T ;"},
+    {"column dropped with its index, index first",
+     [](TableDesign& d) {
+         d.DeleteColumn(d.FindColumn("NAME"));
+         d.DeleteObject(DesignKind::Index, "IX_T_NAME");
+     },
+     "DROP  INDEX IX_T_NAME ;\n\nALTER TABLE T DROP NAME;"},
+};
+
+TEST(BuildScript, EachEditOfALoadedTableGivesItsStatements) {
+    for (const ScriptCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TableDesign design;
+        loadT(design);
+        c.change(design);
+        EXPECT_EQ(BuildScript(design), c.script);
+    }
+}
+
+TEST(BuildScript, NewTableIsCreatedInGridOrderWithItsKeyAfterIt) {
+    TableDesign design;
+    design.is_new = true;
+    const int id = addColumn(design, "ID", "INTEGER");
+    design.ToggleKey(id);
+    const int name = addColumn(design, "NAME", "VARCHAR", 50);
+    design.SetColumnValue(name, "field_desc", text("名称"));
+    const int first = design.AppendColumn(id);
+    design.SetColumnValue(first, "field_name", text("SEQ"));
+    design.SetColumnValue(first, "field_type", text("SMALLINT"));
+    design.SetColumnValue(first, "field_default", text("1"));
+    design.SyncPrimaryKeyIndex();
+    design.table_name = "NEW_T";
+    design.remark = "new";
+    EXPECT_EQ(BuildScript(design),
+              "CREATE TABLE NEW_T (\n"
+              "SEQ SMALLINT DEFAULT 1,\n"
+              "ID INTEGER NOT NULL ,\n"
+              "NAME VARCHAR(50)) ;\n"
+              "\n"
+              "COMMENT ON TABLE NEW_T IS 'new';\n"
+              "\n"
+              "COMMENT ON COLUMN NEW_T.NAME IS '名称';\n"
+              "\n"
+              "ALTER TABLE NEW_T ADD  CONSTRAINT PK_NEW_T PRIMARY KEY  (ID);");
+}
+
+TEST(BuildScript, NewViewSelectsTheColumnsGivenAnAlias) {
+    TableDesign design;
+    design.design_kind = DesignKind::View;
+    design.is_new = true;
+    design.table_name = "T";
+    design.object_name = "V_T";
+    for (const char* column : {"A", "B", "C", "D", "E"}) addColumn(design, column, "INTEGER");
+    design.SetColumnValue(design.FindColumn("B"), "field_alia", text("BB"));
+    design.SetColumnValue(design.FindColumn("D"), "field_alia", text("dd"));
+    EXPECT_EQ(BuildScript(design), "CREATE VIEW V_T AS \nSELECT \nB AS BB,\nD AS \"dd\"\nFROM T");
+    design.is_new = false;
+    EXPECT_EQ(BuildScript(design), "");
+}
+
+TEST(BuildScript, DatabaseTriggersHaveNoTable) {
+    TableDesign design;
+    design.design_kind = DesignKind::Trigger;
+    const std::string name = design.AddObject(DesignKind::Trigger);
+    design.SetTrigger(name, {0, EventToTriggerType(0, false), 0, "AS BEGIN END"});
+    EXPECT_EQ(name, "TG_");
+    EXPECT_EQ(BuildScript(design),
+              "SET TERM ^ ; \nCREATE TRIGGER TG_\nACTIVE on connect POSITION 0\n"
+              "AS BEGIN END^\nSET TERM ; ^ ");
+}
+
+TEST(BuildScript, ATableWithoutANameGivesNoScript) {
+    TableDesign design;
+    addColumn(design, "A", "INTEGER");
+    EXPECT_EQ(BuildScript(design), "");
+}
+
+struct TypeCase {
+    const char* type;
+    int length, prec;
+    const char* text;
+};
+
+TEST(BuildScript, ColumnTypeTexts) {
+    const TypeCase cases[] = {
+        {"varchar", 30, -1, "VARCHAR(30)"},      {"CHAR", 1, -1, "CHAR(1)"},
+        {"NUMERIC", 15, 2, "NUMERIC(15,2)"},     {"DECIMAL", 9, -1, "DECIMAL(9,0)"},
+        {"NUMERIC", -1, -1, "NUMERIC"},          {"BIGINT", 18, 0, "BIGINT"},
+        {"DOUBLE PRECISION", -1, -1, "DOUBLE PRECISION"},
+        {"BLOB SUB_TYPE 1", 80, -1, "BLOB SUB_TYPE 1"},
+        {"BLOB SUB_TYPE 0", 512, -1, "BLOB SUB_TYPE 0 SEGMENT SIZE 512"},
+        {"varchar(12)", 30, -1, "VARCHAR(12)"},  {"", 10, -1, ""},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(ColumnTypeText(c.type, c.length, c.prec), c.text);
+    }
+}
+
+struct EventCase {
+    int code;
+    const char* text;
+};
+
+TEST(TriggerEvents, CodesGiveTheirEntriesOrDecodedActions) {
+    const EventCase cases[] = {
+        {1, "before insert"},           {17, "before INSERT or update"},
+        {114, "after insert or update or delete"}, {8194, "on transaction start"},
+        {11, "before update or insert"}, {0, ""},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(TriggerEventText(c.code), c.text);
+    }
+    EXPECT_EQ(TriggerTypeToEvent(27), 5);
+    EXPECT_EQ(TriggerTypeToEvent(11), -1);
+    EXPECT_EQ(EventToTriggerType(13, true), 114);
+    EXPECT_EQ(EventToTriggerType(2, false), 8194);
+    EXPECT_EQ(EventToTriggerType(7, false), 0);
+}
+
+TEST(TriggerEvents, RulesMapToTheirEntries) {
+    EXPECT_EQ(RuleToIndex("NO ACTION"), 0);
+    EXPECT_EQ(RuleToIndex("cascade"), 1);
+    EXPECT_EQ(RuleToIndex("SET NULL"), 2);
+    EXPECT_EQ(RuleToIndex("SET DEFAULT"), 3);
+    EXPECT_EQ(RuleToIndex("RESTRICT"), -1);
+    EXPECT_EQ(IndexToRule(-1), "RESTRICT");
+    EXPECT_EQ(IndexToRule(2), "SET NULL");
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Displayed texts of cell values under number format codes, and the sheet calendar's days.
+#include "platform/office/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtl/date_serial.h"
+
+using office::CellType;
+using office::FormatCellText;
+using office::SheetDateCell;
+using office::SheetDay;
+using office::StoredCell;
+
+namespace {
+
+StoredCell number(double v) { return StoredCell{{CellType::Number, v, {}}, 0, SheetDay::Real}; }
+StoredCell date(double serial) {
+    return StoredCell{{CellType::DateTime, serial, {}}, 0, SheetDay::Real};
+}
+StoredCell text(std::string t) {
+    return StoredCell{{CellType::Text, 0, std::move(t)}, 0, SheetDay::Real};
+}
+
+double day(int y, int m, int d) { return rtl::encodeDate(y, m, d); }
+double at(int y, int m, int d, int h, int n, int s, int ms = 0) {
+    return rtl::combineDateTime(rtl::encodeDate(y, m, d), rtl::encodeTime(h, n, s, ms));
+}
+double clock(int h, int n, int s, int ms = 0) { return rtl::encodeTime(h, n, s, ms); }
+
+struct FormatCase {
+    StoredCell cell;
+    const char* code;
+    const char* shown;
+};
+
+TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
+    const FormatCase cases[] = {
+        // General: 11 characters besides the sign, then scientific
+        {number(0), "General", "0"},
+        {number(1), "General", "1"},
+        {number(-2.5), "General", "-2.5"},
+        {number(0.1 + 0.2), "General", "0.3"},
+        {number(1.0 / 3), "General", "0.333333333"},
+        {number(-1.0 / 3), "General", "-0.333333333"},
+        {number(1234567.891234), "General", "1234567.891"},
+        {number(12345678901), "General", "12345678901"},
+        {number(123456789012), "General", "1.23457E+11"},
+        {number(0.0001234), "General", "0.0001234"},
+        {number(0.00001234), "General", "1.234E-05"},
+        {number(1e20), "General", "1E+20"},
+        {number(99999999999.6), "General", "1E+11"},
+        // fixed decimals: zeros stay, halves round up on 15 digits
+        {number(0), "0.00", "0.00"},
+        {number(3.14159), "0.00", "3.14"},
+        {number(2.675), "0.00", "2.68"},
+        {number(-1.005), "0.00", "-1.01"},
+        {number(2.5), "0", "3"},
+        {number(-0.4), "0", "-0"},
+        {number(1.5), "0.0#", "1.5"},
+        {number(1.234), "0.0#", "1.23"},
+        {number(2), "0.0#", "2.0"},
+        {number(0.5), "#.##", ".5"},
+        {number(5), "#.##", "5."},
+        {number(1.5), "0.?\?", "1.5 "},
+        // thousands, scaling, percent, scientific
+        {number(1234567), "#,##0", "1,234,567"},
+        {number(999), "#,##0", "999"},
+        {number(0), "#,##0", "0"},
+        {number(1234.5), "#,##0.00", "1,234.50"},
+        {number(-1234.5), "#,##0.00", "-1,234.50"},
+        {number(1234567), "#,##0,\"K\"", "1,235K"},
+        {number(1234567), "000-0000", "123-4567"},
+        {number(42), "00000", "00042"},
+        {number(0.256), "0%", "26%"},
+        {number(0.256), "0.00%", "25.60%"},
+        {number(-0.05), "0.0%", "-5.0%"},
+        {number(12345), "0.00E+00", "1.23E+04"},
+        {number(0.000123), "0.00E+00", "1.23E-04"},
+        {number(9.999), "0.00E+00", "1.00E+01"},
+        {number(12345), "##0.0E+0", "12.3E+3"},
+        {number(1.5), "# ?/?", "1 1/2"},
+        // sections, literals, conditions
+        {number(1000), "\"$\"#,##0", "$1,000"},
+        {number(-1234.5), "\xC2\xA5#,##0.00;\xC2\xA5-#,##0.00", "\xC2\xA5-1,234.50"},
+        {number(-5), "0;(0);\"零\"", "(5)"},
+        {number(0), "0;(0);\"零\"", "零"},
+        {number(7), "[Red]0.0_);[Blue]\\(0.0\\)", "7.0 "},
+        {number(150), "[>=100]\"大\";\"小\"", "大"},
+        {number(50), "[>=100]\"大\";\"小\"", "小"},
+        {number(12.5), "0.0\"元\"", "12.5元"},
+        {number(3), "[$-804]0.00", "3.00"},
+        {number(3), "[$\xE2\x82\xAC-407]0.00",
+         "\xE2\x82\xAC"
+         "3.00"},
+        {number(12.5), "@", "12.5"},
+        // texts
+        {text("abc"), "@", "abc"},
+        {text("中文"), "0.00", "中文"},
+        {text("x"), "0;0;0;\"前\"@", "前x"},
+        // dates and times
+        {date(day(2024, 1, 5)), "yyyy/m/d", "2024/1/5"},
+        {date(day(2024, 1, 5)), "yyyy-mm-dd", "2024-01-05"},
+        {date(day(2024, 1, 5)), "yy-mm-dd", "24-01-05"},
+        {date(day(2024, 1, 5)), "yyyy\"年\"m\"月\"d\"日\"", "2024年1月5日"},
+        {date(day(2024, 1, 5)), "d-mmm-yy", "5-1月-24"},
+        {date(day(2024, 1, 5)), "mmmm", "一月"},
+        {date(day(2024, 1, 5)), "dddd", "星期五"},
+        {date(day(2024, 1, 5)), "ddd", "周五"},
+        {date(day(1800, 1, 1)), "yyyy-mm-dd", "1800-01-01"},
+        {date(day(1899, 12, 30)), "yyyy-mm-dd", "1899-12-30"},
+        {date(at(2024, 2, 29, 23, 59, 0)), "yyyy-mm-dd hh:mm", "2024-02-29 23:59"},
+        {date(at(2024, 2, 29, 23, 59, 0)), "yyyy/m/d h:mm", "2024/2/29 23:59"},
+        {date(clock(10, 30, 45)), "h:mm:ss", "10:30:45"},
+        {date(clock(9, 5, 0)), "hh:mm", "09:05"},
+        {date(clock(9, 5, 0)), "h:mm", "9:05"},
+        {date(clock(15, 5, 0)), "h:mm AM/PM", "3:05 PM"},
+        {date(clock(0, 5, 0)), "h:mm AM/PM", "12:05 AM"},
+        {date(clock(9, 5, 0)), "上午/下午h\"时\"mm\"分\"", "上午9时05分"},
+        {date(clock(10, 59, 59, 700)), "h:mm:ss", "11:00:00"},
+        {date(clock(0, 1, 2, 500)), "mm:ss.0", "01:02.5"},
+        {date(1.5), "[h]:mm:ss", "36:00:00"},
+        {date(clock(1, 2, 3)), "[mm]:ss", "62:03"},
+        // a date whose code shows no date
+        {date(day(1800, 1, 1)), "General", "1800/1/1"},
+        {date(at(2024, 3, 1, 8, 0, 0)), "General", "2024/3/1 8:00:00"},
+        {date(clock(8, 0, 0)), "0.00", "8:00:00"},
+        // booleans and errors show as such under any code
+        {{{CellType::Boolean, 1, {}}, 0, SheetDay::Real}, "0.00", "TRUE"},
+        {{{CellType::Boolean, 0, {}}, 0, SheetDay::Real}, "General", "FALSE"},
+        {{{CellType::Error, 0, "#DIV/0!"}, 0, SheetDay::Real}, "0.00", "#DIV/0!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.cell.value.number) + " / " +
+                     c.cell.value.text);
+        EXPECT_EQ(FormatCellText(c.cell, c.code), c.shown);
+    }
+}
+
+TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
+    const struct {
+        const char* code;
+        bool isDate;
+    } cases[] = {
+        {"General", false},
+        {"0.00", false},
+        {"0.00E+00", false},
+        {"#,##0;[Red]-#,##0", false},
+        {"\"yd\"0", false},
+        {"\\d0", false},
+        {"[Red]0", false},
+        {"@", false},
+        {"yyyy/m/d", true},
+        {"h:mm", true},
+        {"[h]:mm:ss", true},
+        {"mm:ss", true},
+        {"[$-804]yyyy\"年\"m\"月\"", true},
+        {"上午/下午h\"时\"", true},
+        {"d-mmm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(office::IsDateFormat(c.code), c.isDate);
+    }
+}
+
+TEST(NumberFormat, BuiltinCodesAreTheChineseOnes) {
+    EXPECT_EQ(office::BuiltinNumberFormat(0), "General");
+    EXPECT_EQ(office::BuiltinNumberFormat(10), "0.00%");
+    EXPECT_EQ(office::BuiltinNumberFormat(14), "yyyy/m/d");
+    EXPECT_EQ(office::BuiltinNumberFormat(22), "yyyy/m/d h:mm");
+    EXPECT_EQ(office::BuiltinNumberFormat(31), "yyyy\"年\"m\"月\"d\"日\"");
+    EXPECT_EQ(office::BuiltinNumberFormat(23), "");
+}
+
+// The 1900 date system counts a 1900-02-29 and shows a day 0; values take the real calendar.
+TEST(SheetCalendar, SerialsBecomeRealDates) {
+    const struct {
+        double sheetSerial;
+        bool date1904;
+        double value;
+        const char* shown;  // under yyyy-mm-dd hh:mm
+    } cases[] = {
+        {0, false, 0, "1900-01-00 00:00"},
+        {0.5, false, 0.5, "1900-01-00 12:00"},
+        {1, false, day(1900, 1, 1), "1900-01-01 00:00"},
+        {59, false, day(1900, 2, 28), "1900-02-28 00:00"},
+        {60, false, day(1900, 2, 28), "1900-02-29 00:00"},
+        {61, false, day(1900, 3, 1), "1900-03-01 00:00"},
+        {45292.75, false, at(2024, 1, 1, 18, 0, 0), "2024-01-01 18:00"},
+        {0, true, day(1904, 1, 1), "1904-01-01 00:00"},
+        {60, true, day(1904, 3, 1), "1904-03-01 00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sheetSerial) + (c.date1904 ? " (1904)" : ""));
+        const StoredCell cell = SheetDateCell(c.sheetSerial, c.date1904, 0);
+        EXPECT_EQ(cell.value.type, CellType::DateTime);
+        EXPECT_DOUBLE_EQ(cell.value.number, c.value);
+        EXPECT_EQ(FormatCellText(cell, "yyyy-mm-dd hh:mm"), c.shown);
+    }
+}
+
+}  // namespace

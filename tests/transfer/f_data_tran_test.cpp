@@ -1,0 +1,301 @@
+// The wizard driven as a user would: settings, the steps, a run with its question, pausing and
+// going on, and the checks of the first step.
+#include "transfer/f_data_tran.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/database_rec.h"
+#include "foundation/globals.h"
+#include "platform/office/workbook.h"
+#include "platform/rtl/ini_file.h"
+#include "support/temp_database.h"
+#include "transfer_fixture.h"
+#include "workbench/recording_dialogs.h"
+#include "workbench/qt_text.h"
+
+namespace {
+
+using testing_support::TempDatabase;
+using transfer_testing::Rows;
+using Lines = std::vector<std::string>;
+
+const char kDdl[] =
+    "create table orders (id integer not null primary key, name varchar(20));"
+    "create table item (id integer not null primary key, order_id integer references orders(id))";
+
+std::string iniPath(const std::string& name, const std::string& content) {
+    const std::filesystem::path path =
+        std::filesystem::path(testing_support::runDirectory()) / ("wizard_" + name + ".ini");
+    std::ofstream(path) << content;
+    return path.string();
+}
+
+class WizardTest : public ::testing::Test {
+protected:
+    WizardTest() : source(kDdl), target(kDdl) {
+        static int counter = 0;
+        rec = &GetDatabaseRec("transfer_target_" + std::to_string(++counter), 0);
+        rec->connection.setParam("Database", target.database());
+        rec->connection.setParam("User_Name", target.user());
+        rec->connection.setParam("Password", target.password());
+        rec->connection.connect();
+        OpenSysIni(iniPath(std::to_string(counter), "[SYS]\nSYS_ID=1\n"));
+    }
+    ~WizardTest() override { rec->connection.disconnect(); }
+
+    template <typename T>
+    T* child(TF_data_tran& w, const char* name) {
+        T* found = w.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void fillFirebirdSource(TF_data_tran& w) {
+        child<QLineEdit>(w, "edt_database")->setText(toQString(source.database()));
+        child<QLineEdit>(w, "edt_user")->setText("SYSDBA");
+        child<QLineEdit>(w, "edt_pwd")->setText(toQString(source.password()));
+    }
+
+    std::string log(TF_data_tran& w) {
+        return fromQString(child<QPlainTextEdit>(w, "mem_msg")->toPlainText());
+    }
+
+    TempDatabase source;
+    TempDatabase target;
+    Tdatabase_rec* rec = nullptr;
+    RecordingDialogs dialogs;
+};
+
+TEST_F(WizardTest, ShowingReadsTheSettingsAndTheNextStepSavesThemWithoutThePassword) {
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    EXPECT_EQ(w.sourceKind(), transfer::SourceKind::Firebird);
+    EXPECT_EQ(w.step(), 1);
+    EXPECT_FALSE(child<QPushButton>(w, "btn_pre")->isVisible());
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    EXPECT_EQ(w.step(), 2);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(SysIni().readString("SYS", "DATABASE_NAME", ""), source.database());
+    EXPECT_EQ(SysIni().readString("SYS", "DBUSER_NO", ""), "SYSDBA");
+    EXPECT_FALSE(SysIni().valueExists("SYS", "PASSWORD"));
+    std::ifstream file(SysIni().path());
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text.find(source.password()), std::string::npos);
+    ASSERT_EQ(w.lists().tables.size(), 2u);
+    EXPECT_EQ(w.lists().tables[0].from_name, "ITEM");
+    EXPECT_EQ(w.lists().tables[0].to_name, "ITEM");
+    EXPECT_FALSE(w.lists().tables[0].sel);
+}
+
+TEST_F(WizardTest, AStoredExcelKindEnablesTheFileControls) {
+    struct Case {
+        const char* ini;
+        int index;
+        bool fileEnabled;
+    };
+    const Case cases[] = {{"[SYS]\nSYS_ID=2\n", 2, true}, {"[SYS]\nSYS_ID=7\n", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        OpenSysIni(iniPath("kind", c.ini));
+        TF_data_tran w(nullptr, *rec);
+        w.show();
+        EXPECT_EQ(child<QComboBox>(w, "cmb_data_src")->currentIndex(), c.index);
+        EXPECT_EQ(child<QLineEdit>(w, "edt_filename")->isEnabled(), c.fileEnabled);
+    }
+}
+
+TEST_F(WizardTest, SheetChecksStopOnTheFirstStep) {
+    OpenSysIni(iniPath("sheet", "[SYS]\nSYS_ID=2\n"));
+    struct Case {
+        const char* file;
+        const char* table;
+        const char* message;
+    };
+    const std::string existing = SysIni().path();
+    const Case cases[] = {
+        {"", "", "文件名称不能为空!"},
+        {"/no/such/file.xlsx", "", "文件名称不存在!"},
+        {existing.c_str(), "", "导入表名不能为空!"},
+        {existing.c_str(), "nosuch", "导入表名无效!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        dialogs.messages.clear();
+        TF_data_tran w(nullptr, *rec);
+        w.show();
+        child<QLineEdit>(w, "edt_filename")->setText(c.file);
+        child<QComboBox>(w, "cmb_table")->setCurrentText(c.table);
+        if (!*c.table) child<QComboBox>(w, "cmb_table")->setCurrentIndex(-1);
+        child<QPushButton>(w, "btn_next")->click();
+        EXPECT_EQ(w.step(), 1);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(WizardTest, ABadSourceConnectionStaysOnTheFirstStep) {
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    child<QLineEdit>(w, "edt_database")->setText("/no/such/database.fdb");
+    child<QPushButton>(w, "btn_next")->click();
+    EXPECT_EQ(w.step(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("连接错误:")));
+}
+
+TEST_F(WizardTest, RunsAfterOneQuestionNamingTheTablesToEmpty) {
+    source.run("insert into orders values (1, 'a'); insert into item values (10, 1)");
+    target.run("insert into orders values (5, 'old'); insert into item values (50, 5)");
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    for (transfer::TableEntry& t : w.lists().tables) t.sel = t.is_delete = true;
+    w.listsChanged();
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("将先删除以下表中的数据:\nITEM\nORDERS\n是否继续?"));
+    EXPECT_EQ(w.step(), 3);
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(child<QPushButton>(w, "btn_next")->text(), QStringLiteral("完成"));
+    EXPECT_FALSE(child<QPushButton>(w, "btn_next")->isEnabled());
+    EXPECT_EQ(log(w), "0002：删除数据 ITEM 行数: 1\n0001：删除数据 ORDERS 行数: 1\n"
+                      "0001：从表 ORDERS 接转数据至表 ORDERS 记录：1　成功：1 失败：0\n"
+                      "0002：从表 ITEM 接转数据至表 ITEM 记录：1　成功：1 失败：0");
+    EXPECT_EQ(Rows(target.connection(), "select id from item"), (Lines{"10"}));
+
+    // Back to the lists without a question, and the same lists run again.
+    child<QPushButton>(w, "btn_pre")->click();
+    EXPECT_EQ(w.step(), 2);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(WizardTest, NoAnswerToTheQuestionDeletesNothing) {
+    target.run("insert into orders values (5, 'old')");
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    child<QCheckBox>(w, "ck_delete_onley")->setChecked(true);
+    w.lists().tables[1].sel = w.lists().tables[1].is_delete = true;
+    dialogs.buttonAnswers = {DialogButton::No};
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("是否只删除不接转?\n将先删除以下表中的数据:\nORDERS"));
+    EXPECT_EQ(w.step(), 2);
+    EXPECT_EQ(Rows(target.connection(), "select id from orders"), (Lines{"5"}));
+}
+
+TEST_F(WizardTest, PausesAfterTheRowInProgressAndGoesOn) {
+    source.connection().executeDirect(
+        "execute block as declare i integer = 1; begin while (i <= 30) do begin "
+        "insert into orders values (:i, 'n'); i = i + 1; end end");
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    w.lists().tables[1].sel = true;  // ORDERS
+    QPushButton* next = child<QPushButton>(w, "btn_next");
+    // Handled between rows, as a click would be.
+    QTimer::singleShot(0, next, [next] { next->click(); });
+    next->click();
+    EXPECT_TRUE(w.paused());
+    EXPECT_FALSE(w.finished());
+    EXPECT_EQ(next->text(), QStringLiteral("开始"));
+    const std::string copied = Rows(target.connection(), "select count(*) from orders").front();
+    EXPECT_LT(std::stoi(copied), 30);
+    EXPECT_EQ(log(w), "");
+
+    next->click();
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：30　成功：30 失败：0");
+    EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"30"}));
+}
+
+TEST_F(WizardTest, ClosingAsksOnlyWhileARunIsNotFinished) {
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(WizardTest, ClosingAPausedRunAsksAndAbandonsIt) {
+    source.connection().executeDirect(
+        "execute block as declare i integer = 1; begin while (i <= 20) do begin "
+        "insert into orders values (:i, 'n'); i = i + 1; end end");
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    w.lists().tables[1].sel = true;
+    QPushButton* next = child<QPushButton>(w, "btn_next");
+    QTimer::singleShot(0, next, [next] { next->click(); });
+    next->click();
+    ASSERT_TRUE(w.paused());
+
+    dialogs.buttonAnswers = {DialogButton::No, DialogButton::Yes};
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.finished());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(w.finished());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("是否中止数据转移操作?"));
+    EXPECT_EQ(next->text(), QStringLiteral("完成"));
+}
+
+TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
+    target.run("insert into orders values (2, 'taken')");
+    const std::string path = testing_support::runDirectory() + "/wizard_orders.xlsx";
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(ws, 0, 0, "id", nullptr);
+    worksheet_write_string(ws, 0, 1, "name", nullptr);
+    for (int r = 1; r <= 3; ++r) {
+        worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
+        worksheet_write_string(ws, static_cast<lxw_row_t>(r), 1, "行", nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    child<QLineEdit>(w, "edt_filename")->setText(toQString(path));
+    child<QComboBox>(w, "cmb_table")->setCurrentText("orders");
+    child<QSpinBox>(w, "edt_return")->setValue(3);
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(w.step(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("返回记录将返写至3,是否继续?"));
+    ASSERT_EQ(w.lists().columns.size(), 2u);
+    EXPECT_EQ(w.lists().columns[0].to_name, "ID");
+
+    child<QPushButton>(w, "btn_next")->click();
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(Rows(target.connection(), "select id, name from orders order by id"),
+              (Lines{"1|行", "2|taken", "3|行"}));
+    EXPECT_TRUE(log(w).find("导入数据至表 ORDERS 记录：3　成功：2 失败：1") != std::string::npos) << log(w);
+    EXPECT_FALSE(child<QPushButton>(w, "btn_save_copy")->isHidden());
+
+    const std::string copy = testing_support::runDirectory() + "/wizard_orders_marked.xlsx";
+    w.SaveMarkedCopy(copy);
+    EXPECT_FALSE(office::Workbook::open(copy).activeSheet().displayText(3, 3).empty());
+    EXPECT_TRUE(office::Workbook::open(path).activeSheet().displayText(3, 3).empty());
+    EXPECT_THROW(w.SaveMarkedCopy(path), UserError);
+}
+
+}  // namespace

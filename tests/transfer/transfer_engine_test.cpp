@@ -1,0 +1,238 @@
+// The engine against real databases: Firebird to Firebird in the table and query modes.
+#include "transfer/transfer_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_database.h"
+#include "transfer/firebird_source.h"
+#include "transfer/target_table.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using testing_support::TempDatabase;
+using transfer::ColumnEntry;
+using transfer::TableEntry;
+using transfer_testing::Chosen;
+using transfer_testing::RecordingHost;
+using transfer_testing::Rows;
+using Lines = std::vector<std::string>;
+
+const char kOrdersDdl[] =
+    "create table orders (id integer not null primary key, name varchar(20));"
+    "create table item (id integer not null primary key, order_id integer references orders(id),"
+    " qty numeric(9,2), born date, stamp timestamp)";
+
+class TableMode : public ::testing::Test {
+protected:
+    TableMode() : source(kOrdersDdl), target(kOrdersDdl) {}
+
+    void run(const std::vector<TableEntry>& list, std::vector<ColumnEntry> columns = {},
+             transfer::TableModeOptions options = {}) {
+        transfer::FirebirdSource from(source.connection());
+        transfer::TransferEngine engine(target.connection(), host);
+        engine.startTables(from, transfer::PlanTableTransfer(target.connection(), list),
+                           std::move(columns), std::move(options));
+        engine.runToEnd();
+    }
+
+    TempDatabase source;
+    TempDatabase target;
+    RecordingHost host;
+};
+
+TEST_F(TableMode, CopiesParentsFirstWhateverTheListOrder) {
+    source.run("insert into orders values (1, 'one');"
+               "insert into orders values (2, 'two');"
+               "insert into item (id, order_id) values (10, 2)");
+    run({Chosen("ITEM", "ITEM"), Chosen("ORDERS", "ORDERS")});
+    EXPECT_EQ(host.lines, (Lines{
+        "0001：从表 ORDERS 接转数据至表 ORDERS 记录：2　成功：2 失败：0",
+        "0002：从表 ITEM 接转数据至表 ITEM 记录：1　成功：1 失败：0"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, order_id from item"), (Lines{"10|2"}));
+    EXPECT_EQ(host.panel, "进度:(ITEM)1 / 1");
+}
+
+TEST_F(TableMode, EmptiesChildrenFirstAndAllBeforeCopying) {
+    target.run("insert into orders values (7, 'old');"
+               "insert into item (id, order_id) values (70, 7);"
+               "insert into item (id, order_id) values (71, 7)");
+    source.run("insert into orders values (1, 'new');"
+               "insert into item (id, order_id) values (10, 1)");
+    run({Chosen("ORDERS", "ORDERS", true), Chosen("ITEM", "ITEM", true)});
+    EXPECT_EQ(host.lines, (Lines{
+        "0002：删除数据 ITEM 行数: 2",
+        "0001：删除数据 ORDERS 行数: 1",
+        "0001：从表 ORDERS 接转数据至表 ORDERS 记录：1　成功：1 失败：0",
+        "0002：从表 ITEM 接转数据至表 ITEM 记录：1　成功：1 失败：0"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, name from orders"), (Lines{"1|new"}));
+}
+
+TEST_F(TableMode, DeleteOnlyEmptiesTheMarkedTablesAndCopiesNothing) {
+    target.run("insert into orders values (7, 'old'); insert into item (id) values (70)");
+    source.run("insert into orders values (1, 'new')");
+    run({Chosen("ORDERS", "ORDERS", false), Chosen("ITEM", "ITEM", true)}, {},
+        {"", "where id > 0", true});
+    EXPECT_EQ(host.lines, (Lines{"0002：删除数据 ITEM 行数: 1"}));
+    EXPECT_EQ(Rows(target.connection(), "select id from orders"), (Lines{"7"}));
+}
+
+TEST_F(TableMode, AFailingDeleteEndsTheRun) {
+    target.run("insert into orders values (7, 'old'); insert into item (id, order_id) values (70, 7)");
+    source.run("insert into orders values (1, 'new')");
+    run({Chosen("ORDERS", "ORDERS", true), Chosen("ITEM", "ITEM")});
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_EQ(host.lines[0].rfind("0001：删除数据 ORDERS 失败: ", 0), 0u) << host.lines[0];
+    EXPECT_EQ(host.failures, Lines{host.lines[0]});
+    EXPECT_EQ(Rows(target.connection(), "select id from orders"), (Lines{"7"}));
+}
+
+TEST_F(TableMode, ValuesKeepTheirNature) {
+    source.run("insert into orders values (1, '  padded ');"
+               "insert into item values (1, 1, 0.00, '1899-12-30', '1800-01-01 12:34:56');"
+               "insert into item values (2, 1, 12.5, '1800-01-01', null)");
+    run({Chosen("ORDERS", "ORDERS"), Chosen("ITEM", "ITEM")});
+    EXPECT_EQ(Rows(target.connection(), "select id, qty, born, stamp from item order by id"),
+              (Lines{"1|0.00|1899-12-30|1800-01-01 12:34:56", "2|12.50|1800-01-01|<null>"}));
+    EXPECT_EQ(Rows(target.connection(), "select '[' || name || ']' from orders"),
+              (Lines{"[padded]"}));
+}
+
+TEST_F(TableMode, RowsTheTargetRefusesAreLoggedAndCounted) {
+    target.run("insert into orders values (2, 'taken')");
+    source.run("insert into orders values (1, 'a'); insert into orders values (2, 'b');"
+               "insert into orders values (3, 'c')");
+    run({Chosen("ORDERS", "ORDERS")});
+    ASSERT_EQ(host.lines.size(), 2u);
+    EXPECT_EQ(host.lines[0].rfind("--从表 ORDERS 接转数据至表 ORDERS在行:2 处失败: ", 0), 0u)
+        << host.lines[0];
+    EXPECT_EQ(host.lines[1], "0001：从表 ORDERS 接转数据至表 ORDERS 记录：3　成功：2 失败：1");
+}
+
+TEST_F(TableMode, MappingRowsChooseColumnsAndTargets) {
+    source.run("insert into orders values (1, 'one')");
+    std::vector<ColumnEntry> columns;
+    columns.push_back({transfer::Choice::Yes, "ORDERS", "ID", "", ""});
+    columns.push_back({transfer::Choice::Yes, "ORDERS", "ID", " name ", ""});  // typed target
+    columns.push_back({transfer::Choice::No, "ORDERS", "NAME", "", ""});
+    run({Chosen("ORDERS", "ORDERS")}, columns);
+    EXPECT_EQ(Rows(target.connection(), "select id, name from orders"), (Lines{"1|1"}));
+}
+
+TEST_F(TableMode, AConditionFiltersCountAndSelect) {
+    source.run("insert into orders values (1, 'a'); insert into orders values (2, 'b')");
+    run({Chosen("ORDERS", "ORDERS")}, {}, {"where id > 1", "", false});
+    EXPECT_EQ(host.maximum, 1);
+    EXPECT_EQ(Rows(target.connection(), "select id from orders"), (Lines{"2"}));
+}
+
+TEST_F(TableMode, ATableThatCannotBeReadCostsThatTableOnly) {
+    source.run("insert into item (id) values (5)");
+    run({Chosen("NOSUCH", "ORDERS"), Chosen("ITEM", "ITEM")});
+    ASSERT_EQ(host.lines.size(), 2u);
+    EXPECT_EQ(host.lines[0].rfind("0001：从表 NOSUCH 接转数据至表 ORDERS 失败: ", 0), 0u)
+        << host.lines[0];
+    EXPECT_EQ(host.lines[1], "0002：从表 ITEM 接转数据至表 ITEM 记录：1　成功：1 失败：0");
+}
+
+TEST_F(TableMode, PausingBetweenStepsGoesOnWhereItStopped) {
+    source.run("insert into orders values (1, 'a'); insert into orders values (2, 'b');"
+               "insert into orders values (3, 'c')");
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("ORDERS", "ORDERS")}), {}, {});
+    ASSERT_TRUE(engine.step());  // the table starts
+    ASSERT_TRUE(engine.step());  // row 1
+    EXPECT_EQ(host.panel, "进度:(ORDERS)1 / 3");
+    EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"1"}));
+    engine.runToEnd();
+    EXPECT_FALSE(engine.running());
+    EXPECT_EQ(host.lines, (Lines{"0001：从表 ORDERS 接转数据至表 ORDERS 记录：3　成功：3 失败：0"}));
+}
+
+// Tables whose names only quotes can write: lower-case and reserved names, in both databases.
+TEST(TableModeNames, QuotedNamesAndLowerCaseSourcesWithTheirMapping) {
+    const char ddl[] = "create table \"lower\" (\"id\" integer, \"Value\" varchar(10));"
+                       "create table \"ORDER\" (ID integer, \"VALUE\" varchar(10))";
+    TempDatabase source(ddl), target(ddl);
+    source.run("insert into \"lower\" values (1, 'x')");
+    std::vector<ColumnEntry> columns = {{transfer::Choice::Yes, "lower", "id", "ID", ""},
+                                        {transfer::Choice::Yes, "lower", "Value", "value", ""}};
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("lower", "order")}),
+                       columns, {});
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{"0001：从表 lower 接转数据至表 ORDER 记录：1　成功：1 失败：0"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, \"VALUE\" from \"ORDER\""), (Lines{"1|x"}));
+}
+
+TEST(TableModeColumns, UnmatchedSourceColumnsAreReportedOnceAndConversionsLogged) {
+    TempDatabase source("create table t (id integer, extra integer, code varchar(5), amount varchar(9))");
+    TempDatabase target("create table t (id integer, code integer not null, amount numeric(9,2),"
+                        " twice computed by (amount * 2))");
+    source.run("insert into t values (1, 9, '5', 'abc'); insert into t values (2, 9, 'x', '0.0')");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("T", "T")}), {}, {});
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{
+        "--来源表:T,来源字段:EXTRA,不存在与目标表:T之中",
+        "--从表 T 接转数据至表 T在行:1 处失败: 转换成数字出错,字段名:AMOUNT,字段值:abc",
+        "--从表 T 接转数据至表 T在行:2 处失败: 转换成数字出错,字段名:CODE,字段值:x",
+        "--从表 T 接转数据至表 T在行:2 处失败: 字段CODE不能为空!",
+        "0001：从表 T 接转数据至表 T 记录：2　成功：1 失败：1"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, code, amount from t"), (Lines{"1|5|<null>"}));
+}
+
+TEST(QueryMode, CopiesTheQueryRowsIntoTheChosenColumns) {
+    TempDatabase source("create table s (a integer, b varchar(10))");
+    TempDatabase target("create table dest (x integer, b varchar(10), c integer)");
+    source.run("insert into s values (1, 'one'); insert into s values (2, 'two')");
+    std::vector<ColumnEntry> columns = transfer::ListSourceColumns({"A", "B"}, {"B", "C", "X"});
+    columns[0].to_name = "x";
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startQuery(from, "select a, b from s order by a", "Dest", columns);
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{"从查询导入数据至表 DEST 记录：2　成功：2 失败：0"}));
+    EXPECT_EQ(host.panel, "进度: 2 / 2");
+    EXPECT_EQ(Rows(target.connection(), "select x, b, c from dest order by x"),
+              (Lines{"1|one|<null>", "2|two|<null>"}));
+}
+
+TEST(QueryMode, ReportsMissingTargetColumnsAndRefusedRows) {
+    TempDatabase source("create table s (a integer, z integer)");
+    TempDatabase target("create table dest (a integer not null primary key)");
+    source.run("insert into s values (1, 0); insert into s values (1, 0)");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startQuery(from, "select a, z from s", "DEST",
+                      transfer::ListSourceColumns({"A", "Z"}, {"A"}));
+    engine.runToEnd();
+    ASSERT_EQ(host.lines.size(), 3u);
+    EXPECT_EQ(host.lines[0], "来源字段:Z,不存在与目标表:DEST之中");
+    EXPECT_EQ(host.lines[1].rfind("行:2:", 0), 0u) << host.lines[1];
+    EXPECT_EQ(host.lines[2], "从查询导入数据至表 DEST 记录：2　成功：1 失败：1");
+}
+
+TEST(QueryMode, RefusesATargetTableThatDoesNotExist) {
+    TempDatabase source("create table s (a integer)");
+    TempDatabase target("create table dest (a integer)");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    try {
+        engine.startQuery(from, "select a from s", "dest; drop table dest", {});
+        FAIL() << "no error";
+    } catch (const transfer::MissingTargetTableError& e) {
+        EXPECT_STREQ(e.what(), "系统错误,目标表名不存在:dest; drop table dest");
+    }
+    EXPECT_FALSE(engine.running());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Shared parts of the transfer tests: a host that records what a run reports, and reading
+// rows back from a database.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fb/query.h"
+#include "transfer/transfer_engine.h"
+
+namespace transfer_testing {
+
+class RecordingHost : public transfer::TransferHost {
+public:
+    void log(const std::string& line) override { lines.push_back(line); }
+    void progress(std::int64_t p, std::int64_t m, const std::string& text) override {
+        position = p;
+        maximum = m;
+        panel = text;
+    }
+    void deleteFailed(const std::string& text) override { failures.push_back(text); }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> failures;
+    std::int64_t position = -1;
+    std::int64_t maximum = -1;
+    std::string panel;
+};
+
+// Every row of the select, each as its values' texts joined by "|" ("<null>" for null).
+inline std::vector<std::string> Rows(fb::Connection& connection, const std::string& sql) {
+    fb::Query query(&connection, sql);
+    std::vector<std::string> rows;
+    for (const fb::Row& row : query.open().rows) {
+        std::string text;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i ? "|" : "") + (row[i].isNull() ? std::string("<null>") : row[i].toText());
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+inline transfer::TableEntry Chosen(std::string source, std::string target, bool empty = false) {
+    return {true, std::move(source), empty, std::move(target)};
+}
+
+}  // namespace transfer_testing

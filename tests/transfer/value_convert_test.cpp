@@ -1,0 +1,134 @@
+// The conversion rules, by target type, for database values and sheet texts.
+#include "transfer/value_convert.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/date_serial.h"
+#include "support/scoped_locale.h"
+
+namespace {
+
+using fb::DataType;
+using fb::Value;
+using transfer::ConvertFieldValue;
+using transfer::SourceCell;
+using transfer::TargetField;
+
+SourceCell field(Value v, bool blob = false) { return {std::move(v), blob, false, {}}; }
+SourceCell sheet(std::string text) { return {Value::text(std::move(text)), false, true, {}}; }
+
+struct Case {
+    const char* what;
+    SourceCell cell;
+    TargetField target;
+    Value expected;
+    std::vector<std::string> details;
+    bool ok = true;
+};
+
+void runCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const transfer::Conversion result = ConvertFieldValue(c.cell, c.target);
+        EXPECT_EQ(result.value, c.expected) << result.value.toText();
+        EXPECT_EQ(result.details, c.details);
+        EXPECT_EQ(result.ok, c.ok);
+    }
+}
+
+const TargetField kNumber{"AMOUNT", DataType::Numeric, false, true};
+const TargetField kInteger{"QTY", DataType::Integer, false, true};
+const TargetField kFlag{"FLAG", DataType::Boolean, false, true};
+const TargetField kText{"NAME", DataType::String, false, true};
+const TargetField kMemo{"NOTE", DataType::Memo, false, true};
+const TargetField kBinary{"DATA", DataType::Blob, false, true};
+const TargetField kDate{"BORN", DataType::Date, false, true};
+const TargetField kStamp{"AT", DataType::DateTime, false, true};
+const TargetField kRequired{"CODE", DataType::Integer, true, true};
+
+std::vector<Case> numberCases() {
+    return {
+        {"zero text", field(Value::text("0")), kNumber, Value::text("0"), {}},
+        {"zero with decimals", field(Value::text("0.00")), kNumber, Value::text("0.00"), {}},
+        {"zero with one decimal", field(Value::text(" 0.0 ")), kNumber, Value::text("0.0"), {}},
+        {"leading zeros", field(Value::text("00")), kInteger, Value::text("00"), {}},
+        {"a number", field(Value::text("12.5")), kNumber, Value::text("12.5"), {}},
+        {"an exponent", field(Value::text("1e3")), kInteger, Value::text("1e3"), {}},
+        {"no number", field(Value::text("abc")), kNumber, Value(),
+         {"转换成数字出错,字段名:AMOUNT,字段值:abc"}},
+        {"a decimal comma", field(Value::text("1,5")), kNumber, Value(),
+         {"转换成数字出错,字段名:AMOUNT,字段值:1,5"}},
+        {"blank text", field(Value::text("  ")), kNumber, Value(), {}},
+        {"null", field(Value()), kNumber, Value(), {}},
+        {"an exact number stays a value", field(Value::integer(0, -2)), kNumber,
+         Value::integer(0, -2), {}},
+        {"a float stays a value", field(Value::real(2.5)), kNumber, Value::real(2.5), {}},
+        {"a boolean into a number", field(Value::boolean(true)), kInteger, Value::integer(1), {}},
+        {"a number into a boolean", field(Value::integer(0)), kFlag, Value::boolean(false), {}},
+        {"a number text into a boolean", field(Value::text("2")), kFlag, Value::boolean(true), {}},
+        {"a blob", field(Value::text("12"), true), kNumber, Value(),
+         {"不能从BLOB类型转换成数定,字段名:AMOUNT"}},
+        {"a sheet zero", sheet("0.00"), kNumber, Value::text("0.00"), {}},
+        {"an empty sheet cell", sheet(""), kNumber, Value(), {}},
+    };
+}
+
+TEST(ConvertFieldValue, Numbers) { runCases(numberCases()); }
+
+TEST(ConvertFieldValue, NumbersReadTheSameUnderEveryLocale) {
+    for (const char* locale : testing_support::kTestLocales) {
+        testing_support::ScopedLocale scoped(locale);
+        if (!scoped.active()) continue;
+        SCOPED_TRACE(locale);
+        runCases(numberCases());
+    }
+}
+
+TEST(ConvertFieldValue, TextsAndBlobs) {
+    runCases({
+        {"a field's text is trimmed", field(Value::text("  ab ")), kText, Value::text("ab"), {}},
+        {"a sheet text is not", sheet(" ab "), kText, Value::text(" ab "), {}},
+        {"a blob's text is whole", field(Value::text(" long "), true), kMemo,
+         Value::text(" long "), {}},
+        {"a number into text", field(Value::integer(1250, -2)), kText, Value::text("12.50"), {}},
+        {"a date into text", field(Value::date(rtl::encodeDate(2024, 2, 29))), kText,
+         Value::text("2024-02-29"), {}},
+        {"an empty sheet text is null", sheet(""), kText, Value(), {}},
+        {"a blob into a blob", field(Value::text(std::string("\0\1", 2)), true), kBinary,
+         Value::text(std::string("\0\1", 2)), {}},
+        {"a text into a blob", field(Value::text(" x ")), kBinary, Value::text("x"), {}},
+        {"an empty text into a blob", field(Value::text(" ")), kBinary, Value(), {}},
+    });
+}
+
+TEST(ConvertFieldValue, DatesGoAcrossAsValues) {
+    const double dayZero = rtl::encodeDate(1899, 12, 30);
+    const double early = rtl::encodeDate(1800, 1, 1);
+    const double stamp = rtl::combineDateTime(rtl::encodeDate(2023, 5, 6),
+                                              rtl::encodeTime(7, 8, 9, 10));
+    runCases({
+        {"1899-12-30", field(Value::date(dayZero)), kDate, Value::date(dayZero), {}},
+        {"1800-01-01", field(Value::date(early)), kDate, Value::date(early), {}},
+        {"a time stamp", field(Value::dateTime(stamp)), kStamp, Value::dateTime(stamp), {}},
+        {"a date text", field(Value::text("2023-05-06")), kDate,
+         Value::dateTime(rtl::encodeDate(2023, 5, 6)), {}},
+        {"a slashed text", field(Value::text("2023/5/6")), kDate,
+         Value::dateTime(rtl::encodeDate(2023, 5, 6)), {}},
+        {"an empty text", field(Value::text("")), kDate, Value(), {}},
+        {"no date", field(Value::text("soon")), kDate, Value(),
+         {"转换成时间出错,字段名:BORN,字段值:soon"}},
+        {"a sheet date cell", {Value::text("2023/5/6"), false, true, early}, kDate,
+         Value::dateTime(early), {}},
+    });
+}
+
+TEST(ConvertFieldValue, RequiredColumnsRefuseNull) {
+    runCases({
+        {"null", field(Value()), kRequired, Value(), {"字段CODE不能为空!"}, false},
+        {"no number", field(Value::text("x")), kRequired, Value(),
+         {"转换成数字出错,字段名:CODE,字段值:x", "字段CODE不能为空!"}, false},
+        {"a value", field(Value::integer(5)), kRequired, Value::integer(5), {}, true},
+    });
+}
+
+}  // namespace
