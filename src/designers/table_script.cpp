@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "designers/trigger_events.h"
-#include "foundation/sql_name.h"
+#include "foundation/ddl_text.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/text_trim.h"
 
@@ -88,7 +88,7 @@ public:
     }
 
     std::string name(const std::string& text) const {
-        return QuoteSqlName(text, m_design.dialect);
+        return ObjectNameInDialectSql(text, m_design.dialect);
     }
     // A key named before the new table had a name carries "%s" for it.
     std::string objectName(std::string text) const {

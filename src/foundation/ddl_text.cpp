@@ -79,10 +79,19 @@ std::string ObjectNameFromTyped(std::string_view typed) {
     throw InvalidObjectNameError(std::string(typed));
 }
 
+bool ObjectNameNeedsQuotes(const std::string& name) {
+    return !fb::isPlainIdentifier(name) || IsReservedWord(name);
+}
+
 std::string ObjectNameInSql(const std::string& name, int dialect) {
-    if (fb::isPlainIdentifier(name) && !IsReservedWord(name)) return name;
+    if (!ObjectNameNeedsQuotes(name)) return name;
     if (dialect < 3) throw InvalidObjectNameError(name);
     return fb::quoteIdentifier(name, dialect);
+}
+
+std::string ObjectNameInDialectSql(const std::string& name, int dialect) {
+    if (dialect < 3 && ObjectNameNeedsQuotes(name)) throw NameNeedsQuotesError(name, dialect);
+    return ObjectNameInSql(name, dialect);
 }
 
 bool IsReservedWord(std::string_view upperCaseWord) {

@@ -19,10 +19,26 @@ public:
 // Anything else throws InvalidObjectNameError, so no typed text reaches SQL unchecked.
 std::string ObjectNameFromTyped(std::string_view typed);
 
-// A catalog name as DDL writes it: as it stands when it is an upper-case regular identifier
-// and no reserved word, else in double quotes. Dialects 1 and 2 have no quoted names, so
-// there such a name throws InvalidObjectNameError.
+// A name a dialect-1 or dialect-2 connection cannot write, with the dialect that refuses it.
+class NameNeedsQuotesError : public UserError {
+public:
+    NameNeedsQuotesError(const std::string& name, int dialect)
+        : UserError("名称 " + name + " 需要双引号,而 SQL 方言 " + std::to_string(dialect) +
+                    " 的连接不能使用带双引号的名称!") {}
+};
+
+// A name needs double quotes unless it is a plain upper-case identifier (A-Z first, then A-Z,
+// 0-9, _ and $; at most 63 bytes) that is no reserved word.
+bool ObjectNameNeedsQuotes(const std::string& name);
+
+// A catalog name as DDL writes it: as it stands when it needs no quotes, else in double
+// quotes. Dialects 1 and 2 have no quoted names, so there such a name throws
+// InvalidObjectNameError.
 std::string ObjectNameInSql(const std::string& name, int dialect);
+
+// ObjectNameInSql for a name the user did not type (a designed table's own names): the
+// refusal in dialects 1 and 2 is NameNeedsQuotesError, which says why the name cannot stand.
+std::string ObjectNameInDialectSql(const std::string& name, int dialect);
 
 // Firebird's reserved words, which a name can only be written as in double quotes.
 bool IsReservedWord(std::string_view upperCaseWord);

@@ -186,6 +186,10 @@ DataPage::DataPage(QWidget* parent) : QWidget(parent) {
     buildGrid();
 }
 
+// The grid's model lets go of the rows before the member holding them is freed (members go
+// before the widget's children).
+DataPage::~DataPage() { m_model->setDataSet(nullptr); }
+
 void DataPage::buildGrid() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -59,6 +59,7 @@ class DataPage final : public QWidget {
 
 public:
     explicit DataPage(QWidget* parent);
+    ~DataPage() override;
 
     // The tab's database (SetDebugDatabase).
     void setConnection(fb::Connection* connection) { m_data.setConnection(connection); }

@@ -119,16 +119,17 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     return flags;
 }
 
+// The rows go in as one read result: appending them one by one would log each as a change.
 void CopyDataSetRows(const dataset::DataSet& source, dataset::DataSet& target) {
-    target.createDataSet(source.fieldDefs());
-    target.disableControls();
+    fb::ResultSet rows;
+    rows.fields = source.fieldDefs();
+    rows.rows.reserve(source.recordCount());
     for (int row = 1; row <= source.recordCount(); ++row) {
-        target.append();
+        fb::Row values;
+        values.reserve(source.fieldCount());
         for (int field = 0; field < source.fieldCount(); ++field)
-            target.setValue(field, source.valueAt(row, field));
-        target.post();
+            values.push_back(source.valueAt(row, field));
+        rows.rows.push_back(std::move(values));
     }
-    target.mergeChangeLog();
-    target.enableControls();
-    if (!target.isEmpty()) target.first();
+    target.open(std::move(rows));
 }

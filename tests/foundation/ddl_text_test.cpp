@@ -1,4 +1,4 @@
-// Typed object names, their quoting and string literals, checked against the engine's parser.
+// Object names, typed or designed, their quoting and string literals, checked against the engine.
 #include "foundation/ddl_text.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,67 @@ TEST(ObjectNameInSql, QuotesOnlyWhereNeeded) {
             EXPECT_EQ(ObjectNameInSql(c.name, 2), c.dialect2);
         else
             EXPECT_THROW(ObjectNameInSql(c.name, 2), InvalidObjectNameError);
+    }
+}
+
+// Which names stay bare and how the rest are written, alike for typed and designed names.
+TEST(ObjectNameNeedsQuotes, PlainUpperCaseNamesStayBareOthersAreQuoted) {
+    struct Case {
+        std::string name;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"ITEMS", "ITEMS"},
+        {"A_1$", "A_1$"},
+        {"items", "\"items\""},
+        {"Lower", "\"Lower\""},
+        {"two words", "\"two words\""},
+        {"名字", "\"名字\""},
+        {"a\"b", "\"a\"\"b\""},
+        {"1ST", "\"1ST\""},
+        {"POSITION", "\"POSITION\""},
+        {"USER", "\"USER\""},
+        {"VALUE", "\"VALUE\""},
+        {"RDB$DB_KEY", "\"RDB$DB_KEY\""},
+        {"NAME", "NAME"},
+        {"TYPE", "TYPE"},
+        {std::string(63, 'A'), std::string(63, 'A')},
+        {std::string(64, 'A'), "\"" + std::string(64, 'A') + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ObjectNameNeedsQuotes(c.name), c.written != c.name);
+        EXPECT_EQ(ObjectNameInSql(c.name, 3), c.written);
+        EXPECT_EQ(ObjectNameInDialectSql(c.name, 3), c.written);
+    }
+}
+
+// A designed name dialects 1 and 2 cannot write is refused with the reason, not as mistyped.
+TEST(ObjectNameInDialectSql, EarlyDialectsTakeBareNamesAndRefuseTheRest) {
+    struct Case {
+        const char* name;
+        int dialect;
+        const char* written;  // nullptr: refused with `error`
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ITEMS", 2, "ITEMS", nullptr},
+        {"ITEMS", 1, "ITEMS", nullptr},
+        {"items", 2, nullptr, "名称 items 需要双引号,而 SQL 方言 2 的连接不能使用带双引号的名称!"},
+        {"ORDER", 1, nullptr, "名称 ORDER 需要双引号,而 SQL 方言 1 的连接不能使用带双引号的名称!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in dialect " + std::to_string(c.dialect));
+        if (c.written) {
+            EXPECT_EQ(ObjectNameInDialectSql(c.name, c.dialect), c.written);
+            continue;
+        }
+        try {
+            ObjectNameInDialectSql(c.name, c.dialect);
+            ADD_FAILURE() << "accepted";
+        } catch (const NameNeedsQuotesError& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
     }
 }
 

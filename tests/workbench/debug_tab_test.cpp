@@ -83,7 +83,9 @@ protected:
             SCOPED_TRACE(name);
             EXPECT_EQ(enabled(name), !debugging);
         }
-        if (debugging) EXPECT_FALSE(enabled("cmb_sql_type"));
+        if (debugging) {
+            EXPECT_FALSE(enabled("cmb_sql_type"));
+        }
     }
 
     // A session that ended left nothing behind: no owner, no green line, writable editors,
