@@ -191,6 +191,18 @@ bool shootHighlightedEditor(TF_main& window, const QString& out) {
     return ok;
 }
 
+// Answers every message box with its first button, so a failing script does not wait.
+class FirstButtonDialogs final : public DialogService {
+public:
+    DialogButton showMessage(const DialogRequest& request) override {
+        std::fprintf(stderr, "%s\n", qPrintable(request.text));
+        return request.buttons.front();
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
 const char* const kDebuggedProgram =
     "-- 逐句调试示例\n"
     "declare @count int, @name nvarchar(40), @total numeric(12,2)\n"
@@ -202,11 +214,14 @@ const char* const kDebuggedProgram =
     "  set @total = @total + @count * 1.5\n"
     "end\n"
     "select @name = name from customers where id = 1\n"
-    "print '客户：' + @name\n";
+    "print @name\n";
 
 // A program paused in a debugging session (the green line, a red breakpoint line, the variable
 // grid filled); then a program's print output beside its two result pages.
 bool shootDebugTab(TF_main& window, const QString& out) {
+    // A message box would wait for a click no one gives; its text goes to the error stream.
+    FirstButtonDialogs answers;
+    SetDialogService(&answers);
     window.resize(1280, 800);
     window.show();
     QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
@@ -232,19 +247,9 @@ bool shootDebugTab(TF_main& window, const QString& out) {
     window.findChild<QToolButton*>("btn_run")->click();
     tab->ShowMessagePage();
     ok = tab->resultPageCount() == 2 && save(window, out + "/debug_output.png") && ok;
+    SetDialogService(nullptr);
     return ok;
 }
-
-// Answers every message box with its first button, so a failing script does not wait.
-class FirstButtonDialogs final : public DialogService {
-public:
-    DialogButton showMessage(const DialogRequest& request) override {
-        return request.buttons.front();
-    }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
 
 const struct {
     const char* file;

@@ -49,6 +49,9 @@ constexpr const char* kResultPageProperty = "resultPage";
 constexpr const char* kNoEntryText = "传入的参数为空!";
 // Print output reaches the message page at most this often while a program runs.
 constexpr qint64 kPrintFlushMilliseconds = 100;
+// The user's input is taken between statements at most this often: a pass of the event loop
+// per printed line would cost more than the print itself.
+constexpr qint64 kEventPassMilliseconds = 10;
 
 // The parameter grid lets only the value be typed; the variable grid is for display.
 class VariableGridModel final : public DataSetModel {
@@ -117,8 +120,10 @@ TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
     buildBottomPages();
     splitter->addWidget(edt_text);
     splitter->addWidget(pgc_bottom);
+    // The bottom pages keep room for the tabs down their right side.
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({600, 400});
     buildStatusBar();
     layout->addWidget(findChild<QStatusBar*>("StatusBar1"));
     if (tracedCall()) buildFunctionKeys();
@@ -617,7 +622,9 @@ void TF_debug::ResultPage(const std::string& caption, const dataset::DataSet& ro
 }
 
 void TF_debug::ProcessEvents() {
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventPassMilliseconds) return;
     if (!m_printedLines.isEmpty() && m_sinceFlush.elapsed() >= kPrintFlushMilliseconds)
         flushPrintedLines();
     QApplication::processEvents();
+    m_sinceEvents.start();
 }

@@ -129,6 +129,7 @@ private:
     // Print output waits here and reaches the message page in batches.
     QStringList m_printedLines;
     QElapsedTimer m_sinceFlush;
+    QElapsedTimer m_sinceEvents;
 
     dataset::DataSet dbc_input;
     dataset::DataSet dbc_local;
