@@ -426,9 +426,13 @@ void TF_main::applyToolbar(const ToolbarState& state) {
     if (state.disableSqlType) cmb_sql_type->setEnabled(false);
 }
 
+// After a session the type box follows the tab's type lock again.
 void TF_main::syncToolbar(EditorTab* tab) {
     if (m_debugOwner && m_debugOwner != tab) return;
-    applyToolbar(tab->SyncToolbar());
+    const ToolbarState state = tab->SyncToolbar();
+    applyToolbar(state);
+    if (!state.disableSqlType && tab == activeEditorTab())
+        cmb_sql_type->setEnabled(tab->typeLock() == 0);
 }
 
 void TF_main::pg_mainChange() {

@@ -83,9 +83,8 @@ protected:
             SCOPED_TRACE(name);
             EXPECT_EQ(enabled(name), !debugging);
         }
-        if (debugging) {
-            EXPECT_FALSE(enabled("cmb_sql_type"));
-        }
+        // The tabs of these tests have no type lock.
+        EXPECT_EQ(enabled("cmb_sql_type"), !debugging);
     }
 
     // A session that ended left nothing behind: no owner, no green line, writable editors,
