@@ -289,7 +289,7 @@ private:
             ownLine = true;
         }
         std::string text = joinLines(m_lines);
-        // The Part's layout: without an empty line before them, the column comments continue
+        // The script's layout: without an empty line before them, the column comments continue
         // the last statement's line (the runner splits at ";" all the same).
         std::string comments = joinLines(m_comments);
         if (ownLine) text += "\n";
