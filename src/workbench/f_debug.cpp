@@ -167,6 +167,8 @@ void TF_debug::buildBottomPages() {
     layout->setContentsMargins(0, 0, 0, 0);
     mem_message = makeChild<QPlainTextEdit>(tab_message, "mem_message");
     mem_message->setReadOnly(true);
+    // The page only shows output: keeping an undo history of it costs time on long runs.
+    mem_message->setUndoRedoEnabled(false);
     layout->addWidget(mem_message);
     pgc_bottom->addTab(tab_message, QStringLiteral("消息"));
 
