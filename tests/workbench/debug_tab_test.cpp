@@ -33,18 +33,7 @@ protected:
         "data blob sub_type text, flag varchar(20));"
         "create table t (a integer)"};
 
-    void SetUp() override {
-        StartInterpreter();
-        registerDatabase("", "target", target.file(), "", "Y");
-        startWindow();
-        doubleClick(databaseNode("target"));
-        ASSERT_TRUE(FindDatabaseRec("target")->connection.connected());
-    }
-    void TearDown() override {
-        window.reset();
-        EXPECT_EQ(EndInterpreter(), "");
-        MainWindowFixture::TearDown();
-    }
+    void SetUp() override { startOnTarget(target.file()); }
 
     // A new tab of sql type "msserver" holding the text.
     TF_debug* programTab(const QString& text) {

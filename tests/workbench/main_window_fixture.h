@@ -17,6 +17,7 @@
 #include "foundation/connect.h"
 #include "foundation/database_rec.h"
 #include "foundation/dm_data.h"
+#include "interpreter/interpreter_lifetime.h"
 #include "interpreter/registry.h"
 #include "platform/fb/query.h"
 #include "recording_dialogs.h"
@@ -41,9 +42,11 @@ protected:
     RecordingDialogs dialogs;
     TempDatabase master{kMasterTableDdl};
     std::unique_ptr<TF_main> window;
+    bool m_interpreterStarted = false;
 
     void TearDown() override {
         window.reset();
+        if (m_interpreterStarted) EXPECT_EQ(EndInterpreter(), "");
         FreeDatabaseRecs();
         FreeDataModule();
         ConnectionList.clear();
@@ -60,6 +63,17 @@ protected:
         insert.params().byName("w").setValue(fb::Value::text(storedPassword));
         insert.params().byName("a").setValue(fb::Value::text(autoLogin));
         insert.execute();
+    }
+
+    // The interpreter runs and the window is connected to the database file registered as
+    // "target"; the interpreter ends with the test, after the window.
+    void startOnTarget(const std::string& file) {
+        StartInterpreter();
+        m_interpreterStarted = true;
+        registerDatabase("", "target", file, "", "Y");
+        startWindow();
+        doubleClick(databaseNode("target"));
+        ASSERT_TRUE(FindDatabaseRec("target")->connection.connected());
     }
 
     // The window reads the registered rows when it is first shown.

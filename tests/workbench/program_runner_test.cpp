@@ -269,18 +269,7 @@ class ProgramRunFromWindowTest : public testing_support::MainWindowFixture {
 protected:
     TempDatabase target{"create table t (a integer)"};
 
-    void SetUp() override {
-        StartInterpreter();
-        registerDatabase("", "target", target.file(), "", "Y");
-        startWindow();
-        doubleClick(databaseNode("target"));
-        ASSERT_TRUE(FindDatabaseRec("target")->connection.connected());
-    }
-    void TearDown() override {
-        window.reset();
-        EXPECT_EQ(EndInterpreter(), "");
-        MainWindowFixture::TearDown();
-    }
+    void SetUp() override { startOnTarget(target.file()); }
 };
 
 TEST_F(ProgramRunFromWindowTest, RunButtonRunsTheProgramOfAnMsserverTab) {
