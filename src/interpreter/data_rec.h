@@ -65,6 +65,45 @@ inline long double FloorNumber(long double value) {
     return negative ? truncated - 1 : truncated;
 }
 
+// A whole number's value read and written through the x87 value's bits with integer loads and
+// stores. A loop that counts and tests an integer variable would otherwise store the sum as an
+// 80-bit value and load it straight back, which the processor cannot forward from its store
+// buffer: most of such a loop's time.
+// True, with the number, when the value is a whole number of at most 63 bits other than -0.
+inline bool WholeNumberOf(const long double& value, std::int64_t& number) {
+    std::uint64_t mantissa = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&mantissa, &value, sizeof mantissa);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof mantissa,
+                sizeof signExponent);
+    if (mantissa == 0) {  // +0; -0 and the rare non-canonical encodings go the general way
+        number = 0;
+        return signExponent == 0;
+    }
+    const int shift = 63 - ((signExponent & 0x7fff) - 16383);
+    if (shift < 1 || shift > 63 || (mantissa & ((std::uint64_t{1} << shift) - 1)) != 0 ||
+        (mantissa >> 63) == 0)
+        return false;
+    const auto magnitude = static_cast<std::int64_t>(mantissa >> shift);
+    number = (signExponent & 0x8000) != 0 ? -magnitude : magnitude;
+    return true;
+}
+
+// Stores the number as the x87 value the conversion of a 63-bit number gives, bit for bit.
+inline void SetWholeNumber(long double& value, std::int64_t number) {
+    std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number)
+                                         : static_cast<std::uint64_t>(number);
+    std::uint16_t signExponent = 0;
+    if (magnitude != 0) {
+        const int leading = __builtin_clzll(magnitude);
+        magnitude <<= leading;
+        signExponent = static_cast<std::uint16_t>((16383 + 63 - leading) | (number < 0 ? 0x8000 : 0));
+    }
+    std::memcpy(&value, &magnitude, sizeof magnitude);
+    std::memcpy(reinterpret_cast<char*>(&value) + sizeof magnitude, &signExponent,
+                sizeof signExponent);
+}
+
 // The value when it fits the integer type, else InterpreterError kValueOutOfRange + its text:
 // a value that wrapped would print as one number and reach the database as another.
 long double CheckedInteger(long double value);

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -401,7 +403,21 @@ bool assignsMachineSum(Tdata_rec& variable, const Tvalue_rec& sum, const Tdata_r
         !isMachineNumber(left) || !isMachineNumber(right))
         return false;
     const bool isFloat = left.type_code == TypeCode::Float || right.type_code == TypeCode::Float;
-    const long double value = sum.operator_code == OperatorCode::Plus
+    const bool plus = sum.operator_code == OperatorCode::Plus;
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (!isFloat && WholeNumberOf(left.number_value, a) && WholeNumberOf(right.number_value, b)) {
+        std::int64_t whole = 0;
+        if (plus ? __builtin_add_overflow(a, b, &whole) : __builtin_sub_overflow(a, b, &whole))
+            return false;
+        if (whole < std::numeric_limits<std::int32_t>::min() ||
+            whole > std::numeric_limits<std::int32_t>::max())
+            return false;
+        SetWholeNumber(variable.number_value, whole);
+        variable.null_flag = 0;
+        return true;
+    }
+    const long double value = plus
                                   ? left.number_value + right.number_value
                                   : left.number_value - right.number_value;
     if (!isFloat && !FitsInteger(value)) return false;

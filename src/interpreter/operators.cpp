@@ -342,6 +342,19 @@ bool compareOrdered(const T& a, const T& b, int code) {
     }
 }
 
+// A comparison of two numbers, not equal included, without going through memory.
+template <typename Number>
+bool numbersInOrder(Number a, Number b, int code) {
+    switch (code) {
+        case kGreater: return a > b;
+        case kLess: return a < b;
+        case kEqual: return a == b;
+        case kNotEqual: return a != b;
+        case kGreaterEqual: return a >= b;
+        default: return a <= b;
+    }
+}
+
 // left − right by the subtraction above, its display text read back as a float.
 long double differenceOf(const Tdata_rec* left, const Tdata_rec* right) {
     Tdata_rec difference;
@@ -515,9 +528,12 @@ bool CompareMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* rig
     if (code < kGreaterEqual || code > kLess || !left || !right || left->null_flag ||
         right->null_flag || !isFloatOrInt(left) || !isFloatOrInt(right))
         return false;
-    const long double a = left->number_value;
-    const long double b = right->number_value;
-    holds = code == kNotEqual ? !compareOrdered(a, b, kEqual) : compareOrdered(a, b, code);
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (WholeNumberOf(left->number_value, a) && WholeNumberOf(right->number_value, b))
+        holds = numbersInOrder(a, b, code);
+    else
+        holds = numbersInOrder(left->number_value, right->number_value, code);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <random>
@@ -72,6 +73,41 @@ TEST(FloorNumber, GivesTheFloorOfEveryValue) {
         }
         EXPECT_EQ(floored, expected);
         EXPECT_EQ(std::signbit(floored), std::signbit(expected));
+    }
+}
+
+// Whole numbers read and written through the value's bits give the values and encodings the
+// processor's own conversions give; anything else is declined.
+TEST(WholeNumberBits, MatchTheProcessorsConversions) {
+    const long double edge = 9223372036854775808.0L;  // 2^63
+    std::vector<long double> values = numberTextTable();
+    for (long double v : {edge, -edge, std::nextafter(edge, 0.0L), std::nextafter(-edge, 0.0L),
+                          std::numeric_limits<long double>::denorm_min(), 0.75L, -1e-4000L})
+        values.push_back(v);
+    for (long double value : values) {
+        SCOPED_TRACE(rtl::floatToText(value));
+        const bool whole = std::isfinite(value) && std::floor(value) == value &&
+                           std::fabs(value) < edge && !(value == 0 && std::signbit(value));
+        std::int64_t number = 0;
+        ASSERT_EQ(WholeNumberOf(value, number), whole);
+        if (!whole) continue;
+        EXPECT_EQ(static_cast<long double>(number), value);
+        long double written = 1.5L;
+        SetWholeNumber(written, number);
+        EXPECT_EQ(std::memcmp(&written, &value, 10), 0);  // the ten bytes the value uses
+    }
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 10000; ++i) {
+        const auto number = static_cast<std::int64_t>(random() >> (i % 64));
+        for (std::int64_t n : {number, -number}) {
+            long double written = 0;
+            SetWholeNumber(written, n);
+            const long double converted = static_cast<long double>(n);
+            ASSERT_EQ(std::memcmp(&written, &converted, 10), 0) << n;
+            std::int64_t back = 0;
+            ASSERT_TRUE(WholeNumberOf(written, back));
+            EXPECT_EQ(back, n);
+        }
     }
 }
 
@@ -233,13 +269,16 @@ TEST_F(FastForms, DirectSumGivesTheGeneralPathsResult) {
         {"null operand", "@i + @none", "null\n"},
         {"text operand", "@i + '5'", "12\n"},
         {"numeric operand", "@i + @m", "9\n"},
+        {"negative zeros", "@nz + @nz", "0\n"},
+        {"whole float", "@i - 7.0", "0\n"},
         {"text minus", "@i - 'x'", nullptr},
     };
     for (const SumCase& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string head =
             "declare @v int = 0, @i int = 7, @j int = 1000, @f float = 2.5, @none int, "
-            "@top int = 2147483647, @bottom int = -2147483648, @m numeric(10,2) = 2.25\n";
+            "@top int = 2147483647, @bottom int = -2147483648, @m numeric(10,2) = 2.25, "
+            "@nz int\nset @nz = -0.0\n";
         const std::string tail = "\nif @v is null print 'null'\nelse print @v";
         const run_harness::Outcome direct = run(head + "set @v = " + c.sum + tail);
         const run_harness::Outcome general = run(head + "set @v = (" + c.sum + ")" + tail);
@@ -298,13 +337,17 @@ TEST_F(FastForms, LoopConditionsTestAsTheGeneralEvaluation) {
         {"equal", "@i = 0", "1\n"},
         {"not equal", "@i <> 4", "4\n"},
         {"float against integer", "@i < 2.5", "3\n"},
+        {"whole float", "@i < 2.0", "2\n"},
+        {"beyond the integer type", "@i > @big", "0\n"},
+        {"negative zero", "@i <= -0.0", "1\n"},
         {"null operand", "@i < @none", "0\n"},
         {"text operand", "@i < '2'", "2\n"},
         {"not a bool", "@i + 1", nullptr},
     };
     for (const SumCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string head = "declare @i int = 0, @f float = 2.5, @none int\n";
+        const std::string head =
+            "declare @i int = 0, @f float = 2.5, @none int, @big float = 3000000000\n";
         const std::string tail = "\n  set @i = @i + 1\nprint @i";
         const run_harness::Outcome direct = run(head + "while " + c.sum + tail);
         const run_harness::Outcome general = run(head + "while (" + c.sum + ")" + tail);
