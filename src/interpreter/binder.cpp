@@ -1,6 +1,8 @@
 // Checking the statement tree and compiling expressions by precedence levels.
 #include "interpreter/binder.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "interpreter/error.h"
@@ -17,6 +19,12 @@ namespace {
 
 bool isSqlKind(std::uint8_t kind) {
     return kind == NodeKind::Select || kind == NodeKind::Command || kind == NodeKind::Exec;
+}
+
+// The operand's literal value, made empty.
+Tdata_rec& newLiteral(Toperand& operand) {
+    operand.literal = std::make_unique<Tdata_rec>();
+    return *operand.literal;
 }
 
 // --- checking the tree ---
@@ -290,7 +298,7 @@ Tvalue_rec* ExpressionCompiler::compileSingleToken(Tstatement_rec* token) {
     fillOperand(operand, token);
     if (operand.subtree) return operand.subtree;
     Tvalue_rec* record = newRecord(token->token_kind);
-    record->operands[0] = operand;
+    record->operands[0] = std::move(operand);
     return record;
 }
 
@@ -331,7 +339,7 @@ Tvalue_rec* ExpressionCompiler::compileParenthesised(Tstatement_rec* token) {
     }
     if (kind == TokenKind::TypeWord) {
         Tvalue_rec* record = newRecord(OperatorCode::TypeWord);
-        ParseTypeName(token, false, record->operands[0].value);
+        ParseTypeName(token, false, newLiteral(record->operands[0]));
         return record;
     }
     if (kind == TokenKind::Group) {
@@ -358,15 +366,17 @@ void ExpressionCompiler::compileOperand(Toperand& operand, Tstatement_rec* token
             return;
         case TokenKind::TypeWord:
             if (IsTypeWord(token->text))
-                ParseTypeName(token, false, operand.value);
+                ParseTypeName(token, false, newLiteral(operand));
             else
-                operand.value = *token;  // a datepart word, as the day of dateadd(day, ...)
+                newLiteral(operand) = *token;  // a datepart word, as the day of dateadd(day, ...)
             return;
-        case TokenKind::Literal:
-            operand.value = *token;
-            operand.value.next_element = nullptr;
-            operand.value.variable = nullptr;
+        case TokenKind::Literal: {
+            Tdata_rec& literal = newLiteral(operand);
+            literal = *token;
+            literal.next_element = nullptr;
+            literal.variable = nullptr;
             return;
+        }
         default:
             fail(token, "无效的字符:" + tokenText(token));
     }

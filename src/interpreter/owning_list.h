@@ -11,6 +11,7 @@
 // arguments, activation copies and their cursor nodes, which nothing links to once freed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -26,6 +27,14 @@ struct OwnedRecord {
 
 class OwningListBase {
 public:
+    // How the list's untyped code reaches a record of its type.
+    struct RecordType {
+        std::size_t size;
+        std::size_t alignment;
+        OwnedRecord* (*header)(void*);
+        void (*destroy)(void*);
+    };
+
     OwningListBase(Tuser_fun* owner, std::int32_t& counter) : m_owner(owner), m_counter(&counter) {}
     OwningListBase(const OwningListBase&) = delete;
     OwningListBase& operator=(const OwningListBase&) = delete;
@@ -38,14 +47,9 @@ public:
     void sweep();
     int registeredCount() const;
     // Records allocated, registered or freed: what the list holds until the sweep.
-    int slotCount() const { return static_cast<int>(m_entries.size()); }
+    int slotCount() const { return m_slotCount; }
 
 protected:
-    struct Entry {
-        void* address;
-        OwnedRecord* header;
-        void (*destroy)(void*);
-    };
     void registerSlot(OwnedRecord* header) {
         header->owner = m_owner;
         header->registered = true;
@@ -64,14 +68,28 @@ protected:
         m_reusable.pop_back();
         return address;
     }
+    // Raw room for one more record of the type, which the caller constructs there without
+    // fail: from then on the sweep destroys it.
+    void* newSlot(const RecordType& type);
+
+private:
+    // Records stand side by side in blocks that double in size: a large program's hundreds
+    // of thousands of tokens cost their own size, without an allocation and a list entry each.
+    struct Block {
+        std::byte* storage;
+        int used;
+        int capacity;
+    };
+    bool ownerIsCompiled() const;
+    template <typename Visit>
+    void forEachSlotBackward(const std::vector<Block>& blocks, Visit visit) const;
 
     Tuser_fun* m_owner;
     std::int32_t* m_counter;
-    std::vector<Entry> m_entries;
+    const RecordType* m_type = nullptr;  // known from the first record on
+    std::vector<Block> m_blocks;
+    int m_slotCount = 0;
     std::vector<void*> m_reusable;  // addresses of freed slots, most recently freed last
-
-private:
-    bool ownerIsCompiled() const;
 };
 
 template <typename T>
@@ -88,7 +106,7 @@ public:
             std::destroy_at(record);
             std::construct_at(record);
         } else {
-            record = allocate();
+            record = std::construct_at(static_cast<T*>(newSlot(kType)));
         }
         registerSlot(record);
         return record;
@@ -105,10 +123,8 @@ public:
     }
 
 private:
-    T* allocate() {
-        auto record = std::make_unique<T>();
-        m_entries.push_back(
-            {record.get(), record.get(), [](void* p) { delete static_cast<T*>(p); }});
-        return record.release();
-    }
+    static constexpr RecordType kType{
+        sizeof(T), alignof(T),
+        [](void* p) -> OwnedRecord* { return static_cast<T*>(p); },
+        [](void* p) { std::destroy_at(static_cast<T*>(p)); }};
 };

@@ -92,7 +92,7 @@ void FreeValue(Tuser_fun* program, Tvalue_rec* value) {
     if (!program || !program->values.release(value)) return;
     for (Toperand& operand : value->operands) FreeValue(program, operand.subtree);
     for (Toperand& operand : value->operands) FreeNode(program, operand.sub_select);
-    for (Toperand& operand : value->operands) ClearData(&operand.value, false);
+    for (Toperand& operand : value->operands) operand.literal.reset();
 }
 
 void FreeVar(Tuser_fun* program, Tvar_rec* variable) {

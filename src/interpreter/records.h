@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "interpreter/data_rec.h"
@@ -64,12 +65,13 @@ struct Tnode_rec : OwnedRecord {
 };
 
 // One operand of an expression record: taken from its sub-select, else its subtree, else its
-// variable, else its literal value.
+// variable, else its literal value; an operand with none of them is an untyped null. Most
+// operands are no literal, so the value is held apart rather than in every operand.
 struct Toperand {
     Tnode_rec* sub_select = nullptr;
-    Tdata_rec value;
     Tvalue_rec* subtree = nullptr;
     Tvar_rec* variable = nullptr;
+    std::unique_ptr<Tdata_rec> literal;  // a literal, a type read from a type word, a word
 };
 
 struct Tvalue_rec : OwnedRecord {

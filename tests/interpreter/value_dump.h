@@ -48,7 +48,8 @@ inline std::string dumpOperand(const Toperand& operand) {
     if (operand.sub_select) return "{" + tree_dump::kindName(operand.sub_select->kind) + "}";
     if (operand.subtree) return dumpValue(operand.subtree);
     if (operand.variable) return operand.variable->name;
-    const Tdata_rec& value = operand.value;
+    static const Tdata_rec absent;
+    const Tdata_rec& value = operand.literal ? *operand.literal : absent;
     switch (value.token_kind) {
         case 24:
             return "";
