@@ -26,12 +26,12 @@ double CheckedDate(long double serial) {
     return value;
 }
 
-void DataList::add(Tdata_rec* value) {
-    DataListLink& link = value->list_link;
-    link.m_list = this;
-    link.m_prev = m_last;
-    link.m_next = nullptr;
-    if (m_last) m_last->list_link.m_next = value;
+void DataList::add(ListedData* value) {
+    value->listed.m_listed = true;
+    value->list = this;
+    value->prev = m_last;
+    value->next = nullptr;
+    if (m_last) m_last->next = value;
     else m_first = value;
     m_last = value;
     ++m_count;
@@ -40,15 +40,15 @@ void DataList::add(Tdata_rec* value) {
 
 bool DataList::free(Tdata_rec* value) {
     if (!contains(value)) return false;
-    DataListLink& link = value->list_link;
-    if (link.m_prev) link.m_prev->list_link.m_next = link.m_next;
-    else m_first = link.m_next;
-    if (link.m_next) link.m_next->list_link.m_prev = link.m_prev;
-    else m_last = link.m_prev;
+    auto* listed = static_cast<ListedData*>(value);
+    if (listed->prev) listed->prev->next = listed->next;
+    else m_first = listed->next;
+    if (listed->next) listed->next->prev = listed->prev;
+    else m_last = listed->prev;
     --m_count;
     --LiveCounters.dat;
     // No cascade: an element's next link is its sibling, which its list value frees.
-    delete value;
+    delete listed;
     return true;
 }
 
@@ -62,7 +62,7 @@ DataList& FreeValueList() {
 }
 
 Tdata_rec* NewData(DataList* list) {
-    auto* value = new Tdata_rec();
+    auto* value = new ListedData();
     (list ? *list : FreeValueList()).add(value);
     return value;
 }

@@ -111,19 +111,18 @@ long double CheckedInteger(long double value);
 // beyond them a date can be neither shown nor stored.
 double CheckedDate(long double serial);
 
-// Membership of a free-standing value in its list. Copying a value never copies this:
-// a copy is a new value that belongs to no list until one takes it.
-class DataListLink {
+// Whether a value is a free-standing one in a list. Copying a value never copies this: a copy
+// is a new value that belongs to no list until one takes it.
+class ListedMark {
 public:
-    DataListLink() = default;
-    DataListLink(const DataListLink&) {}
-    DataListLink& operator=(const DataListLink&) { return *this; }
+    ListedMark() = default;
+    ListedMark(const ListedMark&) {}
+    ListedMark& operator=(const ListedMark&) { return *this; }
+    explicit operator bool() const { return m_listed; }
 
 private:
     friend class DataList;
-    DataList* m_list = nullptr;
-    Tdata_rec* m_prev = nullptr;
-    Tdata_rec* m_next = nullptr;
+    bool m_listed = false;
 };
 
 // The fields stand widest first, so that no padding is left between them: every token and
@@ -134,13 +133,20 @@ struct Tdata_rec {
     std::string text;               // types 0, 1, 10; type 3: digits of value × 10^scale
     Tdata_rec* next_element = nullptr;  // the element chain of a list value (type 7)
     Tvar_rec* variable = nullptr;   // the variable this value was read from
-    DataListLink list_link;
     std::int32_t length = 0;        // declared length, or precision of numeric
     std::int32_t scale = 0;         // decimals of numeric
     std::uint8_t bool_value = 0;    // type 6, comparison results
     std::uint8_t null_flag = 1;     // a new or cleared value is null
     std::uint8_t token_kind = 24;
     std::uint8_t type_code = TypeCode::Var;
+    ListedMark listed;              // made by NewData: its list link stands behind it
+};
+
+// A free-standing value and its place in its list; only its list knows it is one of these.
+struct ListedData : Tdata_rec {
+    DataList* list = nullptr;
+    ListedData* prev = nullptr;
+    ListedData* next = nullptr;
 };
 
 // An intrusive list of free-standing values; it owns them.
@@ -151,9 +157,9 @@ public:
     DataList& operator=(const DataList&) = delete;
     ~DataList() { freeAll(); }
 
-    void add(Tdata_rec* value);
+    void add(ListedData* value);
     bool contains(const Tdata_rec* value) const {
-        return value && value->list_link.m_list == this;
+        return value && value->listed && static_cast<const ListedData*>(value)->list == this;
     }
     // Unlinks and deletes the value; false when it is not in this list.
     bool free(Tdata_rec* value);
@@ -161,8 +167,8 @@ public:
     int count() const { return m_count; }
 
 private:
-    Tdata_rec* m_first = nullptr;
-    Tdata_rec* m_last = nullptr;
+    ListedData* m_first = nullptr;
+    ListedData* m_last = nullptr;
     int m_count = 0;
 };
 
