@@ -436,16 +436,17 @@ const LexCase kLexCases[] = {
 2:0 '+' 1:9
 23:0 '𝄞y' 1:11
 )"},
-    {"bytes outside UTF-8 are one character each", "x = '\xff' + a\xc3" "b", TextKind::Program,
+    {"bytes outside UTF-8 are one character each", "x = '\xff' + a\xc3z", TextKind::Program,
      "\n23:0 'x' 1:1\n8:0 '=' 1:3\n26:0 '\xEF\xBF\xBD' 1:5\n2:0 '+' 1:9\n"
-     "23:0 'a\xEF\xBF\xBD" "b' 1:11\n"},
+     "23:0 'a\xEF\xBF\xBDz' 1:11\n"},
     {"brackets after a Chinese word", "中[列] 中.[列]", TextKind::Program, R"(
 23:0 '中' 1:1
 23:0 '[列]' 1:2
 23:0 '中.[列]' 1:6
 )"},
-    {"word operators beside other characters", "a\xff" "and b \xff(or)\xc3 or x", TextKind::Program,
-     "\n23:0 'a\xEF\xBF\xBD" "and' 1:1\n23:0 'b' 1:7\n28:0 '\xEF\xBF\xBD' 1:9\n"
+    // \377 is the byte 0xff, written in octal where a hexadecimal digit follows it.
+    {"word operators beside other characters", "a\377and b \xff(or)\xc3 or x", TextKind::Program,
+     "\n23:0 'a\357\277\275and' 1:1\n23:0 'b' 1:7\n28:0 '\xEF\xBF\xBD' 1:9\n"
      "  21:0 'or' 1:11\n23:0 '\xEF\xBF\xBD' 1:14\n21:0 'or' 1:16\n23:0 'x' 1:19\n"},
     {"signs after Chinese", "中 = 1e-5 + 中-1", TextKind::Program, R"(
 23:0 '中' 1:1
@@ -518,9 +519,9 @@ struct LongLineCase {
 };
 
 const LongLineCase kLongLineCases[] = {
-    {"中", "中", 0},    {"中", "中", 1},    {"中", "中", 255},         {"中", "中", 256},
-    {"中", "中", 257},  {"中", "中", 1000}, {"y", "y", 1000},          {"𝄞", "𝄞", 600},
-    {"\xff", "\xEF\xBF\xBD", 300},
+    {"中", "中", 0},   {"中", "中", 1},   {"中", "中", 255},
+    {"中", "中", 256}, {"中", "中", 257}, {"中", "中", 1000},
+    {"y", "y", 1000},  {"𝄞", "𝄞", 600},   {"\xff", "\xEF\xBF\xBD", 300},
 };
 
 std::string repeated(const std::string& text, int count) {
@@ -535,9 +536,8 @@ TEST(LexerTest, LongLinesKeepCharacterColumns) {
         const auto at = [&](int column) { return " 1:" + std::to_string(column + c.count); };
         const std::string expected = "23:0 'x' 1:1\n8:0 '=' 1:3\n26:0 '" +
                                      repeated(c.kept, c.count) + "' 1:5\n2:0 '+'" + at(8) +
-                                     "\n23:0 '中'" + at(10) + "\n3:0 '-'" + at(11) +
-                                     "\n26:5 '1'" + at(12) +
-                                     " =1\n23:0 '中' 2:1\n3:0 '-' 2:3\n26:5 '2' 2:5 =2\n";
+                                     "\n23:0 '中'" + at(10) + "\n3:0 '-'" + at(11) + "\n26:5 '1'" +
+                                     at(12) + " =1\n23:0 '中' 2:1\n3:0 '-' 2:3\n26:5 '2' 2:5 =2\n";
         const std::string source = "x = '" + repeated(c.filler, c.count) + "' + 中-1\n中 - 2";
         EXPECT_EQ(lexDump(source, TextKind::Program), expected);
     }
@@ -728,7 +728,7 @@ const ScanCase kOperatorScanCases[] = {
     {"notx xnot not", "19@11+3 "},
     {"中>=文 and 字 or(中and x)", "5@2+2 20@6+3 21@12+2 "},
     {"'中+1' + 中-1+2", "2@7+1 2@12+1 3@10+1 "},
-    {"a\xff" "and b \xff(or)\xc3 or x", "21@11+2 21@16+2 "},
+    {"a\377and b \xff(or)\xc3 or x", "21@11+2 21@16+2 "},
 };
 
 TEST(LexerTest, OperatorMatches) {
