@@ -8,6 +8,8 @@
 #       program's peak (goal: under 1 KB)
 #   C2  compiling a 10 MB string literal: that peak over an empty program's, per byte of the
 #       literal (goal: about 1)
+#   C2c the same program compiled alone, as the editor's syntax check does (bench/syntax_check):
+#       the compile's share of C2, without the copies the run makes of the value
 # A record freed at the end of a call returns its slot, so the peak must not grow with the
 # number of calls. Prints the peak resident size (from /usr/bin/time -v) and the best of RUNS
 # (3) wall times of each.   BUILD=build-x bench/interpreter_memory.sh   (default build/)
@@ -77,3 +79,10 @@ compiled C1 "$WORK/C1.prog" statement 100000
   printf "set @s = '%s'\n" "$(head -c 10000000 /dev/zero | tr '\0' 'y')"
   printf 'set @n = len(@s)\nprint @n\n'; } > "$WORK/C2.prog"
 compiled C2 "$WORK/C2.prog" "literal byte" 10000000
+
+cmake --build "$BUILD" --target syntax_check >/dev/null
+"$BUILD/bench/syntax_check" "$WORK/C2.prog" >/dev/null
+checkedEmptyKb=$(peakKb "$BUILD/bench/syntax_check" "$WORK/empty.prog")
+checkedKb=$(peakKb "$BUILD/bench/syntax_check" "$WORK/C2.prog")
+awk -v k="$checkedKb" -v e="$checkedEmptyKb" 'BEGIN {
+    printf "C2c  peak %.1f MB  %.0f bytes per literal byte\n", k / 1024, (k - e) * 1024 / 10000000 }'

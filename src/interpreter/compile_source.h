@@ -18,6 +18,6 @@ struct CompileContext {
 };
 
 // Makes the system variables, then lexes, parses, checks and binds the program's source, which
-// must have no compiled tree (ReleaseCompiled). The lexer's match chains are freed whatever
-// the outcome; a failure passes unchanged.
+// must have no compiled tree (ReleaseCompiled). The lexer's match chains and the source lines
+// are freed whatever the outcome; a failure passes unchanged.
 void CompileSource(Tuser_fun* program, const CompileContext& context);

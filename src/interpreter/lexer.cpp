@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "interpreter/char_positions.h"
 #include "interpreter/error.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/user_fun.h"
@@ -20,13 +21,6 @@ bool isBlank(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n' || c == U'\0';
 }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-void appendChar(std::string& text, char32_t c) {
-    if (c < 0x80)
-        text += static_cast<char>(c);
-    else
-        text += rtl::u32ToUtf8(std::u32string_view(&c, 1));
-}
 
 // Like Trim(text) being empty: nothing but control characters and spaces.
 bool isBlankText(const std::string& text) {
@@ -133,9 +127,7 @@ public:
         m_program->literal_ranges = nullptr;
         int lastLength = 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::u32string line = rtl::utf8ToU32(lines[i]);
-            scanLine(line, static_cast<int>(i) + 1);
-            lastLength = static_cast<int>(line.size());
+            lastLength = scanLine(lines[i], static_cast<int>(i) + 1);
         }
         if (m_inLiteral) {
             throw InterpreterError(
@@ -153,51 +145,91 @@ public:
     }
 
 private:
-    void scanLine(const std::u32string& line, int lineNo) {
-        const int length = static_cast<int>(line.size());
-        for (int i = 0; i < length;) {
-            const char32_t c = line[i];
-            const char32_t n = i + 1 < length ? line[i + 1] : 0;
-            if (m_inComment) {
-                if (c == U'*' && n == U'/') {
-                    close(lineNo, i + 2);
-                    m_inComment = false;
-                    i += 2;
-                } else {
-                    appendChar(m_open->text, c);
-                    ++i;
-                }
-            } else if (c == U'\'') {
-                i += quote(lineNo, i + 1, n);
-            } else if (m_inLiteral) {
-                appendChar(m_open->text, c);
-                ++i;
-            } else if ((c == U'/' && n == U'/') || (c == U'-' && n == U'-')) {
-                open(4, lineNo, i + 1)->text = rtl::u32ToUtf8(line.substr(i));
-                close(lineNo, length + 2);
+    // Reads the line in runs up to the next byte that can change the state; the bytes that
+    // matter are ASCII, which never occurs inside a multi-byte character. Returns the line's
+    // length in characters.
+    int scanLine(std::string_view line, int lineNo) {
+        m_line = line;
+        m_byte = 0;
+        m_column = 1;
+        while (m_byte < line.size()) {
+            if (m_inComment)
+                readComment(lineNo);
+            else if (m_inLiteral)
+                readLiteral(lineNo);
+            else if (!readCode(lineNo))
                 break;
-            } else if (c == U'/' && n == U'*') {
-                open(4, lineNo, i + 1);
-                m_inComment = true;
-                i += 2;
-            } else {
-                ++i;
-            }
         }
+        if (m_byte < line.size()) skipTo(line.size());
+        const int length = m_column - 1;
         // A literal may span lines; leading line breaks are not kept.
         if (m_inLiteral && !isBlankText(m_open->text)) m_open->text += "\r\n";
         m_offset += length + 2;
+        return length;
+    }
+
+    void readComment(int lineNo) {
+        const std::size_t end = m_line.find("*/", m_byte);
+        takeUpTo(end == std::string_view::npos ? m_line.size() : end);
+        if (end == std::string_view::npos) return;
+        close(lineNo, m_column + 1);
+        m_inComment = false;
+        skipTo(m_byte + 2);
+    }
+
+    void readLiteral(int lineNo) {
+        const std::size_t at = m_line.find('\'', m_byte);
+        takeUpTo(at == std::string_view::npos ? m_line.size() : at);
+        if (at != std::string_view::npos) skipTo(m_byte + quote(lineNo, m_column, next()));
+    }
+
+    // False after a line comment, which takes the rest of the line.
+    bool readCode(int lineNo) {
+        const std::size_t special = m_line.find_first_of("'/-", m_byte);
+        skipTo(special == std::string_view::npos ? m_line.size() : special);
+        if (special == std::string_view::npos) return true;
+        const char c = m_line[m_byte];
+        const char n = next();
+        if (c == '\'') {
+            skipTo(m_byte + quote(lineNo, m_column, n));
+        } else if ((c == '/' && n == '/') || (c == '-' && n == '-')) {
+            AppendChars(open(4, lineNo, m_column)->text, m_line.substr(m_byte));
+            skipTo(m_line.size());
+            close(lineNo, m_column + 1);
+            return false;
+        } else if (c == '/' && n == '*') {
+            open(4, lineNo, m_column);
+            m_inComment = true;
+            skipTo(m_byte + 2);
+        } else {
+            skipTo(m_byte + 1);
+        }
+        return true;
+    }
+
+    char next() const { return m_byte + 1 < m_line.size() ? m_line[m_byte + 1] : '\0'; }
+
+    // Moves to the byte, counting the characters passed.
+    void skipTo(std::size_t byte) {
+        m_column += static_cast<int>(rtl::utf8Length(m_line.substr(m_byte, byte - m_byte)));
+        m_byte = byte;
+    }
+
+    // Moves to the byte, adding the characters passed to the open range's text.
+    void takeUpTo(std::size_t byte) {
+        AppendChars(m_open->text, m_line.substr(m_byte, byte - m_byte));
+        skipTo(byte);
     }
 
     // A quote opens a literal, is half of a doubled quote, or closes the literal. Returns how
     // many characters it took.
-    int quote(int lineNo, int column, char32_t next) {
+    int quote(int lineNo, int column, char next) {
         if (!m_inLiteral) {
             open(3, lineNo, column);
             m_inLiteral = true;
             return 1;
         }
-        if (next == U'\'') {
+        if (next == '\'') {
             m_open->text += '\'';
             return 2;
         }
@@ -228,6 +260,9 @@ private:
     bool m_inLiteral = false;
     bool m_inComment = false;
     int m_offset = 0;
+    std::string_view m_line;  // the line being read
+    std::size_t m_byte = 0;   // where in it
+    int m_column = 1;         // of that byte
 };
 
 // ---- the pattern scans ----
@@ -242,10 +277,12 @@ bool isWordOperator(int code) {
            code == OperatorCode::And || code == OperatorCode::Or;
 }
 
-bool isWordBoundary(const std::u32string& text, std::size_t index) {
-    if (index >= text.size()) return true;
-    const char32_t c = text[index];
-    return isBlank(c) || c == U'(' || c == U')';
+// Operators are ASCII, so the byte beside one tells: an ASCII byte is a character of its own,
+// and any other belongs to a character that is neither blank nor a parenthesis.
+bool isWordBoundary(std::string_view text, std::size_t byte) {
+    if (byte >= text.size()) return true;
+    const char c = text[byte];
+    return isBlank(static_cast<unsigned char>(c)) || c == '(' || c == ')';
 }
 
 // ---- the tokenizer ----
@@ -259,7 +296,12 @@ public:
 private:
     void step();
     int position() const { return m_offsets[m_line] + m_column; }
-    char32_t charAt(int column) const;
+    int lineLength() const { return m_offsets[m_line + 1] - m_offsets[m_line]; }
+    char32_t current() const { return charAtByte(m_byte); }
+    char32_t following() const;
+    char32_t preceding() const;
+    char32_t charAtByte(std::size_t byte) const;
+    void advance(int chars);
     bool startsComment() const;
     void jumpTo(const Tstr_rec* range);
     void skipOperator(const Topr_rec* match);
@@ -267,7 +309,7 @@ private:
     void appendToWord(char32_t c);
     void fillWord(Tstatement_rec* token);
     void completeWord();
-    void takeLiteral(const Tstr_rec* range);
+    void takeLiteral(Tstr_rec* range);
     void takeOperator(const Topr_rec* match, const Tnum_rec* sign);
     bool continuesExponent(const Tnum_rec* sign) const;
     bool mergeOperator(int code);
@@ -286,9 +328,10 @@ private:
 
     Tuser_fun* m_program;
     const LexContext& m_context;
-    std::vector<std::u32string> m_lines;  // each followed by CR LF
-    std::vector<int> m_offsets;
-    std::size_t m_length;  // of the whole text, in characters
+    // Each line is read as if followed by CR LF; only the walk adds them.
+    const std::vector<std::string>& m_lines;
+    std::vector<int> m_offsets;  // in characters, of each line and of the text's end
+    std::size_t m_length;        // of the whole text, in characters
     PositionIndex<Tstr_rec> m_ranges;
     PositionIndex<Topr_rec> m_operators;
     PositionIndex<Tnum_rec> m_signs;
@@ -300,28 +343,27 @@ private:
     int m_depth = 0;
     std::size_t m_line = 0;  // 0-based
     int m_column = 1;        // 1-based
+    std::size_t m_byte = 0;  // where the column starts in the line
 };
 
-std::size_t totalLength(const std::vector<std::string>& lines) {
-    std::size_t length = 0;
-    for (const std::string& line : lines) length += rtl::utf8Length(line) + 2;
-    return length;
+std::vector<int> lineOffsets(const std::vector<std::string>& lines) {
+    std::vector<int> offsets{0};
+    offsets.reserve(lines.size() + 1);
+    for (const std::string& line : lines)
+        offsets.push_back(offsets.back() + static_cast<int>(rtl::utf8Length(line)) + 2);
+    return offsets;
 }
 
 Tokenizer::Tokenizer(Tuser_fun* program, const std::vector<std::string>& lines, Topr_rec* operators,
                      const LexContext& context, Tnum_rec* signs, Tstr_rec* ranges)
     : m_program(program),
       m_context(context),
-      m_length(totalLength(lines)),
+      m_lines(lines),
+      m_offsets(lineOffsets(lines)),
+      m_length(static_cast<std::size_t>(m_offsets.back())),
       m_ranges(indexRanges(ranges, m_length)),
       m_operators(m_length),
       m_signs(m_length) {
-    int offset = 0;
-    for (const std::string& line : lines) {
-        m_lines.push_back(rtl::utf8ToU32(line) + U"\r\n");
-        m_offsets.push_back(offset);
-        offset += static_cast<int>(m_lines.back().size());
-    }
     for (Topr_rec* m = operators; m; m = m->next)
         m_operators.cover(m->position, m->position + m->length - 1, m);
     for (Tnum_rec* m = signs; m; m = m->next)
@@ -333,9 +375,10 @@ Tstatement_rec* Tokenizer::run() {
     m_program->tokens = m_head;
     m_current = NewToken(m_program, m_head, false);
     while (m_line < m_lines.size()) {
-        if (m_column > static_cast<int>(m_lines[m_line].size())) {
+        if (m_column > lineLength()) {
             ++m_line;
             m_column = 1;
+            m_byte = 0;
             continue;
         }
         step();
@@ -345,7 +388,7 @@ Tstatement_rec* Tokenizer::run() {
 
 void Tokenizer::step() {
     const int pos = position();
-    if (const Tstr_rec* range = m_ranges.at(pos)) {
+    if (Tstr_rec* range = m_ranges.at(pos)) {
         if (range->kind == 3) {
             takeLiteral(range);
         } else {
@@ -359,12 +402,12 @@ void Tokenizer::step() {
         takeOperator(match, m_signs.at(pos));
         return;
     }
-    const char32_t c = charAt(m_column);
+    const char32_t c = current();
     if (c == U')') {
         closeGroup();
     } else if (c == U'(') {
         openGroup();
-    } else if (c == U'[' && !m_word.empty() && charAt(m_column - 1) != U'.') {
+    } else if (c == U'[' && !m_word.empty() && preceding() != U'.') {
         // name[col] is two words; dbo.[t] stays one.
         completeWord();
         appendToWord(c);
@@ -373,17 +416,38 @@ void Tokenizer::step() {
     } else {
         appendToWord(c);
     }
-    ++m_column;
+    advance(1);
 }
 
-char32_t Tokenizer::charAt(int column) const {
-    const std::u32string& line = m_lines[m_line];
-    return column >= 1 && column <= static_cast<int>(line.size()) ? line[column - 1] : 0;
+char32_t Tokenizer::charAtByte(std::size_t byte) const {
+    const std::string& line = m_lines[m_line];
+    if (byte < line.size()) return CharAt(line, byte);
+    const std::size_t past = byte - line.size();
+    return past == 0 ? U'\r' : past == 1 ? U'\n' : 0;
+}
+
+char32_t Tokenizer::following() const {
+    const std::string& line = m_lines[m_line];
+    return charAtByte(m_byte < line.size() ? CharEnd(line, m_byte) : m_byte + 1);
+}
+
+char32_t Tokenizer::preceding() const {
+    const std::string& line = m_lines[m_line];
+    if (m_column <= 1) return 0;
+    if (m_byte <= line.size()) return CharBefore(line, m_byte);
+    return m_byte == line.size() + 1 ? U'\r' : U'\n';
+}
+
+void Tokenizer::advance(int chars) {
+    const std::string& line = m_lines[m_line];
+    m_column += chars;
+    for (; chars > 0 && m_byte < line.size(); --chars) m_byte = CharEnd(line, m_byte);
+    m_byte += static_cast<std::size_t>(std::max(chars, 0));
 }
 
 bool Tokenizer::startsComment() const {
-    const char32_t c = charAt(m_column);
-    const char32_t n = charAt(m_column + 1);
+    const char32_t c = current();
+    const char32_t n = following();
     return (c == U'/' && (n == U'/' || n == U'*')) || (c == U'-' && n == U'-');
 }
 
@@ -392,15 +456,19 @@ void Tokenizer::jumpTo(const Tstr_rec* range) {
     if (endLine == 0) {  // still open: it runs to the end of the text
         m_line = m_lines.size();
     } else if (endLine - 1 > m_line || (endLine - 1 == m_line && range->end_column >= m_column)) {
-        m_line = endLine - 1;
-        m_column = range->end_column + 1;
+        if (endLine - 1 > m_line) {
+            m_line = endLine - 1;
+            m_column = 1;
+            m_byte = 0;
+        }
+        advance(range->end_column + 1 - m_column);
     } else {
-        ++m_column;  // a range that ends behind us cannot move the walk backwards
+        advance(1);  // a range that ends behind us cannot move the walk backwards
     }
 }
 
 void Tokenizer::skipOperator(const Topr_rec* match) {
-    m_column += std::max(match->position + match->length - position(), 1);
+    advance(std::max(match->position + match->length - position(), 1));
 }
 
 void Tokenizer::appendToWord(char32_t c) {
@@ -425,8 +493,9 @@ void Tokenizer::completeWord() {
     m_current = NewToken(m_program, m_current, false);
 }
 
-// N'...' is an ordinary string; any other word glued to a quote is an error.
-void Tokenizer::takeLiteral(const Tstr_rec* range) {
+// N'...' is an ordinary string; any other word glued to a quote is an error. The walk only goes
+// forward, so each literal is taken once: its text moves into the token.
+void Tokenizer::takeLiteral(Tstr_rec* range) {
     if (!m_word.empty()) {
         if (m_word != U"n")
             throw InterpreterError("语法错误,在第" + place() + ":" + rtl::u32ToUtf8(m_word),
@@ -435,7 +504,7 @@ void Tokenizer::takeLiteral(const Tstr_rec* range) {
     }
     m_current->token_kind = TokenKind::Literal;
     m_current->type_code = TypeCode::Char;
-    m_current->text = range->text;
+    m_current->text = std::move(range->text);
     m_current->line = static_cast<int>(m_line) + 1;
     m_current->column = m_column;
     jumpTo(range);
@@ -446,8 +515,8 @@ void Tokenizer::takeOperator(const Topr_rec* match, const Tnum_rec* sign) {
     const int code = match->operator_code;
     if (!m_word.empty()) {
         if (continuesExponent(sign)) {
-            appendToWord(charAt(m_column));
-            ++m_column;
+            appendToWord(current());
+            advance(1);
             return;
         }
         fillWord(m_current);
@@ -463,8 +532,8 @@ void Tokenizer::takeOperator(const Topr_rec* match, const Tnum_rec* sign) {
         }
         if ((code == OperatorCode::Plus || code == OperatorCode::Minus) && sign &&
             atOperandStart()) {
-            appendToWord(charAt(m_column));  // a signed number: the digits follow
-            ++m_column;
+            appendToWord(current());  // a signed number: the digits follow
+            advance(1);
             return;
         }
     }
@@ -654,6 +723,13 @@ void makeSqlParameter(Tuser_fun* program, Tstatement_rec* token) {
     token->text = ":" + name;
 }
 
+// The joined text serves only these two scans: it goes before the tokenizer makes its tokens.
+void scanPatterns(Tuser_fun* program) {
+    const std::string text = joinLines(program->source_lines);
+    ScanSignedDigits(program, text, program->literal_ranges);
+    ScanOperators(program, text, program->literal_ranges);
+}
+
 }  // namespace
 
 // ---- records of the scans ----
@@ -735,7 +811,10 @@ Tnum_rec* FindSignDigitMatch(Tnum_rec* first, int position) {
 // ---- the passes ----
 
 std::string joinLines(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
     std::string text;
+    text.reserve(size);
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
@@ -748,56 +827,57 @@ Tstr_rec* ScanLiterals(Tuser_fun* program, const std::vector<std::string>& lines
 }
 
 Tnum_rec* ScanSignedDigits(Tuser_fun* program, std::string_view text, Tstr_rec* ranges) {
-    const std::u32string chars = rtl::utf8ToU32(text);
-    const PositionIndex<Tstr_rec> literals = indexRanges(ranges, chars.size());
+    const CharPositions chars(text);
+    const PositionIndex<Tstr_rec> literals = indexRanges(ranges, chars.charCount());
     program->sign_digit_matches = nullptr;
     ChainEnd<Tnum_rec> chain{program->sign_digit_matches};
     for (int index = 0; index < 20; ++index) {
-        const char32_t pattern[2] = {index < 10 ? U'+' : U'-',
-                                     static_cast<char32_t>(U'0' + index % 10)};
-        const std::u32string_view needle(pattern, 2);
-        std::size_t p = chars.find(needle);
-        while (p != std::u32string::npos) {
-            const int position = static_cast<int>(p) + 1;
+        const char pattern[2] = {index < 10 ? '+' : '-', static_cast<char>('0' + index % 10)};
+        const std::string_view needle(pattern, 2);
+        std::size_t p = text.find(needle);
+        while (p != std::string_view::npos) {
+            const std::size_t at = chars.indexOf(p);
+            const int position = static_cast<int>(at) + 1;
             if (const Tstr_rec* range = literals.at(position)) {
-                p = chars.find(needle, resumeAfter(range, p));
+                p = text.find(needle, chars.byteOf(resumeAfter(range, at)));
                 continue;
             }
             chain.add(NewSignDigitMatch(program, chain.last));
             chain.last->position = position;
             chain.last->length = 2;
             chain.last->index = static_cast<std::uint8_t>(index);
-            p = chars.find(needle, p + 2);
+            p = text.find(needle, p + 2);
         }
     }
     return program->sign_digit_matches;
 }
 
 Topr_rec* ScanOperators(Tuser_fun* program, std::string_view text, Tstr_rec* ranges) {
-    const std::u32string chars = rtl::utf8ToU32(text);
-    const PositionIndex<Tstr_rec> literals = indexRanges(ranges, chars.size());
-    PositionIndex<Topr_rec> matched(chars.size());
+    const CharPositions chars(text);
+    const PositionIndex<Tstr_rec> literals = indexRanges(ranges, chars.charCount());
+    PositionIndex<Topr_rec> matched(chars.charCount());
     program->operator_matches = nullptr;
     ChainEnd<Topr_rec> chain{program->operator_matches};
     for (const std::uint8_t code : kScannedOperators) {
-        const std::u32string needle = rtl::utf8ToU32(OperatorText(code));
-        std::size_t p = chars.find(needle);
-        while (p != std::u32string::npos) {
-            const int position = static_cast<int>(p) + 1;
+        const std::string needle = OperatorText(code);
+        std::size_t p = text.find(needle);
+        while (p != std::string_view::npos) {
+            const std::size_t at = chars.indexOf(p);
+            const int position = static_cast<int>(at) + 1;
             if (const Tstr_rec* range = literals.at(position)) {
-                p = chars.find(needle, resumeAfter(range, p));
+                p = text.find(needle, chars.byteOf(resumeAfter(range, at)));
             } else if (const Topr_rec* earlier = matched.at(position)) {
-                p = chars.find(needle, earlier->position - 1 + earlier->length);
-            } else if (isWordOperator(code) && !((p == 0 || isWordBoundary(chars, p - 1)) &&
-                                                 isWordBoundary(chars, p + needle.size()))) {
-                p = chars.find(needle, p + 1);  // part of a longer word
+                p = text.find(needle, chars.byteOf(earlier->position - 1 + earlier->length));
+            } else if (isWordOperator(code) && !((p == 0 || isWordBoundary(text, p - 1)) &&
+                                                 isWordBoundary(text, p + needle.size()))) {
+                p = text.find(needle, p + 1);  // part of a longer word
             } else {
                 chain.add(NewOperatorMatch(program, chain.last));
                 chain.last->position = position;
                 chain.last->length = static_cast<int>(needle.size());
                 chain.last->operator_code = code;
                 matched.cover(position, position + chain.last->length - 1, chain.last);
-                p = chars.find(needle, p + needle.size());
+                p = text.find(needle, p + needle.size());
             }
         }
     }
@@ -875,9 +955,7 @@ Tstatement_rec* LexProgram(Tuser_fun* program, const LexContext& context) {
     try {
         ScanLiterals(program, program->source_lines);
         for (std::string& line : program->source_lines) line = rtl::lowerAscii(std::move(line));
-        const std::string text = joinLines(program->source_lines);
-        ScanSignedDigits(program, text, program->literal_ranges);
-        ScanOperators(program, text, program->literal_ranges);
+        scanPatterns(program);
         return Tokenize(program, program->source_lines, program->operator_matches, context,
                         program->sign_digit_matches, program->literal_ranges);
     } catch (const InterpreterError& e) {

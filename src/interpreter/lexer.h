@@ -38,7 +38,8 @@ Tstatement_rec* LexProgram(Tuser_fun* program, const LexContext& context);
 // The scanned form of the text: every line followed by CR LF.
 std::string joinLines(const std::vector<std::string>& lines);
 
-// Each pass stores the first record of its chain in the program as soon as it exists.
+// Each pass stores the first record of its chain in the program as soon as it exists. The
+// tokenizer moves each literal's text into its token, leaving the range's text empty.
 Tstr_rec* ScanLiterals(Tuser_fun* program, const std::vector<std::string>& lines);
 Tnum_rec* ScanSignedDigits(Tuser_fun* program, std::string_view text, Tstr_rec* ranges);
 Topr_rec* ScanOperators(Tuser_fun* program, std::string_view text, Tstr_rec* ranges);

@@ -50,7 +50,7 @@ struct Tuser_fun {
     std::string error_text;
     std::uint8_t program_kind = ProgramKind::PlainText;
     std::string source;
-    std::vector<std::string> source_lines;
+    std::vector<std::string> source_lines;  // for the lexer: a compile empties them once lexed
     Tvar_rec* parameters = nullptr;
     Tvar_rec* variables = nullptr;  // the system variables first
     // The system variables, held from their creation so that statements reach them without a

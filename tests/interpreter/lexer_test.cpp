@@ -378,6 +378,88 @@ const LexCase kLexCases[] = {
 )"},
     {"empty text", "", TextKind::Program, "(none)\n"},
     {"only blanks and comments", "  \n -- c\n/* d */", TextKind::Program, "(none)\n"},
+    {"tokens behind a literal over three lines", "x = '中\n文\n字' + 中y", TextKind::Program, R"(
+23:0 'x' 1:1
+8:0 '=' 1:3
+26:0 '中\r\n文\r\n字' 1:5
+2:0 '+' 3:4
+23:0 '中y' 3:6
+)"},
+    {"Chinese before tokens on their line", "set @名 = '字' + 文x", TextKind::Program, R"(
+31:0 'set' 1:1
+23:0 '@名' 1:5
+8:0 '=' 1:8
+26:0 '字' 1:10
+2:0 '+' 1:14
+23:0 '文x' 1:16
+)"},
+    {"empty literals and doubled quotes", "x = '' + '''' + ''''''", TextKind::Program, R"(
+23:0 'x' 1:1
+8:0 '=' 1:3
+26:0 '' 1:5
+2:0 '+' 1:8
+26:0 ''' 1:10
+2:0 '+' 1:15
+26:0 '''' 1:17
+)"},
+    {"doubled quotes at a line break in a literal", "x = 'a''\n''b' + c", TextKind::Program,
+     R"(
+23:0 'x' 1:1
+8:0 '=' 1:3
+26:0 'a'\r\n'b' 1:5
+2:0 '+' 2:6
+23:0 'c' 2:8
+)"},
+    {"a tab is one character", "\tset\t@a = '中文' -- 注\t释\n\t\tprint @a", TextKind::Program, R"(
+31:0 'set' 1:2
+23:0 '@a' 1:6
+8:0 '=' 1:9
+26:0 '中文' 1:11
+31:0 'exec' 2:3 syn
+33:0 'print' 2:3
+23:0 '@a' 2:9
+)"},
+    {"block comments with Chinese", "/* 中文\n注释 */ x /*a*/z", TextKind::Program, R"(
+23:0 'x' 2:7
+23:0 'z' 2:14
+)"},
+    {"CR alone breaks lines", "a\rb\r\n'c\rd' e", TextKind::Program, R"(
+23:0 'a' 1:1
+23:0 'b' 2:1
+26:0 'c\r\nd' 3:1
+23:0 'e' 4:4
+)"},
+    {"characters of four bytes", "x = '𝄞' + 𝄞y", TextKind::Program, R"(
+23:0 'x' 1:1
+8:0 '=' 1:3
+26:0 '𝄞' 1:5
+2:0 '+' 1:9
+23:0 '𝄞y' 1:11
+)"},
+    {"bytes outside UTF-8 are one character each", "x = '\xff' + a\xc3z", TextKind::Program,
+     "\n23:0 'x' 1:1\n8:0 '=' 1:3\n26:0 '\xEF\xBF\xBD' 1:5\n2:0 '+' 1:9\n"
+     "23:0 'a\xEF\xBF\xBDz' 1:11\n"},
+    {"brackets after a Chinese word", "中[列] 中.[列]", TextKind::Program, R"(
+23:0 '中' 1:1
+23:0 '[列]' 1:2
+23:0 '中.[列]' 1:6
+)"},
+    // \377 is the byte 0xff, written in octal where a hexadecimal digit follows it.
+    {"word operators beside other characters", "a\377and b \xff(or)\xc3 or x", TextKind::Program,
+     "\n23:0 'a\357\277\275and' 1:1\n23:0 'b' 1:7\n28:0 '\xEF\xBF\xBD' 1:9\n"
+     "  21:0 'or' 1:11\n23:0 '\xEF\xBF\xBD' 1:14\n21:0 'or' 1:16\n23:0 'x' 1:19\n"},
+    {"signs after Chinese", "中 = 1e-5 + 中-1", TextKind::Program, R"(
+23:0 '中' 1:1
+8:0 '=' 1:3
+26:4 '1e-5' 1:5 =1E-5
+2:0 '+' 1:10
+23:0 '中' 1:12
+3:0 '-' 1:13
+26:5 '1' 1:14 =1
+)"},
+    {"blank first line of a literal", "'  \n  中'", TextKind::Program, R"(
+26:0 '    中' 1:1
+)"},
 };
 
 TEST(LexerTest, TokenTrees) {
@@ -407,6 +489,11 @@ const ErrorCase kErrorCases[] = {
     {"中 = 1x", "'1x' is not a valid floating point value\r\n第1行5栏"},
     {"x = 1e-y", "'1e' is not a valid floating point value\r\n第1行5栏"},
     {"\n  12ab", "'12ab' is not a valid floating point value\r\n第2行3栏"},
+    {"中文\t'abc", "字符引号不对称,行:1列:4"},
+    {"'a'\n中 x'b'", "语法错误,在第2行,第4栏:x"},
+    {"𝄞)", "缺少左括号,在第1行,第2栏"},
+    {"\xff)", "缺少左括号,在第1行,第2栏"},
+    {"x = '中\n文' 1x", "'1x' is not a valid floating point value\r\n第2行4栏"},
 };
 
 TEST(LexerTest, ErrorsWithTheirPlaces) {
@@ -420,6 +507,39 @@ TEST(LexerTest, ErrorsWithTheirPlaces) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_EQ(program.error_text, c.message);
+    }
+}
+
+// Long lines cross the strides of the lexer's character tables: every place stays counted in
+// characters, on the long line and on the next.
+struct LongLineCase {
+    const char* filler;  // one character, repeated inside a literal
+    const char* kept;    // the filler as the literal's text keeps it
+    int count;
+};
+
+const LongLineCase kLongLineCases[] = {
+    {"中", "中", 0},   {"中", "中", 1},   {"中", "中", 255},
+    {"中", "中", 256}, {"中", "中", 257}, {"中", "中", 1000},
+    {"y", "y", 1000},  {"𝄞", "𝄞", 600},   {"\xff", "\xEF\xBF\xBD", 300},
+};
+
+std::string repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+TEST(LexerTest, LongLinesKeepCharacterColumns) {
+    for (const LongLineCase& c : kLongLineCases) {
+        SCOPED_TRACE(std::string(c.kept) + " times " + std::to_string(c.count));
+        const auto at = [&](int column) { return " 1:" + std::to_string(column + c.count); };
+        const std::string expected = "23:0 'x' 1:1\n8:0 '=' 1:3\n26:0 '" +
+                                     repeated(c.kept, c.count) + "' 1:5\n2:0 '+'" + at(8) +
+                                     "\n23:0 '中'" + at(10) + "\n3:0 '-'" + at(11) + "\n26:5 '1'" +
+                                     at(12) + " =1\n23:0 '中' 2:1\n3:0 '-' 2:3\n26:5 '2' 2:5 =2\n";
+        const std::string source = "x = '" + repeated(c.filler, c.count) + "' + 中-1\n中 - 2";
+        EXPECT_EQ(lexDump(source, TextKind::Program), expected);
     }
 }
 
@@ -559,6 +679,22 @@ const ScanCase kLiteralScanCases[] = {
 3 1:15@15-1:18@18 '/*'
 )"},
     {"no literal", ""},
+    {"x = '中\n文\n字' + 中y", R"(
+3 1:5@5-3:2@13 '中\r\n文\r\n字'
+)"},
+    {"-- 中'文\n'x' /* '' */ y\n'' z", R"(
+4 1:1@1-1:8@8 '-- 中'文'
+3 2:1@9-2:3@11 'x'
+4 2:5@13-2:12@20 ' '' '
+3 3:1@25-3:2@26 ''
+)"},
+    {"/* 中文\n注释 */ x", R"(
+4 1:1@1-2:5@12 ' 中文注释 '
+)"},
+    {"'  \n  中'", R"(
+3 1:1@1-2:4@9 '    中'
+)"},
+    {"x = '\xff'", "\n3 1:5@5-1:7@7 '\xEF\xBF\xBD'\n"},
 };
 
 TEST(LexerTest, LiteralAndCommentRanges) {
@@ -590,6 +726,9 @@ const ScanCase kOperatorScanCases[] = {
     {"a and\nb", "20@3+3 "},
     {"x*y/z,w;", "0@2+1 1@4+1 29@6+1 30@8+1 "},
     {"notx xnot not", "19@11+3 "},
+    {"中>=文 and 字 or(中and x)", "5@2+2 20@6+3 21@12+2 "},
+    {"'中+1' + 中-1+2", "2@7+1 2@12+1 3@10+1 "},
+    {"a\377and b \xff(or)\xc3 or x", "21@11+2 21@16+2 "},
 };
 
 TEST(LexerTest, OperatorMatches) {
@@ -617,6 +756,8 @@ const ScanCase kSignScanCases[] = {
     {"'-1' -- +2\n-3", "13@13 "},
     {"+0 -9", "0@1 19@4 "},
     {"a - 1", ""},
+    {"'中+1' + 中-1+2", "2@12 11@10 "},
+    {"中 = 1e-5 + 中-1", "11@13 15@7 "},
 };
 
 TEST(LexerTest, SignDigitMatches) {
