@@ -2,7 +2,6 @@
 #include "interpreter/builtin_database.h"
 
 #include "foundation/globals.h"
-#include "foundation/param_procs.h"
 #include "interpreter/assign.h"
 #include "interpreter/builtins.h"
 #include "interpreter/calls.h"

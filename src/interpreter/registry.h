@@ -34,8 +34,9 @@ bool CheckFlagChanged(Tfun_rec* entry);
 void ReloadFunRec(Tfun_rec* entry);
 // Refused for an entry whose program is running.
 void FreeFunRec(Tfun_rec* entry);
-// Frees the private entries of exec_cmd and exec_sql, then every entry, last first; the text of a non-zero "fun:" count ("fun_rec:" and the
-// count), empty when every entry was freed. The caller shows it.
+// Frees the private entries of exec_cmd and exec_sql, then every entry, last first; the text of
+// a non-zero "fun:" count ("fun_rec:" and the count), empty when every entry was freed. The
+// caller shows it.
 std::string FreeAllFunRecs();
 
 // p_object of the given database (the database the call resolves to).
