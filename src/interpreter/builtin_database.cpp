@@ -2,14 +2,13 @@
 #include "interpreter/builtin_database.h"
 
 #include "foundation/globals.h"
-#include "foundation/param_procs.h"
 #include "interpreter/assign.h"
 #include "interpreter/builtins.h"
 #include "interpreter/calls.h"
 #include "interpreter/debugger.h"
 #include "interpreter/error.h"
+#include "interpreter/exec_templates.h"
 #include "interpreter/executor.h"
-#include "interpreter/fun_rec.h"
 #include "interpreter/parser.h"
 #include "interpreter/registry.h"
 #include "interpreter/runtime_error.h"
@@ -30,10 +29,6 @@ constexpr const char* kTableQuery =
 // No table name is this long (Firebird allows 63 characters), and a longer one would not fit
 // the cast above.
 constexpr std::size_t kMaxTableNameBytes = 255;
-
-// Compiled for each call on the caller's connection; only their one statement's text changes.
-constexpr const char* kCommandTemplate = "delete from table where 1=0";
-constexpr const char* kSelectTemplate = "select * from table where 1=0";
 
 void setInteger(Tdata_rec* result, std::int32_t value) {
     result->type_code = TypeCode::Integer;
@@ -63,102 +58,6 @@ public:
     ~ExecNestingGuard() { --ExecNestingDepth; }
     ExecNestingGuard(const ExecNestingGuard&) = delete;
     ExecNestingGuard& operator=(const ExecNestingGuard&) = delete;
-};
-
-// ---- the template programs of exec_cmd and exec_sql ----
-
-Tnode_rec* firstTopLevelNode(const Tuser_fun* program, std::uint8_t kind) {
-    for (Tnode_rec* node = program->first_node; node; node = node->next)
-        if (node->kind == kind) return node;
-    return nullptr;
-}
-
-// A template program made for one call and freed afterwards. It is compiled without a
-// database, since its placeholder statement must not be prepared, and its statement is then
-// moved to CurrentConnection, so it always runs on the caller's database, whatever database an
-// earlier call used.
-class TemplateRun {
-public:
-    TemplateRun(const char* text, std::uint8_t kind, const char* missing)
-        : m_callerEntry(CurrentFunRec), m_connection(CurrentConnection) {
-        m_entry = CreateFunRec("", nullptr, text, "", nullptr);
-        try {
-            CompileProgram(program());
-            m_node = firstTopLevelNode(program(), kind);
-            if (!m_node) throw InterpreterError(missing);
-            if (!statementQuery()) throw InterpreterError(missing);
-            statementQuery()->setConnection(m_connection);
-        } catch (...) {
-            release();
-            throw;
-        }
-    }
-    ~TemplateRun() { release(); }
-    TemplateRun(const TemplateRun&) = delete;
-    TemplateRun& operator=(const TemplateRun&) = delete;
-
-    // The statement's text becomes the given one as it stands; its parameters start null.
-    void setStatementText(const std::string& sql) {
-        fb::Query* query = statementQuery();
-        query->setSql(sql);
-        ResetParams(&query->params(), false);
-    }
-    fb::Params& parameters() { return statementQuery()->params(); }
-    Tsql_rec* selectObject() const { return m_node->select_object; }
-
-    // The values are the program's parameters for the run: the statement's parameters are
-    // bound by name from them. They belong to the caller, so the chain is handed back before
-    // the run ends and nothing of the template writes into them.
-    void run(Tvar_rec* values) {
-        Tuser_fun* program = this->program();
-        PushActivation(program);
-        try {
-            setParameters(nullptr);
-            PrepareRun(program, nullptr, nullptr);
-            setParameters(values);
-            RunFrom(program, m_node, nullptr);
-        } catch (...) {
-            setParameters(nullptr);
-            try {
-                FinishRun(program);
-            } catch (...) {
-                // The statement's own error is the one to report.
-            }
-            throw;
-        }
-        setParameters(nullptr);
-        FinishRun(program);
-    }
-
-private:
-    Tuser_fun* program() const { return m_entry->program.get(); }
-
-    void setParameters(Tvar_rec* chain) {
-        program()->parameters = chain;
-        MarkChainsChanged(program());
-    }
-
-    fb::Query* statementQuery() const {
-        if (m_node->kind == NodeKind::Command)
-            return m_node->command_object ? m_node->command_object->command.get() : nullptr;
-        return m_node->select_object ? m_node->select_object->sql_dataset.get() : nullptr;
-    }
-
-    void release() noexcept {
-        if (!m_entry) return;
-        try {
-            setParameters(nullptr);
-            FreeFunRec(m_entry);
-        } catch (...) {
-        }
-        m_entry = nullptr;
-        CurrentFunRec = m_callerEntry;
-    }
-
-    Tfun_rec* m_callerEntry;
-    fb::Connection* m_connection;
-    Tfun_rec* m_entry = nullptr;
-    Tnode_rec* m_node = nullptr;
 };
 
 // The i-th value takes the name of the statement's i-th parameter, as far as both lists go.
@@ -198,7 +97,7 @@ void BuiltinExec(Tvar_rec* arguments, Tdata_rec*) {
 }
 
 void BuiltinExecCmd(Tvar_rec* arguments, Tdata_rec*) {
-    TemplateRun command(kCommandTemplate, NodeKind::Command, "no find cmd!");
+    TemplateRun command(NodeKind::Command);
     command.setStatementText(ValueToText(arguments));
     Tvar_rec* values = arguments->next;
     nameAfterParameters(command.parameters(), values);
@@ -209,7 +108,7 @@ void BuiltinExecCmd(Tvar_rec* arguments, Tdata_rec*) {
 // The outputs are written only after the select succeeded: a failed select's error reaches the
 // caller, and its outputs keep their values.
 void BuiltinExecSql(Tvar_rec* arguments, Tdata_rec*) {
-    TemplateRun select(kSelectTemplate, NodeKind::Select, "no find sql!");
+    TemplateRun select(NodeKind::Select);
     select.setStatementText(ValueToText(arguments));
     Tvar_rec* values = arguments->next;
     Tvar_rec* outputs = nameAfterParameters(select.parameters(), values);

@@ -9,6 +9,7 @@
 #include "interpreter/builtins.h"
 #include "interpreter/debugger.h"
 #include "interpreter/error.h"
+#include "interpreter/exec_templates.h"
 #include "interpreter/executor.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/qualified_name.h"
@@ -114,16 +115,9 @@ void releaseEntry(Tfun_rec& entry) {
     entry.program.reset();
 }
 
-}  // namespace
-
-// ---- entries ----
-
-std::string ReducedProgramName(const std::string& name) {
-    return rtl::lowerAscii(std::string(rtl::trimBlanks(SplitQualifiedName(name).object)));
-}
-
-Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
-                       const std::string& source, const std::string& flagText, Tfun_rec* caller) {
+std::unique_ptr<Tfun_rec> newEntry(const std::string& name, fb::Connection* connection,
+                                   const std::string& source, const std::string& flagText,
+                                   Tfun_rec* caller) {
     auto entry = std::make_unique<Tfun_rec>();
     entry->connection = connection;
     entry->name = ReducedProgramName(name);
@@ -135,8 +129,35 @@ Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
         entry.reset();
         RaiseRuntimeError(nullptr, nullptr, e.what(), e);
     }
-    FunRecList.push_back(std::move(entry));
+    return entry;
+}
+
+}  // namespace
+
+// ---- entries ----
+
+std::string ReducedProgramName(const std::string& name) {
+    return rtl::lowerAscii(std::string(rtl::trimBlanks(SplitQualifiedName(name).object)));
+}
+
+Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
+                       const std::string& source, const std::string& flagText, Tfun_rec* caller) {
+    FunRecList.push_back(newEntry(name, connection, source, flagText, caller));
     return FunRecList.back().get();
+}
+
+std::unique_ptr<Tfun_rec> CreatePrivateFunRec(const std::string& source) {
+    return newEntry("", nullptr, source, "", nullptr);
+}
+
+void FreePrivateFunRec(std::unique_ptr<Tfun_rec> entry) noexcept {
+    if (!entry) return;
+    forgetEntry(entry.get());
+    try {
+        releaseEntry(*entry);
+    } catch (...) {
+        // What is left of the program goes with the entry all the same.
+    }
 }
 
 Tfun_rec* FindFunRec(const fb::Connection* connection, const std::string& name) {
@@ -185,6 +206,7 @@ void FreeFunRec(Tfun_rec* entry) {
 }
 
 std::string FreeAllFunRecs() {
+    FreeExecTemplates();
     while (!FunRecList.empty()) {
         std::unique_ptr<Tfun_rec> owned = std::move(FunRecList.back());
         FunRecList.pop_back();

@@ -24,14 +24,19 @@ std::string ReducedProgramName(const std::string& name);
 
 Tfun_rec* CreateFunRec(const std::string& name, fb::Connection* connection,
                        const std::string& source, const std::string& flagText, Tfun_rec* caller);
+// An unnamed entry without a database that the registry does not list: no walk of the
+// registry sees it, and its owner frees it with FreePrivateFunRec.
+std::unique_ptr<Tfun_rec> CreatePrivateFunRec(const std::string& source);
+void FreePrivateFunRec(std::unique_ptr<Tfun_rec> entry) noexcept;
 Tfun_rec* FindFunRec(const fb::Connection* connection, const std::string& name);
 void FlagStaleFunRecs(const Tfun_rec* skip);
 bool CheckFlagChanged(Tfun_rec* entry);
 void ReloadFunRec(Tfun_rec* entry);
 // Refused for an entry whose program is running.
 void FreeFunRec(Tfun_rec* entry);
-// Frees every entry, last first; the text of a non-zero "fun:" count ("fun_rec:" and the
-// count), empty when every entry was freed. The caller shows it.
+// Frees the private entries of exec_cmd and exec_sql, then every entry, last first; the text of
+// a non-zero "fun:" count ("fun_rec:" and the count), empty when every entry was freed. The
+// caller shows it.
 std::string FreeAllFunRecs();
 
 // p_object of the given database (the database the call resolves to).

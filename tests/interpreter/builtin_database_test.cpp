@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interpreter/builtins.h"
 #include "interpreter/calls.h"
+#include "interpreter/exec_templates.h"
+#include "interpreter/interpreter_lifetime.h"
+#include "interpreter/live_counters.h"
+#include "interpreter/parser.h"
 #include "interpreter/records.h"
 #include "interpreter/sql_layer.h"
 #include "interpreter/sql_statements.h"
@@ -511,6 +518,268 @@ TEST_F(BuiltinDatabaseTest, FailedExecSqlRaisesAndLeavesItsOutputsAlone) {
         call(from, "exec_sql", {In(Txt("select 1 / (a - 1) from t1 where id = 7")), Out(a)});
     EXPECT_NE(divided.find("divide"), std::string::npos) << divided;
     EXPECT_EQ(describe(*a), "integer:42");
+}
+
+// ---- the kept templates of exec_cmd and exec_sql ----
+
+const fb::Query* keptCommand(const fb::Connection& connection) {
+    return KeptExecStatement(NodeKind::Command, &connection);
+}
+
+// A program's loop binds new values to the same text: every row arrives with its own values,
+// and the statement is still prepared with that text after the loop.
+TEST_F(BuiltinDatabaseTest, ExecCmdInALoopBindsEachCallsValues) {
+    const Outcome outcome =
+        run("declare @i int = 10\n"
+            "while @i < 13\n"
+            "begin\n"
+            "  exec_cmd('insert into t1 values (:id, :a, :b)', @i, @i * 2, 'row' + cast(@i as "
+            "varchar(9)))\n"
+            "  set @i = @i + 1\n"
+            "end\n"
+            "print @@rowcount",
+            &main);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "msg:影响行数:1\nmsg:影响行数:1\nmsg:影响行数:1\n1\n");
+    EXPECT_EQ(rowsOf(main, "select id, a, b from t1 where id >= 10 order by id"),
+              "10|20|row10\n11|22|row11\n12|24|row12\n");
+    ASSERT_NE(keptCommand(main), nullptr);
+    EXPECT_EQ(keptCommand(main)->sql(), "insert into t1 values (:id, :a, :b)");
+    EXPECT_TRUE(keptCommand(main)->prepared());
+}
+
+// Texts that take turns in one loop: each call runs its own text with its own parameters.
+TEST_F(BuiltinDatabaseTest, ExecCmdTextsTakingTurnsRunTheirOwnText) {
+    const Outcome outcome =
+        run("declare @i int = 1\n"
+            "while @i <= 4\n"
+            "begin\n"
+            "  if @i = 1 or @i = 3\n"
+            "  begin\n"
+            "    exec_cmd('update t1 set a = a + :step where id = 7', @i)\n"
+            "  end\n"
+            "  else\n"
+            "  begin\n"
+            "    exec_cmd('update t1 set b = :text where id = :id', 'turn' + cast(@i as "
+            "varchar(9)), 8)\n"
+            "  end\n"
+            "  set @i = @i + 1\n"
+            "end",
+            &main);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(rowsOf(main, "select id, a, b from t1 order by id"), "7|5|seven\n8|2|turn4\n");
+}
+
+// Each failure is the one a first call gives, and the template serves the next call: the
+// same text with the values it lacked, and another text.
+TEST_F(BuiltinDatabaseTest, FailedExecCmdLeavesTheTemplateUsable) {
+    struct Case {
+        const char* name;
+        std::vector<Argument> failing;
+        const char* part;  // a part of the error text
+    };
+    const char* update = "update t1 set a = :a where id = :id";
+    const Case cases[] = {
+        {"a parameter without a value", {In(Txt(update)), In(Int(5))}, "参数未找到:id"},
+        {"an unknown table", {In(Txt("update no_such_table set a = 1"))}, "NO_SUCH_TABLE"},
+        {"an error in the text", {In(Txt("updat t1 set a = 1"))}, "updat"},
+        {"an error while it runs", {In(Txt("update t1 set a = 1 / (a - a)"))}, "divide"},
+        {"no text", {In(Null())}, "SQL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfun_rec* from = caller(main);
+        const std::string first = call(from, "exec_cmd", c.failing);
+        EXPECT_NE(first.find(c.part), std::string::npos) << first;
+        EXPECT_EQ(call(from, "exec_cmd", c.failing), first);  // again, on the kept template
+        EXPECT_EQ(call(from, "exec_cmd", {In(Txt(update)), In(Int(40)), In(Int(7))}), "");
+        EXPECT_EQ(call(from, "exec_cmd", {In(Txt("update t1 set b = :b")), In(Txt("x"))}), "");
+        EXPECT_EQ(rowsOf(main, "select id, a, b from t1 order by id"), "7|40|x\n8|2|x\n");
+        main.rollback();
+        main.startTransaction();
+        FreeFunRec(from);
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, FailedExecSqlLeavesTheTemplateUsable) {
+    Tfun_rec* from = caller(main, "declare @a int = 42");
+    RunWithArguments(from->program.get(), nullptr, nullptr, false, nullptr, nullptr);
+    Tvar_rec* a = variable(from, "@a");
+    const char* select = "select a from t1 where id = :id";
+    const std::string first = call(from, "exec_sql", {In(Txt(select))});
+    EXPECT_NE(first.find("参数未找到:id"), std::string::npos) << first;
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt(select))}), first);
+    const std::string missing =
+        call(from, "exec_sql", {In(Txt("select a from no_such_table")), Out(a)});
+    EXPECT_NE(missing.find("NO_SUCH_TABLE"), std::string::npos) << missing;
+    EXPECT_EQ(describe(*a), "integer:42");
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt(select)), In(Int(8)), Out(a)}), "");
+    EXPECT_EQ(describe(*a), "integer:2");
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt(select)), In(Int(7)), Out(a)}), "");
+    EXPECT_EQ(describe(*a), "integer:1");
+}
+
+// Programs on two databases take turns, each with the same texts: every call reaches its
+// caller's database, and each database keeps a template of its own.
+TEST_F(BuiltinDatabaseTest, ProgramsOnTwoDatabasesTakingTurnsUseTheirOwn) {
+    const std::string add = "exec_cmd('update t1 set a = a + :n where id = 7', 1)\n";
+    const std::string read =
+        "declare @a int\nexec exec_sql 'select a from t1 where id = :id', 7, @a out\nprint @a";
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(run(add, &main).error, "");
+        EXPECT_EQ(run(add, &other).error, "");
+    }
+    const Outcome onMain = run(read, &main);
+    const Outcome onOther = run(read, &other);
+    EXPECT_EQ(onMain.error, "");
+    EXPECT_EQ(onMain.printed, "数据1 rows=1\n3\n");
+    EXPECT_EQ(onOther.printed, "数据1 rows=1\n52\n");
+    ASSERT_NE(keptCommand(main), nullptr);
+    ASSERT_NE(keptCommand(other), nullptr);
+    EXPECT_NE(keptCommand(main), keptCommand(other));
+    EXPECT_EQ(keptCommand(main)->connection(), &main);
+    EXPECT_EQ(keptCommand(other)->connection(), &other);
+}
+
+// Firebird drops no table that a prepared statement names: a statement is kept prepared only
+// for a running program that makes no DDL of its own, and never after DDL.
+TEST_F(BuiltinDatabaseTest, ExecCmdStatementsStayPreparedOnlyWhereNoDdlNeedsTheirTables) {
+    struct Case {
+        const char* name;
+        const char* program;  // empty: a direct call, from no running program
+        const char* text;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"in a running program", "exec_cmd('update t1 set a = 1')", "update t1 set a = 1", true},
+        {"in a program that drops a table",
+         "exec_cmd('update t1 set a = 1')\nif 1 = 0 drop table v1", "update t1 set a = 1", false},
+        {"a DDL text", "exec_cmd('alter table t1 add c integer')", "alter table t1 add c integer",
+         false},
+        {"called from no running program", "", "update t1 set a = 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.program) {
+            EXPECT_EQ(run(c.program, &main).error, "");
+        } else {
+            Tfun_rec* from = caller(main);
+            EXPECT_EQ(call(from, "exec_cmd", {In(Txt(c.text))}), "");
+            FreeFunRec(from);
+        }
+        ASSERT_NE(keptCommand(main), nullptr);
+        EXPECT_EQ(keptCommand(main)->sql(), c.text);
+        EXPECT_EQ(keptCommand(main)->prepared(), c.prepared);
+        main.rollback();
+        main.startTransaction();
+    }
+}
+
+TEST_F(BuiltinDatabaseTest, AProgramDropsTheTableItsExecCmdFilled) {
+    main.executeDirect("create table scratch (id integer)");
+    main.commit();
+    main.startTransaction();
+    const Outcome outcome =
+        run("exec_cmd('insert into scratch values (:id)', 1)\ndrop table scratch", &main);
+    EXPECT_EQ(outcome.error, "");
+    main.commit();
+    main.startTransaction();
+    Tvar_rec argument;
+    static_cast<Tdata_rec&>(argument) = Txt("scratch");
+    Tdata_rec result = freshResult();
+    CallBuiltin(*FindBuiltin("object_id"), &argument, &result);
+    EXPECT_EQ(describe(result), "integer:0");
+}
+
+// The templates are no programs of the user's: the registry lists the callers alone, and
+// freeing the registry frees the templates too.
+TEST_F(BuiltinDatabaseTest, TheRegistryDoesNotListTheTemplates) {
+    Tfun_rec* from = caller(main, "declare @a int = 0");
+    RunWithArguments(from->program.get(), nullptr, nullptr, false, nullptr, nullptr);
+    const std::size_t listed = FunRecList.size();
+    EXPECT_EQ(call(from, "exec_cmd", {In(Txt("update t1 set a = 3"))}), "");
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt("select a from t1")), Out(variable(from, "@a"))}), "");
+    EXPECT_EQ(FunRecList.size(), listed);
+    for (const auto& entry : FunRecList) EXPECT_EQ(entry.get(), from);
+    EXPECT_EQ(LiveCounters.fun, static_cast<std::int64_t>(listed) + 2);  // and the two templates
+    EXPECT_EQ(FreeAllFunRecs(), "");
+    EXPECT_EQ(keptCommand(main), nullptr);
+    EXPECT_EQ(KeptExecStatement(NodeKind::Select, &main), nullptr);
+}
+
+TEST_F(BuiltinDatabaseTest, ExecCmdWorksAgainAfterTheInterpreterEndedAndStarted) {
+    EXPECT_EQ(run("exec_cmd('update t1 set a = :a', 5)", &main).error, "");
+    EXPECT_NE(keptCommand(main), nullptr);
+    EXPECT_EQ(EndInterpreter(), "");
+    EXPECT_EQ(keptCommand(main), nullptr);
+    StartInterpreter();
+    EXPECT_EQ(run("exec_cmd('update t1 set a = :a', 6)", &main).error, "");
+    EXPECT_EQ(rowsOf(main, "select a from t1 order by id"), "6\n6\n");
+}
+
+// A database connected again, and one destroyed: the kept template never names a connection
+// that is gone, and calls on the new ones run.
+TEST_F(BuiltinDatabaseTest, ExecCmdAfterItsConnectionWentAway) {
+    auto scratch = std::make_unique<testing_support::TempDatabase>(kOtherSchema);
+    const fb::Connection* gone = &scratch->connection();
+    const char* update = "exec_cmd('update t1 set a = :a where id = 7', 60)";
+    EXPECT_EQ(run(update, &scratch->connection()).error, "");
+    scratch->connection().disconnect();
+    scratch->connection().connect();
+    EXPECT_EQ(run(update, &scratch->connection()).error, "");
+    EXPECT_EQ(rowsOf(scratch->connection(), "select a from t1"), "60\n");
+    scratch.reset();
+
+    auto next = std::make_unique<testing_support::TempDatabase>(kOtherSchema);
+    EXPECT_EQ(run(update, &next->connection()).error, "");
+    EXPECT_EQ(rowsOf(next->connection(), "select a from t1"), "60\n");
+    const fb::Query* kept = KeptExecStatement(NodeKind::Command, gone);
+    EXPECT_TRUE(!kept || kept->connection() == gone) << "a template names a destroyed connection";
+    next.reset();
+    EXPECT_EQ(run(update, &main).error, "");
+    EXPECT_EQ(rowsOf(main, "select a from t1 where id = 7"), "60\n");
+}
+
+// A window that runs another exec_sql while it shows the rows of one, as the event loop can:
+// the inner call gets a template of its own, and the outer call's outputs are its own row.
+class NestingWindow final : public DebugWindow {
+public:
+    std::function<void()> inside;
+    std::string lines;
+
+    void PrintText(const std::string& text) override { lines += text + "\n"; }
+    void PrintInteger(std::int64_t value) override { lines += std::to_string(value) + "\n"; }
+    void MessageText(const std::string& text) override { lines += "msg:" + text + "\n"; }
+    void ResultPage(const std::string& caption, const dataset::DataSet& rows) override {
+        lines += caption + " rows=" + std::to_string(rows.recordCount()) + "\n";
+        if (auto call = std::exchange(inside, nullptr)) call();
+    }
+    void ProcessEvents() override {}
+};
+
+TEST_F(BuiltinDatabaseTest, AnExecSqlInsideAnotherUsesATemplateOfItsOwn) {
+    NestingWindow window;
+    OutputControl = &window;
+    Tfun_rec* from = caller(main);
+    Tvar_rec* a = variable(from, "@a");
+    Tvar_rec* b = variable(from, "@b");
+    std::string innerError = "not called";
+    window.inside = [&] {
+        innerError = call(from, "exec_sql",
+                          {In(Txt("select b from t1 where id = :id")), In(Int(8)), Out(b)});
+    };
+    EXPECT_EQ(
+        call(from, "exec_sql", {In(Txt("select a, b from t1 where id = :id")), In(Int(7)), Out(a)}),
+        "");
+    EXPECT_EQ(innerError, "");
+    EXPECT_EQ(describe(*a), "integer:1");
+    EXPECT_EQ(describe(*b), "varchar:eight");
+    EXPECT_EQ(window.lines, "数据1 rows=1\n数据2 rows=1\n");
+    // The kept one serves the next call.
+    EXPECT_EQ(call(from, "exec_sql", {In(Txt("select b from t1 where id = 7")), Out(b)}), "");
+    EXPECT_EQ(describe(*b), "varchar:seven");
+    OutputControl = nullptr;
 }
 
 // ---- sp_executesql ----
