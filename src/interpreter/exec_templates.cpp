@@ -244,6 +244,10 @@ void FreeExecTemplates() {
     keptTemplates().clear();
 }
 
+void ReleaseExecStatements() noexcept {
+    for (const auto& kept : keptTemplates()) kept->query()->unprepare();
+}
+
 const fb::Query* KeptExecStatement(std::uint8_t kind, const fb::Connection* connection) {
     for (const auto& kept : keptTemplates())
         if (kept->kind == kind && kept->connection == connection) return kept->query();

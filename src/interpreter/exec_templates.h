@@ -45,5 +45,8 @@ private:
 
 // Frees the kept templates (the registry's end); one in use goes when its call returns.
 void FreeExecTemplates();
+// Lets go of the kept templates' prepared statements, once no program runs any more: a
+// statement held prepared keeps Firebird from dropping or altering the tables it names.
+void ReleaseExecStatements() noexcept;
 // The statement of the kept template of the kind on the connection, or null.
 const fb::Query* KeptExecStatement(std::uint8_t kind, const fb::Connection* connection);

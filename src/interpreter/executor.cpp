@@ -19,6 +19,7 @@
 #include "interpreter/decimal.h"
 #include "interpreter/error.h"
 #include "interpreter/exec_statement.h"
+#include "interpreter/exec_templates.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/operators.h"
 #include "interpreter/output.h"
@@ -56,12 +57,19 @@ struct TemporaryValue : Tdata_rec {
 
 // Counts the walks of a program on the stack: a program with a walk in progress is neither
 // recompiled nor freed.
+// The walks of all programs in progress: once the last has ended, no program runs.
+int WalksInProgress = 0;
+
 class WalkInProgress {
 public:
     explicit WalkInProgress(Tuser_fun* program) : m_program(program) {
         ++m_program->walks_in_progress;
+        ++WalksInProgress;
     }
-    ~WalkInProgress() { --m_program->walks_in_progress; }
+    ~WalkInProgress() {
+        --m_program->walks_in_progress;
+        if (--WalksInProgress == 0) ReleaseExecStatements();
+    }
     WalkInProgress(const WalkInProgress&) = delete;
     WalkInProgress& operator=(const WalkInProgress&) = delete;
 

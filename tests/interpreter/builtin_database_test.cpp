@@ -545,7 +545,6 @@ TEST_F(BuiltinDatabaseTest, ExecCmdInALoopBindsEachCallsValues) {
               "10|20|row10\n11|22|row11\n12|24|row12\n");
     ASSERT_NE(keptCommand(main), nullptr);
     EXPECT_EQ(keptCommand(main)->sql(), "insert into t1 values (:id, :a, :b)");
-    EXPECT_TRUE(keptCommand(main)->prepared());
 }
 
 // Texts that take turns in one loop: each call runs its own text with its own parameters.
@@ -642,38 +641,77 @@ TEST_F(BuiltinDatabaseTest, ProgramsOnTwoDatabasesTakingTurnsUseTheirOwn) {
     EXPECT_EQ(keptCommand(other)->connection(), &other);
 }
 
+// Notes at every print whether the kept command statement is prepared then.
+class PreparedProbe final : public DebugWindow {
+public:
+    explicit PreparedProbe(const fb::Connection& connection) : m_connection(connection) {}
+    std::string states;
+
+    void PrintText(const std::string&) override {
+        const fb::Query* kept = keptCommand(m_connection);
+        states += !kept ? "none " : kept->prepared() ? "prepared " : "released ";
+    }
+    void PrintInteger(std::int64_t) override {}
+    void MessageText(const std::string&) override {}
+    void ResultPage(const std::string&, const dataset::DataSet&) override {}
+    void ProcessEvents() override {}
+
+private:
+    const fb::Connection& m_connection;
+};
+
 // Firebird drops no table that a prepared statement names: a statement is kept prepared only
-// for a running program that makes no DDL of its own, and never after DDL.
+// while a program that makes no DDL of its own runs, never after DDL, and never once no
+// program runs any more.
 TEST_F(BuiltinDatabaseTest, ExecCmdStatementsStayPreparedOnlyWhereNoDdlNeedsTheirTables) {
     struct Case {
         const char* name;
         const char* program;  // empty: a direct call, from no running program
         const char* text;
-        bool prepared;
+        const char* whileRunning;  // at the print after the call
     };
     const Case cases[] = {
-        {"in a running program", "exec_cmd('update t1 set a = 1')", "update t1 set a = 1", true},
+        {"in a running program", "exec_cmd('update t1 set a = 1')\nprint 'x'",
+         "update t1 set a = 1", "prepared "},
         {"in a program that drops a table",
-         "exec_cmd('update t1 set a = 1')\nif 1 = 0 drop table v1", "update t1 set a = 1", false},
-        {"a DDL text", "exec_cmd('alter table t1 add c integer')", "alter table t1 add c integer",
-         false},
-        {"called from no running program", "", "update t1 set a = 1", false},
+         "exec_cmd('update t1 set a = 1')\nprint 'x'\nif 1 = 0 drop table v1",
+         "update t1 set a = 1", "released "},
+        {"a DDL text", "exec_cmd('alter table t1 add c integer')\nprint 'x'",
+         "alter table t1 add c integer", "released "},
+        {"called from no running program", "", "update t1 set a = 1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        PreparedProbe probe(main);
+        Tfun_rec* from = caller(main, *c.program ? c.program : "declare @a int = 0");
         if (*c.program) {
-            EXPECT_EQ(run(c.program, &main).error, "");
+            EXPECT_NO_THROW(
+                RunWithArguments(from->program.get(), &probe, nullptr, false, nullptr, nullptr));
         } else {
-            Tfun_rec* from = caller(main);
             EXPECT_EQ(call(from, "exec_cmd", {In(Txt(c.text))}), "");
-            FreeFunRec(from);
         }
+        FreeFunRec(from);
+        EXPECT_EQ(probe.states, c.whileRunning);
         ASSERT_NE(keptCommand(main), nullptr);
         EXPECT_EQ(keptCommand(main)->sql(), c.text);
-        EXPECT_EQ(keptCommand(main)->prepared(), c.prepared);
+        EXPECT_FALSE(keptCommand(main)->prepared());
         main.rollback();
         main.startTransaction();
     }
+}
+
+// Once the program has ended, its dynamic statement holds no table: another program may drop
+// the table straight away.
+TEST_F(BuiltinDatabaseTest, ATableFilledByExecCmdCanBeDroppedAfterTheRun) {
+    main.executeDirect("create table scratch (id integer)");
+    main.commit();
+    main.startTransaction();
+    EXPECT_EQ(run("exec_cmd('insert into scratch values (:id)', 1)", &main).error, "");
+    EXPECT_EQ(run("drop table scratch", &main).error, "");
+    main.commit();
+    main.startTransaction();
+    EXPECT_EQ(rowsOf(main, "select count(*) from rdb$relations where rdb$relation_name = 'SCRATCH'"),
+              "0\n");
 }
 
 TEST_F(BuiltinDatabaseTest, AProgramDropsTheTableItsExecCmdFilled) {

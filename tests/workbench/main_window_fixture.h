@@ -46,7 +46,9 @@ protected:
 
     void TearDown() override {
         window.reset();
-        if (m_interpreterStarted) EXPECT_EQ(EndInterpreter(), "");
+        if (m_interpreterStarted) {
+            EXPECT_EQ(EndInterpreter(), "");
+        }
         FreeDatabaseRecs();
         FreeDataModule();
         ConnectionList.clear();
