@@ -174,6 +174,8 @@ RowRecord* DataSet::currentRow() const {
 
 int DataSet::indexOf(const RowRecord* row) const {
     const auto& rows = view();
+    // A row is shown once at most; an appended row, the usual one asked for, is the last.
+    if (!rows.empty() && rows.back() == row) return static_cast<int>(rows.size()) - 1;
     auto it = std::find(rows.begin(), rows.end(), row);
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }

@@ -200,6 +200,7 @@ private:
                    UpdateStatus statusBefore, int position);
     void undoChange(const Change& change);
     bool passesFilter(const RowRecord& row) const;
+    std::vector<const RowRecord*> changedRows() const;
     ApplyTarget applyTarget(const fb::Connection& connection) const;
     StatementCache& applyStatements(const fb::Connection& connection, const ApplyTarget& target);
 
