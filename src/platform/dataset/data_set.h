@@ -224,7 +224,8 @@ private:
     bool m_readOnly = false;
     std::string m_updateTable;
     UpdateMode m_updateMode = UpdateMode::WhereAll;
-    // The last apply's prepared statements; dropped when the rows are closed or read again.
+    // The last apply's prepared statements, for the next apply to the same connection with the
+    // same target (applyStatements says when they go).
     std::unique_ptr<StatementCache> m_applyStatements;
     // Bumped by every load and close: a bookmark of rows freed wholesale is refused without
     // a search. Row ids alone already never match a freed row.

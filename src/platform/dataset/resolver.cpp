@@ -146,7 +146,10 @@ ApplyTarget DataSet::applyTarget(const fb::Connection& connection) const {
 }
 
 // The statements of the last apply serve this one when it goes to the same connection with the
-// same target; closing or reopening the dataset and a failed apply drop them.
+// same target; another connection or target, closing or reading the rows again, and a failed
+// apply drop them. The connection itself keeps them off dead handles: a disconnect releases
+// their statements (they prepare again on their next use) and a destroyed connection leaves
+// them naming none, which serves() sees.
 StatementCache& DataSet::applyStatements(const fb::Connection& connection,
                                          const ApplyTarget& target) {
     if (!m_applyStatements || !m_applyStatements->serves(connection, target))

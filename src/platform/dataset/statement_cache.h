@@ -27,9 +27,7 @@ struct ApplyTarget {
     bool operator==(const ApplyTarget&) const = default;
 };
 
-// Statements by their text, all on one connection. The connection keeps them sound: it
-// releases their statements before it detaches (they prepare again on their next use, on the
-// new attachment), and a query whose connection is destroyed forgets it.
+// Statements by their text, all on one connection.
 class StatementCache {
 public:
     explicit StatementCache(ApplyTarget target) : m_target(std::move(target)) {}
