@@ -568,6 +568,23 @@ TEST_F(CopyBetweenDatabasesTest, CopiesEveryRowAndReportsTheCount) {
               "1|one|1.50\n2|two|2.50\n3|three|3.50\n");
 }
 
+// Each run of the statement applies its rows one at a time through statements the target's
+// rows keep prepared between applies; a second run reopens them.
+TEST_F(CopyBetweenDatabasesTest, EveryRunOfTheStatementCopiesEveryRow) {
+    const Outcome outcome = runText(
+        "declare @i int = 0\n"
+        "while @i < 20\n"
+        "begin\n"
+        "  insert into db2.dbo.target (id, name, note)\n"
+        "    select id + cast(@i as integer), name, qty from t\n"
+        "  set @i = @i + 10\n"
+        "end");
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.printed, "msg:影响行数:3\nmsg:影响行数:3\n");
+    EXPECT_EQ(rowsOf(targetConn, "select id, name, note from target order by id"),
+              "1|one|1.50\n2|two|2.50\n3|three|3.50\n11|one|1.50\n12|two|2.50\n13|three|3.50\n");
+}
+
 TEST_F(CopyBetweenDatabasesTest, FailurePartWayKeepsTheRowsBeforeIt) {
     targetConn.executeDirect("insert into target (id, name) values (3, 'taken')");
     const Outcome outcome = runText(

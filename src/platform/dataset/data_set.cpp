@@ -6,6 +6,7 @@
 #include "platform/dataset/error.h"
 #include "platform/dataset/provider.h"
 #include "platform/dataset/row_record.h"
+#include "platform/dataset/statement_cache.h"
 
 namespace dataset {
 
@@ -58,6 +59,7 @@ void DataSet::load(fb::ResultSet rows) {
     m_order.clear();
     m_log.clear();
     m_pendingInsert = nullptr;
+    m_applyStatements.reset();
     ++m_generation;
     m_rows.reserve(rows.rows.size());
     m_order.reserve(rows.rows.size());
@@ -81,6 +83,7 @@ std::unique_ptr<RowRecord> DataSet::newRow() {
 
 void DataSet::close() {
     ++m_generation;
+    m_applyStatements.reset();
     m_rows.clear();
     m_order.clear();
     m_log.clear();
@@ -171,6 +174,8 @@ RowRecord* DataSet::currentRow() const {
 
 int DataSet::indexOf(const RowRecord* row) const {
     const auto& rows = view();
+    // A row is shown once at most; an appended row, the usual one asked for, is the last.
+    if (!rows.empty() && rows.back() == row) return static_cast<int>(rows.size()) - 1;
     auto it = std::find(rows.begin(), rows.end(), row);
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }

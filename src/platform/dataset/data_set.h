@@ -21,6 +21,8 @@ namespace dataset {
 
 class Provider;
 struct RowRecord;
+struct ApplyTarget;
+class StatementCache;
 
 enum class UpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum class State : std::uint8_t { Inactive, Browse, Edit, Insert };
@@ -198,6 +200,9 @@ private:
                    UpdateStatus statusBefore, int position);
     void undoChange(const Change& change);
     bool passesFilter(const RowRecord& row) const;
+    std::vector<const RowRecord*> changedRows() const;
+    ApplyTarget applyTarget(const fb::Connection& connection) const;
+    StatementCache& applyStatements(const fb::Connection& connection, const ApplyTarget& target);
 
     std::vector<fb::FieldDef> m_fields;
     std::vector<FieldFlags> m_flags;
@@ -219,6 +224,9 @@ private:
     bool m_readOnly = false;
     std::string m_updateTable;
     UpdateMode m_updateMode = UpdateMode::WhereAll;
+    // The last apply's prepared statements, for the next apply to the same connection with the
+    // same target (applyStatements says when they go).
+    std::unique_ptr<StatementCache> m_applyStatements;
     // Bumped by every load and close: a bookmark of rows freed wholesale is refused without
     // a search. Row ids alone already never match a freed row.
     std::uint64_t m_generation = 1;

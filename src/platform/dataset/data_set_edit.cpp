@@ -197,16 +197,26 @@ void DataSet::cancelUpdates() {
     notify(Event::DataChanged);
 }
 
+// Only rows the log names carry change state (and a new row not yet posted, which the merge
+// posts first): the merge costs the changes, not the rows the dataset holds.
 void DataSet::mergeChangeLog() {
     checkBrowseMode();
-    std::erase_if(m_rows, [](const auto& row) { return row->status == UpdateStatus::usDeleted; });
-    for (auto& row : m_rows) {
+    bool anyDeleted = false;
+    for (const Change& change : m_log) {
+        RowRecord* row = change.row;
+        if (row->status == UpdateStatus::usDeleted) {
+            anyDeleted = true;
+            continue;
+        }
         row->baseline.reset();
         row->status = UpdateStatus::usUnmodified;
         row->inserted = false;
         row->touched.clear();
         row->firstChange = 0;
     }
+    if (anyDeleted)
+        std::erase_if(m_rows,
+                      [](const auto& row) { return row->status == UpdateStatus::usDeleted; });
     m_log.clear();
 }
 
@@ -215,17 +225,25 @@ UpdateStatus DataSet::updateStatus() const {
     return row ? row->status : UpdateStatus::usUnmodified;
 }
 
-int DataSet::changeCount() const {
-    return static_cast<int>(
-        std::count_if(m_rows.begin(), m_rows.end(), [](const auto& row) { return row->pending(); }));
+int DataSet::changeCount() const { return static_cast<int>(changedRows().size()); }
+
+// The rows with changes to apply, in the order they were first changed: those the log names,
+// and a new row not yet posted (its sequence is still 0, so it comes first).
+std::vector<const RowRecord*> DataSet::changedRows() const {
+    std::vector<const RowRecord*> changed;
+    changed.reserve(m_log.size() + 1);
+    for (const Change& change : m_log) changed.push_back(change.row);
+    if (m_pendingInsert) changed.push_back(m_pendingInsert);
+    // A row's sequence is its own: equal sequences are the same row, logged more than once.
+    std::sort(changed.begin(), changed.end(),
+              [](const RowRecord* a, const RowRecord* b) { return a->firstChange < b->firstChange; });
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    std::erase_if(changed, [](const RowRecord* row) { return !row->pending(); });
+    return changed;
 }
 
 std::vector<DeltaRow> DataSet::delta() const {
-    std::vector<const RowRecord*> changed;
-    for (const auto& row : m_rows)
-        if (row->pending()) changed.push_back(row.get());
-    std::sort(changed.begin(), changed.end(),
-              [](const RowRecord* a, const RowRecord* b) { return a->firstChange < b->firstChange; });
+    const std::vector<const RowRecord*> changed = changedRows();
     std::vector<DeltaRow> out;
     out.reserve(changed.size());
     for (const RowRecord* row : changed) {

@@ -1,9 +1,8 @@
 // Dataset: writing the change log to the database with bound INSERT, UPDATE and DELETE.
-#include <map>
-
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/error.h"
 #include "platform/dataset/row_record.h"
+#include "platform/dataset/statement_cache.h"
 #include "platform/fb/connection.h"
 #include "platform/fb/identifier.h"
 #include "platform/fb/query.h"
@@ -18,34 +17,14 @@ std::string manyRowsText(std::uint64_t rows) {
     return "表中有 " + std::to_string(rows) + " 行相同的记录,无法只修改其中一行;所有更改均未保存";
 }
 
-struct Column {
-    int field;
-    std::string sqlName;
-    FieldFlags flags;
-};
-
-// Statements of one apply, prepared once per distinct text.
-class StatementCache {
-public:
-    explicit StatementCache(fb::Connection& connection) : m_connection(connection) {}
-    fb::Query& get(const std::string& sql) {
-        auto& query = m_queries[sql];
-        if (!query) query = std::make_unique<fb::Query>(&m_connection, sql);
-        return *query;
-    }
-
-private:
-    fb::Connection& m_connection;
-    std::map<std::string, std::unique_ptr<fb::Query>> m_queries;
-};
+using Column = ApplyTarget::Column;
 
 class Resolver {
 public:
-    Resolver(fb::Connection& connection, std::string table, std::vector<Column> columns,
-             UpdateMode mode)
-        : m_dialect(connection.dialect()), m_cache(connection), m_columns(std::move(columns)),
-          m_mode(mode) {
-        m_table = fb::quoteIdentifier(table, m_dialect);
+    Resolver(fb::Connection& connection, const ApplyTarget& target, StatementCache& cache)
+        : m_connection(connection), m_cache(cache), m_dialect(target.dialect),
+          m_columns(target.columns), m_mode(target.mode) {
+        m_table = fb::quoteIdentifier(target.table, m_dialect);
     }
 
     void apply(const DeltaRow& row) {
@@ -127,21 +106,56 @@ private:
     // it since it was read, more means the WHERE columns do not identify it (a table without
     // a key holding equal rows); the caller's rollback then undoes the statement.
     void run(const Statement& s) {
-        fb::Query& query = m_cache.get(s.sql);
+        fb::Query& query = m_cache.get(m_connection, s.sql);
         for (std::size_t i = 0; i < s.values.size(); ++i) query.params()[static_cast<int>(i)].setValue(s.values[i]);
         const std::uint64_t touched = query.execute();
         if (touched == 0) throw Error(kRowNotFound);
         if (touched > 1) throw Error(manyRowsText(touched));
     }
 
+    fb::Connection& m_connection;
+    StatementCache& m_cache;
     int m_dialect;
-    StatementCache m_cache;
     std::string m_table;
-    std::vector<Column> m_columns;
+    const std::vector<Column>& m_columns;
     UpdateMode m_mode;
 };
 
 }  // namespace
+
+// Columns of the update table take part; expressions and joined tables' columns do not.
+// Data made in memory has no table of origin: then every column takes part by its name.
+ApplyTarget DataSet::applyTarget(const fb::Connection& connection) const {
+    ApplyTarget target;
+    target.table = m_updateTable;
+    bool anyOrigin = false;
+    for (const fb::FieldDef& f : m_fields) {
+        anyOrigin = anyOrigin || !f.relation.empty();
+        if (target.table.empty()) target.table = f.relation;
+    }
+    if (target.table.empty()) throw Error("Unable to resolve updates: no table to update");
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const fb::FieldDef& f = m_fields[i];
+        if (anyOrigin && !fb::sameNameNoCase(f.relation, target.table)) continue;
+        target.columns.push_back(
+            {static_cast<int>(i), f.field.empty() ? f.name : f.field, m_flags[i]});
+    }
+    target.mode = m_updateMode;
+    target.dialect = connection.dialect();
+    return target;
+}
+
+// The statements of the last apply serve this one when it goes to the same connection with the
+// same target; another connection or target, closing or reading the rows again, and a failed
+// apply drop them. The connection itself keeps them off dead handles: a disconnect releases
+// their statements (they prepare again on their next use) and a destroyed connection leaves
+// them naming none, which serves() sees.
+StatementCache& DataSet::applyStatements(const fb::Connection& connection,
+                                         const ApplyTarget& target) {
+    if (!m_applyStatements || !m_applyStatements->serves(connection, target))
+        m_applyStatements = std::make_unique<StatementCache>(target);
+    return *m_applyStatements;
+}
 
 void DataSet::applyUpdates(fb::Connection& connection) {
     requireActive();
@@ -149,23 +163,8 @@ void DataSet::applyUpdates(fb::Connection& connection) {
     std::vector<DeltaRow> rows = delta();
     if (rows.empty()) return;
 
-    // Columns of the update table take part; expressions and joined tables' columns do not.
-    // Data made in memory has no table of origin: then every column takes part by its name.
-    std::string table = m_updateTable;
-    bool anyOrigin = false;
-    for (const fb::FieldDef& f : m_fields) {
-        anyOrigin = anyOrigin || !f.relation.empty();
-        if (table.empty()) table = f.relation;
-    }
-    if (table.empty()) throw Error("Unable to resolve updates: no table to update");
-    std::vector<Column> columns;
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        const fb::FieldDef& f = m_fields[i];
-        if (anyOrigin && !fb::sameNameNoCase(f.relation, table)) continue;
-        columns.push_back({static_cast<int>(i), f.field.empty() ? f.name : f.field, m_flags[i]});
-    }
-
-    Resolver resolver(connection, table, std::move(columns), m_updateMode);
+    const ApplyTarget target = applyTarget(connection);
+    Resolver resolver(connection, target, applyStatements(connection, target));
     bool ownTransaction = !connection.inTransaction();
     if (ownTransaction) connection.startTransaction();
     try {
@@ -178,6 +177,8 @@ void DataSet::applyUpdates(fb::Connection& connection) {
             } catch (...) {
             }
         }
+        // As an apply always did: the next one prepares afresh, whatever state this one left.
+        m_applyStatements.reset();
         throw;
     }
     mergeChangeLog();

@@ -1,6 +1,7 @@
 // The in-memory dataset: cursor, filter, locate, notifications, editing and its change log.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -393,6 +394,102 @@ TEST_F(DataSetTest, ChangeLogKeepsStatusOldAndNewValues) {
     EXPECT_EQ(delta[2].status, UpdateStatus::usInserted);
     EXPECT_TRUE(delta[2].oldValues.empty());
     EXPECT_EQ(delta[2].newValues[1], Value::text("four"));
+}
+
+// The change log as delta() gives it: "M2:NAME=x" is row 2 modified with a new NAME, "D3" row 3
+// deleted, "I:ID=9" an inserted row; in the order the rows were first changed.
+std::string deltaText(const DataSet& ds) {
+    static const char* const kinds = "UMID";
+    std::string out;
+    for (const dataset::DeltaRow& row : ds.delta()) {
+        out += kinds[static_cast<int>(row.status)];
+        if (!row.oldValues.empty()) out += row.oldValues[0].toText();
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            if (row.newValues[f])
+                out += ":" + ds.fieldDef(f).name + "=" +
+                       (row.newValues[f]->isNull() ? "null" : row.newValues[f]->toText());
+        out += " ";
+    }
+    return out;
+}
+
+void editName(DataSet& ds, int recNo, const char* name) {
+    ds.setRecNo(recNo);
+    ds.edit();
+    ds.setValue("NAME", Value::text(name));
+    ds.post();
+}
+
+void appendId(DataSet& ds, int id, bool post = true) {
+    ds.append();
+    ds.setValue("ID", Value::integer(id));
+    if (post) ds.post();
+}
+
+TEST_F(DataSetTest, DeltaListsEachChangedRowOnceInTheOrderOfItsFirstChange) {
+    const struct {
+        const char* label;
+        std::function<void(DataSet&)> changes;
+        const char* delta;
+        int changeCount;
+    } cases[] = {
+        {"later_rows_first",
+         [](DataSet& d) {
+             editName(d, 3, "c");
+             editName(d, 1, "a");
+             editName(d, 3, "cc");
+         },
+         "M3:NAME=cc M1:NAME=a ", 2},
+        {"modified_then_deleted_keeps_the_baseline",
+         [](DataSet& d) {
+             editName(d, 2, "b");
+             d.setRecNo(2);
+             d.remove();
+         },
+         "D2 ", 1},
+        // The new value waits in the edit buffer until the row is posted.
+        {"new_row_not_yet_posted_comes_first",
+         [](DataSet& d) {
+             editName(d, 2, "b");
+             appendId(d, 9, false);
+         },
+         "I:ID=null M2:NAME=b ", 2},
+        {"undone_changes_leave_the_rest",
+         [](DataSet& d) {
+             editName(d, 1, "a");
+             editName(d, 2, "b");
+             appendId(d, 9);
+             d.undoLastChange();
+             d.undoLastChange();
+         },
+         "M1:NAME=a ", 1},
+        {"merged_insert_is_a_row_like_the_others",
+         [](DataSet& d) {
+             appendId(d, 9);
+             editName(d, 1, "a");
+             d.setRecNo(2);
+             d.remove();
+             d.mergeChangeLog();
+             editName(d, 3, "nine");
+             editName(d, 1, "aa");
+         },
+         "M9:NAME=nine M1:NAME=aa ", 2},
+        {"merged_rows_are_the_new_baseline",
+         [](DataSet& d) {
+             editName(d, 1, "a");
+             d.mergeChangeLog();
+             editName(d, 1, "Alpha");
+         },
+         "M1:NAME=Alpha ", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DataSet d;
+        d.open(threeRows());
+        c.changes(d);
+        EXPECT_EQ(deltaText(d), c.delta);
+        EXPECT_EQ(d.changeCount(), c.changeCount);
+    }
 }
 
 TEST_F(DataSetTest, InsertThenDeleteLeavesNothing) {
