@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A program's row copy between two embedded databases (bench/cross_copy_bench.cpp): ROWS
 # (20,000) rows of (int, varchar(40), numeric(15,2), date) from a local table into the other
-# database's table, applied a row at a time. Forced writes off on both, as the test databases
-# have them: the run measures statements, not syncs. Prints the best of 3 runs and its time
+# database's table, applied a row at a time. Forced writes off on both, as in the other SQL
+# benchmarks: the run measures statements, not syncs. Prints the best of 3 runs and its time
 # per row.   BUILD=build-x ROWS=20000 bench/cross_copy_bench.sh
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh" cross_copy_bench
