@@ -8,10 +8,12 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export ISC_USER=SYSDBA ISC_PASSWORD=${ISC_PASSWORD:-masterkey}
 
-# The best wall time of RUNS runs of the command, in seconds; its output is dropped.
+# The best wall time of RUNS runs of the command, in seconds; its output is dropped. A function
+# named in BEFORE_RUN, when set, runs untimed before each run.
 best_seconds() {
     local best="" start end took
     for _ in $(seq "$RUNS"); do
+        if [ -n "${BEFORE_RUN:-}" ]; then "$BEFORE_RUN"; fi
         start=$(date +%s.%N)
         "$@" >/dev/null
         end=$(date +%s.%N)
@@ -22,3 +24,7 @@ best_seconds() {
     done
     echo "$best"
 }
+
+# best_seconds with each run on a fresh copy of the database TEMPLATE at DB.
+copy_template() { cp "$TEMPLATE" "$DB"; }
+best_fresh_seconds() { BEFORE_RUN=copy_template best_seconds "$@"; }

@@ -18,31 +18,15 @@ isql-fb -q "$TEMPLATE" >/dev/null <<SQL
 create table bench_insert (id integer not null primary key, name varchar(40));
 commit;
 SQL
-# Forced writes off, as the test databases have them: the loops measure statements, not syncs.
+# Forced writes off: the loops measure statements, not syncs.
 gfix -write async "$TEMPLATE"
-
-# The best wall time of RUNS runs of the program, each on a fresh copy of the template.
-best_program_seconds() {
-    local best="" start end took
-    for _ in $(seq "$RUNS"); do
-        cp "$TEMPLATE" "$DB"
-        start=$(date +%s.%N)
-        "$BUILD/bench/run_program" "$DB" "$1" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-        if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then
-            best=$took
-        fi
-    done
-    echo "$best"
-}
 
 loop_seconds() {  # name, the statement inside the loop
     printf 'declare @i int = 0\nwhile @i < %s\nbegin\n  %s\n  set @i = @i + 1\nend\n' \
         "$ROWS" "$2" > "$WORK/$1.prog"
     cp "$TEMPLATE" "$DB"
     "$BUILD/bench/run_program" "$DB" "$WORK/$1.prog" >/dev/null  # fails loudly on an error
-    best_program_seconds "$WORK/$1.prog"
+    best_fresh_seconds "$BUILD/bench/run_program" "$DB" "$WORK/$1.prog"
 }
 
 empty=$(loop_seconds X0 "")

@@ -27,24 +27,8 @@ end^
 set term ;^
 commit;
 SQL
-# Forced writes off, as the test databases have them: the loops measure statements, not syncs.
+# Forced writes off: the loops measure statements, not syncs.
 gfix -write async "$TEMPLATE"
-
-# The best wall time of RUNS runs of the command, each on a fresh copy of the template.
-best_fresh_seconds() {
-    local best="" start end took
-    for _ in $(seq "$RUNS"); do
-        cp "$TEMPLATE" "$DB"
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-        if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then
-            best=$took
-        fi
-    done
-    echo "$best"
-}
 
 bench() {  # name, reference mode, the statement inside the loop, declarations
     local name=$1 mode=$2 ours theirs
