@@ -139,6 +139,23 @@ void produceInto(Tuser_fun* program, Tnode_rec* node, Toperand& operand, Tdata_r
     }
 }
 
+// The value a computed operand that is a lone variable or literal gives, as a call's single
+// argument is: that value itself, where evaluating it would copy it into a temporary, the
+// whole text of a long one included. Null for any other operand, and for a list, which
+// evaluating copies element by element. Only for the last operand an operator produces: one
+// produced before others would see what their evaluation does to its variable.
+Tdata_rec* leafValue(Toperand& operand) {
+    Tvalue_rec* leaf = operand.sub_select ? nullptr : operand.subtree;
+    if (!leaf || (leaf->operator_code != OperatorCode::Variable &&
+                  leaf->operator_code != OperatorCode::Literal))
+        return nullptr;
+    Toperand& only = leaf->operands[0];
+    if (!isDirect(only) || !isDirect(leaf->operands[1]) || (!only.variable && !only.literal))
+        return nullptr;
+    Tdata_rec* value = directOperand(only);
+    return value->type_code == TypeCode::Array ? nullptr : value;
+}
+
 // Produces one operand: its own value for a variable or literal, else a temporary (made only
 // then: the loops of a program evaluate millions of operands).
 Tdata_rec* produceOperand(Tuser_fun* program, Tnode_rec* node, Toperand& operand,
@@ -492,9 +509,15 @@ void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* va
     Toperand* operands = value->operands;
     // A variable or literal on the left and a computed right, as in set @i = @i + 1.
     if (isDirect(operands[0]) && value->operator_code != OperatorCode::Between) {
+        Tdata_rec* left = directOperand(operands[0]);
+        // An assignment of a variable to itself takes the general way's copy.
+        if (Tdata_rec* leaf = leafValue(operands[1]); leaf && leaf != left) {
+            applyOperator(program, node, value, left, leaf, nullptr, result);
+            return;
+        }
         TemporaryValue right;
         produceInto(program, node, operands[1], &right);
-        applyOperator(program, node, value, directOperand(operands[0]), &right, nullptr, result);
+        applyOperator(program, node, value, left, &right, nullptr, result);
         return;
     }
     std::optional<TemporaryValue> first;

@@ -326,6 +326,40 @@ TEST_F(FastForms, ExactSumGivesTheGeneralPathsResult) {
     }
 }
 
+// A call's lone variable or literal argument is read where it stands; "f((x))" evaluates it
+// into a temporary first. Both forms must print and raise the same.
+TEST_F(FastForms, LoneArgumentsGiveTheGeneralPathsResult) {
+    struct Case {
+        const char* label;
+        const char* direct;
+        const char* general;
+        const char* printed;  // null for an error
+    };
+    const Case cases[] = {
+        {"text variable", "len(@s)", "len((@s))", "5\n"},
+        {"text literal", "upper('abc')", "upper(('abc'))", "ABC\n"},
+        {"null variable", "upper(@none)", "upper((@none))", ""},
+        {"integer variable", "abs(@i)", "abs((@i))", "7\n"},
+        {"numeric variable", "ltrim(@m)", "ltrim((@m))", "2.25\n"},
+        {"a sum's right operand", "@i + (@j)", "@i + ((@j))", "993\n"},
+        {"a comparison's right operand", "@i < (@j)", "@i < ((@j))", "true\n"},
+        {"a text that is no number", "char(@s)", "char((@s))", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string head =
+            "declare @s varchar(10) = 'hello', @none varchar(5), @i int = -7, @j int = 1000, "
+            "@m numeric(10,2) = 2.25, @v varchar(40)\n";
+        const std::string tail = "\nprint @v";
+        const run_harness::Outcome direct = run(head + "set @v = " + c.direct + tail);
+        const run_harness::Outcome general = run(head + "set @v = " + c.general + tail);
+        EXPECT_EQ(direct.printed, general.printed);
+        EXPECT_EQ(direct.error, general.error);
+        if (c.printed) EXPECT_EQ(direct.printed, c.printed);
+        else EXPECT_NE(direct.error, "");
+    }
+}
+
 // A loop condition comparing two numbers is tested without its value record; "while (c)"
 // goes through the general evaluation. Both forms must run the same turns and fail alike.
 TEST_F(FastForms, LoopConditionsTestAsTheGeneralEvaluation) {

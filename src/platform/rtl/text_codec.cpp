@@ -4,6 +4,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace rtl {
@@ -142,8 +144,21 @@ std::u32string utf8ToU32(std::string_view text) {
 }
 
 std::size_t utf8Length(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos += stepAt(text, pos)) ++count;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // Runs of ASCII, most of most texts, eight bytes at a time: each byte is a character.
+        std::uint64_t eight = 0;
+        while (pos + sizeof eight <= text.size() &&
+               (std::memcpy(&eight, text.data() + pos, sizeof eight), (eight & kHighBits) == 0)) {
+            pos += sizeof eight;
+            count += sizeof eight;
+        }
+        if (pos == text.size()) break;
+        pos += stepAt(text, pos);
+        ++count;
+    }
     return count;
 }
 

@@ -132,6 +132,21 @@ TEST(TextCodec, InvalidUtf8DecodesToReplacementPerByte) {
     }
 }
 
+// Lengths are counted eight ASCII bytes at a time: characters of every kind at every place
+// around those steps count as the conversion counts them.
+TEST(TextCodec, Utf8LengthCountsAsTheConversionAtEveryPlace) {
+    for (const char* piece : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x80", "\xE4\xB8"}) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string text = std::string(before, 'a') + piece + std::string(after, 'z');
+                SCOPED_TRACE(testing::Message() << before << " + piece + " << after);
+                EXPECT_EQ(rtl::utf8Length(text), rtl::utf8ToU32(text).size());
+            }
+        }
+    }
+    EXPECT_EQ(rtl::utf8Length(std::string(100000, 'x')), 100000u);
+}
+
 TEST(TextCodec, U32ToUtf8ReplacesImpossibleCodePoints) {
     const std::u32string text{U'a', static_cast<char32_t>(0xD800), static_cast<char32_t>(0x110000),
                               U'z'};
