@@ -16,7 +16,9 @@ struct Tcmd_rec;  // command object
 struct Tprc_rec;  // call object
 
 // One token. Tokens of a parenthesised group hang on the token before the "(".
+// The one-byte fields stand first, where they fill the bases' padding.
 struct Tstatement_rec : Tdata_rec, OwnedRecord {
+    std::uint8_t synthetic = 0;  // inserted by the parser; never written into SQL text
     std::int32_t line = 0;    // 1-based
     std::int32_t column = 0;  // 1-based, in characters
     Tstatement_rec* prior = nullptr;
@@ -28,7 +30,6 @@ struct Tstatement_rec : Tdata_rec, OwnedRecord {
     // The expression chain: the compiler rewires these without disturbing the source order.
     Tstatement_rec* expr_prior = nullptr;
     Tstatement_rec* expr_next = nullptr;
-    std::uint8_t synthetic = 0;  // inserted by the parser; never written into SQL text
 };
 
 struct Tbranch_rec : OwnedRecord {
@@ -47,6 +48,7 @@ struct Tsql_var;
 
 struct Tnode_rec : OwnedRecord {
     std::uint8_t kind = 0;
+    std::uint8_t bound = 0;  // once set, the variable list belongs to the program's lists
     std::int32_t line = 0;
     Tstatement_rec* first_token = nullptr;
     Tstatement_rec* last_token = nullptr;
@@ -60,7 +62,6 @@ struct Tnode_rec : OwnedRecord {
     Tnode_rec* parent = nullptr;
     Tvar_rec* variables = nullptr;
     Tvalue_rec* compiled = nullptr;
-    std::uint8_t bound = 0;  // once set, the variable list belongs to the program's lists
     Tsql_var* arguments = nullptr;
 };
 
@@ -75,24 +76,24 @@ struct Toperand {
 };
 
 struct Tvalue_rec : OwnedRecord {
-    Toperand operands[3];  // left, right, and the upper bound of "between"
     std::uint8_t operator_code = 24;  // 24 = none
+    Toperand operands[3];  // left, right, and the upper bound of "between"
     std::string call_name;
 };
 
 struct Tvar_rec : Tdata_rec, OwnedRecord {
+    std::uint8_t out_flag = 0;
+    std::uint8_t default_type = TypeCode::Var;  // 8 no default, 11 null
+    // -1 not bound; 0 bound, not declared in this run; 1 declared; 2 deallocated.
+    std::int32_t cursor_state = -1;
     Tvar_rec* next = nullptr;
     Tdata_rec* out_target = nullptr;  // the caller's value an OUT parameter is copied into
-    std::uint8_t out_flag = 0;
     Tnode_rec* cursor_node = nullptr;
     std::string name;          // with its "@"
     std::string alias;         // ":" and the name, as bound into SQL text
     std::string display_text;  // shown beside the name by the debugger's grids
-    std::uint8_t default_type = TypeCode::Var;  // 8 no default, 11 null
     std::string default_text;
     Tnode_rec* declaring_node = nullptr;
-    // -1 not bound; 0 bound, not declared in this run; 1 declared; 2 deallocated.
-    std::int32_t cursor_state = -1;
 };
 
 struct Tsql_var : Tdata_rec, OwnedRecord {
