@@ -113,12 +113,9 @@ bool conditionHolds(Tuser_fun* program, Tnode_rec* statement, const Tdata_rec& v
 
 bool isDirect(const Toperand& operand) { return !operand.sub_select && !operand.subtree; }
 
-// An operand without variable or literal: an untyped null. Nothing writes into a direct
-// operand but an assignment, whose target the parser makes sure is a variable.
-Tdata_rec* absentOperand() {
-    static Tdata_rec absent;
-    return &absent;
-}
+// What an operand without variable or literal gives: an untyped null. Nothing writes into a
+// direct operand but an assignment, whose target the parser makes sure is a variable.
+Tdata_rec AbsentOperand;
 
 // A variable's own value or the record's literal: no temporary needed.
 inline Tdata_rec* directOperand(Toperand& operand) {
@@ -126,7 +123,7 @@ inline Tdata_rec* directOperand(Toperand& operand) {
         operand.variable->variable = operand.variable;
         return operand.variable;
     }
-    return operand.literal ? operand.literal.get() : absentOperand();
+    return operand.literal ? operand.literal.get() : &AbsentOperand;
 }
 
 // Evaluates a computed operand into the value.
