@@ -77,11 +77,10 @@ CompletionPopup::CompletionPopup(QObject* parent)
 
 CompletionPopup::~CompletionPopup() {
     CloseCompletion();
-    for (const QPointer<QPlainTextEdit>& editor : m_attached)
-        if (editor) {
-            editor->removeEventFilter(this);
-            editor->viewport()->removeEventFilter(this);
-        }
+    for (const AttachedEditor& attached : m_attached) {
+        if (attached.editor) attached.editor->removeEventFilter(this);
+        if (attached.viewport) attached.viewport->removeEventFilter(this);
+    }
 }
 
 void CompletionPopup::setEditor(QPlainTextEdit* editor) {
@@ -91,12 +90,12 @@ void CompletionPopup::setEditor(QPlainTextEdit* editor) {
 }
 
 void CompletionPopup::AttachEditor(QPlainTextEdit* editor) {
-    if (std::find(m_attached.begin(), m_attached.end(), editor) != m_attached.end()) return;
-    m_attached.emplace_back(editor);
+    if (isAttached(editor)) return;
+    m_attached.push_back({editor, editor->viewport()});
     editor->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
     connect(editor, &QObject::destroyed, this, [this](QObject* gone) {
-        std::erase_if(m_attached, [](const QPointer<QPlainTextEdit>& e) { return e.isNull(); });
+        std::erase_if(m_attached, [](const AttachedEditor& a) { return a.editor.isNull(); });
         if (m_editor.isNull() || m_editor == gone) {
             CloseCompletion();
             m_reports.reset();
@@ -112,7 +111,7 @@ void CompletionPopup::DetachEditor(QPlainTextEdit* editor) {
         m_editor = nullptr;
         m_reports.reset();
     }
-    std::erase(m_attached, editor);
+    std::erase_if(m_attached, [editor](const AttachedEditor& a) { return a.editor == editor; });
     editor->removeEventFilter(this);
     editor->viewport()->removeEventFilter(this);
     disconnect(editor, &QObject::destroyed, this, nullptr);
@@ -192,7 +191,7 @@ bool CompletionPopup::isOpen() const { return m_form->isVisible(); }
 
 void CompletionPopup::OpenCompletion(QPlainTextEdit* editor, QChar opening) {
     if (!editor || editor->isReadOnly()) return;
-    if (std::find(m_attached.begin(), m_attached.end(), editor) == m_attached.end()) return;
+    if (!isAttached(editor)) return;
     m_editor = editor;
     const QTextCursor cursor = editor->textCursor();
     const DocumentLines lines(editor->document());
@@ -317,9 +316,16 @@ void CompletionPopup::formRefreshRequested() {
     });
 }
 
+bool CompletionPopup::isAttached(const QPlainTextEdit* editor) const {
+    return std::any_of(m_attached.begin(), m_attached.end(),
+                       [editor](const AttachedEditor& a) { return a.editor == editor; });
+}
+
+// Null for an editor being destroyed: its type is QWidget's by then.
 QPlainTextEdit* CompletionPopup::editorOf(QObject* watched) const {
-    for (const QPointer<QPlainTextEdit>& editor : m_attached)
-        if (editor && (watched == editor || watched == editor->viewport())) return editor;
+    for (const AttachedEditor& attached : m_attached)
+        if (attached.editor && (watched == attached.editor || watched == attached.viewport))
+            return qobject_cast<QPlainTextEdit*>(attached.editor.data());
     return nullptr;
 }
 

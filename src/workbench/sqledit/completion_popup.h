@@ -97,7 +97,15 @@ private:
     std::unique_ptr<Reports> m_reports;
     CompletionLists m_lists;
     CompletionState m_state;
-    std::vector<QPointer<QPlainTextEdit>> m_attached;
+    // Watched as objects: while an editor is destroyed it is no QPlainTextEdit any more, and
+    // its last events (the focus it gives up) must not be taken for an editor's.
+    struct AttachedEditor {
+        QPointer<QObject> editor;
+        QPointer<QObject> viewport;
+    };
+    bool isAttached(const QPlainTextEdit* editor) const;
+
+    std::vector<AttachedEditor> m_attached;
     QPointer<QPlainTextEdit> m_editor;
     std::unique_ptr<QTimer> m_timer;
     QChar m_timerOpening;  // the "." whose delayed opening is pending
