@@ -342,19 +342,6 @@ bool compareOrdered(const T& a, const T& b, int code) {
     }
 }
 
-// A comparison of two numbers, not equal included, without going through memory.
-template <typename Number>
-bool numbersInOrder(Number a, Number b, int code) {
-    switch (code) {
-        case kGreater: return a > b;
-        case kLess: return a < b;
-        case kEqual: return a == b;
-        case kNotEqual: return a != b;
-        case kGreaterEqual: return a >= b;
-        default: return a <= b;
-    }
-}
-
 // left − right by the subtraction above, its display text read back as a float.
 long double differenceOf(const Tdata_rec* left, const Tdata_rec* right) {
     Tdata_rec difference;
@@ -522,19 +509,6 @@ bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* rig
             return true;
         }
     }
-}
-
-bool CompareMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right, bool& holds) {
-    if (code < kGreaterEqual || code > kLess || !left || !right || left->null_flag ||
-        right->null_flag || !isFloatOrInt(left) || !isFloatOrInt(right))
-        return false;
-    std::int64_t a = 0;
-    std::int64_t b = 0;
-    if (WholeNumberOf(left->number_value, a) && WholeNumberOf(right->number_value, b))
-        holds = numbersInOrder(a, b, code);
-    else
-        holds = numbersInOrder(left->number_value, right->number_value, code);
-    return true;
 }
 
 bool AssignExactSum(int code, const Tdata_rec* left, const Tdata_rec* right, Tdata_rec* variable) {

@@ -1,9 +1,11 @@
 // The operators of the procedural language applied to evaluated operands.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "interpreter/data_rec.h"
+#include "interpreter/vocabulary.h"
 
 // Applies one operator. Operands are read, never changed (":=" assigns to its left operand);
 // the result is a cleared value of token kind 23. entryName is the running program's name,
@@ -18,9 +20,39 @@ void ApplyOperator(const std::string& entryName, int code, Tdata_rec* left, cons
 bool ApplyToMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
                            Tdata_rec* result);
 
+// A comparison of two numbers, "<>" included, with the operator codes 5 to 10.
+template <typename Number>
+bool NumbersInOrder(Number a, Number b, int code) {
+    switch (code) {
+        case OperatorCode::Greater: return a > b;
+        case OperatorCode::Less: return a < b;
+        case OperatorCode::Equal: return a == b;
+        case OperatorCode::NotEqual: return a != b;
+        case OperatorCode::GreaterEqual: return a >= b;
+        default: return a <= b;
+    }
+}
+
 // The comparison part of that shortcut ("<>" and codes 5 to 10): the bool it would give, for a
-// caller that needs only the bool (a loop's condition). False when it does not apply.
-bool CompareMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right, bool& holds);
+// caller that needs only the bool (a loop's condition). False when it does not apply. Inline:
+// a loop tests its condition with it at every turn.
+inline bool CompareMachineNumbers(int code, const Tdata_rec* left, const Tdata_rec* right,
+                                  bool& holds) {
+    const auto machine = [](const Tdata_rec* v) {
+        return !v->null_flag &&
+               (v->type_code == TypeCode::Float || v->type_code == TypeCode::Integer);
+    };
+    if (code < OperatorCode::GreaterEqual || code > OperatorCode::Less || !left || !right ||
+        !machine(left) || !machine(right))
+        return false;
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (WholeNumberOf(left->number_value, a) && WholeNumberOf(right->number_value, b))
+        holds = NumbersInOrder(a, b, code);
+    else
+        holds = NumbersInOrder(left->number_value, right->number_value, code);
+    return true;
+}
 
 // ApplyOperator after its shortcut, for a caller that has just tried ApplyToMachineNumbers.
 void ApplyGeneralOperator(const std::string& entryName, int code, Tdata_rec* left,
