@@ -55,11 +55,11 @@ struct TemporaryValue : Tdata_rec {
     }
 };
 
-// Counts the walks of a program on the stack: a program with a walk in progress is neither
-// recompiled nor freed.
 // The walks of all programs in progress: once the last has ended, no program runs.
 int WalksInProgress = 0;
 
+// Counts the walks of a program on the stack: a program with a walk in progress is neither
+// recompiled nor freed.
 class WalkInProgress {
 public:
     explicit WalkInProgress(Tuser_fun* program) : m_program(program) {
@@ -506,15 +506,14 @@ void evaluateWithTemporaries(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* va
     Toperand* operands = value->operands;
     // A variable or literal on the left and a computed right, as in set @i = @i + 1.
     if (isDirect(operands[0]) && value->operator_code != OperatorCode::Between) {
-        Tdata_rec* left = directOperand(operands[0]);
         // An assignment of a variable to itself takes the general way's copy.
-        if (Tdata_rec* leaf = leafValue(operands[1]); leaf && leaf != left) {
-            applyOperator(program, node, value, left, leaf, nullptr, result);
+        if (Tdata_rec* leaf = leafValue(operands[1]); leaf && leaf != directOperand(operands[0])) {
+            applyOperator(program, node, value, directOperand(operands[0]), leaf, nullptr, result);
             return;
         }
         TemporaryValue right;
         produceInto(program, node, operands[1], &right);
-        applyOperator(program, node, value, left, &right, nullptr, result);
+        applyOperator(program, node, value, directOperand(operands[0]), &right, nullptr, result);
         return;
     }
     std::optional<TemporaryValue> first;
