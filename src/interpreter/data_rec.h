@@ -97,7 +97,8 @@ inline void SetWholeNumber(long double& value, std::int64_t number) {
     if (magnitude != 0) {
         const int leading = __builtin_clzll(magnitude);
         magnitude <<= leading;
-        signExponent = static_cast<std::uint16_t>((16383 + 63 - leading) | (number < 0 ? 0x8000 : 0));
+        const int exponent = 16383 + 63 - leading;
+        signExponent = static_cast<std::uint16_t>(exponent | (number < 0 ? 0x8000 : 0));
     }
     std::memcpy(&value, &magnitude, sizeof magnitude);
     std::memcpy(reinterpret_cast<char*>(&value) + sizeof magnitude, &signExponent,
