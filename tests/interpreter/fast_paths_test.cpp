@@ -191,7 +191,20 @@ TEST(ScaleNumeric, GivesTheDecimalRoutinesTextOfEveryValue) {
 }
 
 // Programs run in a fast form and in a general form of the same statement.
-class FastForms : public run_harness::RunTest {};
+class FastForms : public run_harness::RunTest {
+protected:
+    // Runs the fast and the general form of a program: they must print and raise alike, and
+    // the fast form print what is expected (null: fail).
+    void expectSameOutcome(const std::string& fast, const std::string& general,
+                           const char* printed) {
+        const run_harness::Outcome fastOutcome = run(fast);
+        const run_harness::Outcome generalOutcome = run(general);
+        EXPECT_EQ(fastOutcome.printed, generalOutcome.printed);
+        EXPECT_EQ(fastOutcome.error, generalOutcome.error);
+        if (printed) EXPECT_EQ(fastOutcome.printed, printed);
+        else EXPECT_NE(fastOutcome.error, "");
+    }
+};
 
 // "@s = @s + x" appends in place; "@s = '' + @s + x" joins the same texts on the general path.
 // Each case runs both forms and compares what they print and raise, and the expected output.
@@ -226,12 +239,8 @@ TEST_F(FastForms, TextAppendGivesTheGeneralPathsResult) {
         const std::string tail =
             "\nif @s is null print 'null'\nelse\nbegin\n  set @t = '[' + @s + ']'\n"
             "  print @t\nend";
-        const run_harness::Outcome fast = run(head + "set @s = @s + " + c.piece + tail);
-        const run_harness::Outcome general = run(head + "set @s = '' + @s + " + c.piece + tail);
-        EXPECT_EQ(fast.printed, general.printed);
-        EXPECT_EQ(fast.error, general.error);
-        if (c.printed) EXPECT_EQ(fast.printed, c.printed);
-        else EXPECT_NE(fast.error, "");
+        expectSameOutcome(head + "set @s = @s + " + c.piece + tail,
+                          head + "set @s = '' + @s + " + c.piece + tail, c.printed);
     }
 }
 
@@ -280,12 +289,8 @@ TEST_F(FastForms, DirectSumGivesTheGeneralPathsResult) {
             "@top int = 2147483647, @bottom int = -2147483648, @m numeric(10,2) = 2.25, "
             "@nz int\nset @nz = -0.0\n";
         const std::string tail = "\nif @v is null print 'null'\nelse print @v";
-        const run_harness::Outcome direct = run(head + "set @v = " + c.sum + tail);
-        const run_harness::Outcome general = run(head + "set @v = (" + c.sum + ")" + tail);
-        EXPECT_EQ(direct.printed, general.printed);
-        EXPECT_EQ(direct.error, general.error);
-        if (c.printed) EXPECT_EQ(direct.printed, c.printed);
-        else EXPECT_NE(direct.error, "");
+        expectSameOutcome(head + "set @v = " + c.sum + tail,
+                          head + "set @v = (" + c.sum + ")" + tail, c.printed);
     }
 }
 
@@ -317,12 +322,8 @@ TEST_F(FastForms, ExactSumGivesTheGeneralPathsResult) {
             "@fine numeric(18,6) = 0.000004, @c numeric(10,1) = 1.5, @i int = 7, @none int, "
             "@big numeric(18,2) = 49999999999999999.99, @d datetime = '2020-01-31'\n";
         const std::string tail = "\nif @v is null print 'null'\nelse print @v";
-        const run_harness::Outcome direct = run(head + "set @v = " + c.sum + tail);
-        const run_harness::Outcome general = run(head + "set @v = (" + c.sum + ")" + tail);
-        EXPECT_EQ(direct.printed, general.printed);
-        EXPECT_EQ(direct.error, general.error);
-        if (c.printed) EXPECT_EQ(direct.printed, c.printed);
-        else EXPECT_NE(direct.error, "");
+        expectSameOutcome(head + "set @v = " + c.sum + tail,
+                          head + "set @v = (" + c.sum + ")" + tail, c.printed);
     }
 }
 
@@ -351,12 +352,8 @@ TEST_F(FastForms, LoneArgumentsGiveTheGeneralPathsResult) {
             "declare @s varchar(10) = 'hello', @none varchar(5), @i int = -7, @j int = 1000, "
             "@m numeric(10,2) = 2.25, @v varchar(40)\n";
         const std::string tail = "\nprint @v";
-        const run_harness::Outcome direct = run(head + "set @v = " + c.direct + tail);
-        const run_harness::Outcome general = run(head + "set @v = " + c.general + tail);
-        EXPECT_EQ(direct.printed, general.printed);
-        EXPECT_EQ(direct.error, general.error);
-        if (c.printed) EXPECT_EQ(direct.printed, c.printed);
-        else EXPECT_NE(direct.error, "");
+        expectSameOutcome(head + "set @v = " + c.direct + tail,
+                          head + "set @v = " + c.general + tail, c.printed);
     }
 }
 
@@ -383,12 +380,8 @@ TEST_F(FastForms, LoopConditionsTestAsTheGeneralEvaluation) {
         const std::string head =
             "declare @i int = 0, @f float = 2.5, @none int, @big float = 3000000000\n";
         const std::string tail = "\n  set @i = @i + 1\nprint @i";
-        const run_harness::Outcome direct = run(head + "while " + c.sum + tail);
-        const run_harness::Outcome general = run(head + "while (" + c.sum + ")" + tail);
-        EXPECT_EQ(direct.printed, general.printed);
-        EXPECT_EQ(direct.error, general.error);
-        if (c.printed) EXPECT_EQ(direct.printed, c.printed);
-        else EXPECT_NE(direct.error, "");
+        expectSameOutcome(head + "while " + c.sum + tail,
+                          head + "while (" + c.sum + ")" + tail, c.printed);
     }
 }
 

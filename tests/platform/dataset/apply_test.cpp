@@ -6,6 +6,7 @@
 #include "platform/dataset/provider.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "item_table_fixture.h"
 #include "support/temp_database.h"
 
 using dataset::DataSet;
@@ -24,34 +25,9 @@ constexpr const char* kSchema =
     "insert into item values (3, 'three', null, 3.00, null, 3);"
     "insert into tag values (1, 'red')";
 
-class ApplyTest : public ::testing::Test {
+class ApplyTest : public testing_support::ItemTableFixture {
 protected:
-    TempDatabase db{kSchema};
-    fb::Connection& c = db.connection();
-    fb::Query query{&c, "select * from item order by id"};
-    dataset::Provider provider{"prd_item", &query};
-    DataSet ds;
-
-    void SetUp() override {
-        ds.setProvider(&provider);
-        ds.open();
-        ds.fieldFlags(ds.fieldIndex("ID")).inKey = true;
-    }
-    std::string table() {
-        std::string out;
-        for (const fb::Row& r : fb::Query(&c, "select id, name, code, price, qty from item "
-                                             "order by id").open().rows) {
-            for (const Value& v : r) out += (v.isNull() ? "-" : v.toText()) + "|";
-            out += "\n";
-        }
-        return out;
-    }
-    void editRow(int id, const char* field, Value value) {
-        ASSERT_TRUE(ds.locate("ID", Value::integer(id)));
-        ds.edit();
-        ds.setValue(field, std::move(value));
-        ds.post();
-    }
+    ApplyTest() : ItemTableFixture(kSchema, "id, name, code, price, qty") {}
 };
 
 TEST_F(ApplyTest, InsertsUpdatesAndDeletesInEveryMode) {

@@ -13,6 +13,7 @@
 #include "platform/dataset/provider.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "item_table_fixture.h"
 #include "support/temp_database.h"
 
 using dataset::DataSet;
@@ -60,33 +61,13 @@ std::vector<std::string> textsOf(const std::vector<std::string>& statements) {
 
 constexpr const char* kUpdateName = R"(update "ITEM" set "NAME" = ? where "ID" = ?)";
 
-class StatementCacheTest : public ::testing::Test {
+class StatementCacheTest : public testing_support::ItemTableFixture {
 protected:
-    TempDatabase db{kSchema};
-    fb::Connection& c = db.connection();
-    fb::Query query{&c, "select * from item order by id"};
-    dataset::Provider provider{"prd_item", &query};
-    DataSet ds;
+    StatementCacheTest() : ItemTableFixture(kSchema, "*") {}
 
     void SetUp() override {
-        ds.setProvider(&provider);
-        ds.open();
-        ds.fieldFlags(ds.fieldIndex("ID")).inKey = true;
+        ItemTableFixture::SetUp();
         ds.setUpdateMode(UpdateMode::WhereKeyOnly);
-    }
-    std::string table() {
-        std::string out;
-        for (const fb::Row& r : fb::Query(&c, "select * from item order by id").open().rows) {
-            for (const Value& v : r) out += (v.isNull() ? "-" : v.toText()) + "|";
-            out += "\n";
-        }
-        return out;
-    }
-    void editRow(int id, const char* field, Value value) {
-        ASSERT_TRUE(ds.locate("ID", Value::integer(id)));
-        ds.edit();
-        ds.setValue(field, std::move(value));
-        ds.post();
     }
     void appendRow(int id, const char* name, int qty) {
         ds.append();
