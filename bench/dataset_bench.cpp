@@ -121,7 +121,7 @@ void ScrollWithListener(benchmark::State& state) {
     dataset::DataSet ds;
     ds.open(std::move(rows));
     long long heard = 0;
-    ds.subscribe([&heard](dataset::Event) { ++heard; });
+    dataset::Subscription listening = ds.subscribe([&heard](dataset::Event) { ++heard; });
     long long moves = 0;
     long long before = g_allocations.load();
     for (auto _ : state) {

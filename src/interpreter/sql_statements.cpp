@@ -250,17 +250,6 @@ Tsql_rec& cursorObject(Tuser_fun* program, const Tnode_rec* node) {
     return *findCursor(program, node).cursor_node->select_object;
 }
 
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(dataset::DataSet& rows) : m_rows(rows) { m_rows.disableControls(); }
-    ~ControlsDisabled() { m_rows.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    dataset::DataSet& m_rows;
-};
-
 bool intoListMatches(const Tsql_var* entries, int fieldCount) {
     int count = 0;
     for (; entries; entries = entries->next, ++count)
@@ -409,7 +398,7 @@ void CursorOpen(Tuser_fun* program, Tnode_rec* node) {
                       object.parameter_variables);
     ReleasedAfterRun release(object.sql_dataset.get(), object.released_after_run);
     try {
-        ControlsDisabled quiet(rows);
+        dataset::ControlsDisabled quiet(rows);
         rows.open();
         rows.first();
         RowsAffected = rows.recordCount();

@@ -186,9 +186,7 @@ DataPage::DataPage(QWidget* parent) : QWidget(parent) {
     buildGrid();
 }
 
-// The grid's model lets go of the rows before the member holding them is freed (members go
-// before the widget's children).
-DataPage::~DataPage() { m_model->setDataSet(nullptr); }
+DataPage::~DataPage() = default;
 
 void DataPage::buildGrid() {
     auto* layout = new QVBoxLayout(this);

@@ -5,12 +5,7 @@
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-DataSetModel::~DataSetModel() { unsubscribe(); }
-
-void DataSetModel::unsubscribe() {
-    if (m_data && m_subscription) m_data->unsubscribe(m_subscription);
-    m_subscription = 0;
-}
+DataSetModel::~DataSetModel() = default;
 
 void DataSetModel::setWantedColumns(std::vector<GridColumn> columns) {
     beginResetModel();
@@ -20,9 +15,12 @@ void DataSetModel::setWantedColumns(std::vector<GridColumn> columns) {
 }
 
 void DataSetModel::setDataSet(dataset::DataSet* data) {
-    if (data == m_data) return;
+    if (data != m_data) showDataSet(data);
+}
+
+void DataSetModel::showDataSet(dataset::DataSet* data) {
     beginResetModel();
-    unsubscribe();
+    m_subscription.reset();
     m_data = data;
     if (m_data) m_subscription = m_data->subscribe([this](dataset::Event e) { datasetEvent(e); });
     rebuildColumns();
@@ -57,6 +55,10 @@ void DataSetModel::rebuildColumns() {
 }
 
 void DataSetModel::datasetEvent(dataset::Event event) {
+    if (event == dataset::Event::Gone) {
+        showDataSet(nullptr);
+        return;
+    }
     if (event == dataset::Event::Scrolled) {
         emit cursorMoved();
         return;

@@ -28,7 +28,7 @@ public:
     // With wanted columns only those the dataset yields are shown, in that order; with none,
     // every field under its own name.
     void setWantedColumns(std::vector<GridColumn> columns);
-    // Null shows nothing. The dataset must outlive the model or be replaced first.
+    // Null shows nothing. A dataset that goes while shown leaves the model showing nothing.
     void setDataSet(dataset::DataSet* data);
     dataset::DataSet* dataSet() const { return m_data; }
     // Shows a dataset the model keeps until it is destroyed (a result page's own copy).
@@ -54,12 +54,12 @@ signals:
 private:
     void datasetEvent(dataset::Event event);
     void rebuildColumns();
-    void unsubscribe();
+    void showDataSet(dataset::DataSet* data);
 
     // Declared first so it goes last: the model unsubscribes before its own copy is freed.
     std::unique_ptr<dataset::DataSet> m_owned;
     dataset::DataSet* m_data = nullptr;
-    int m_subscription = 0;
+    dataset::Subscription m_subscription;
     std::vector<GridColumn> m_wanted;
     std::vector<GridColumn> m_shown;
     std::vector<int> m_fieldOfColumn;

@@ -65,19 +65,13 @@ void removeUnmarkedRows(dataset::DataSet& grid) {
 void fillGrid(dataset::DataSet& grid, const Tvar_rec* list, bool refresh, bool emptyValues) {
     // The grid shows the row the user was on, whatever the pass moved through.
     const int recNo = grid.recNo();
-    grid.disableControls();
-    try {
-        if (refresh) markEveryRow(grid, emptyValues);
-        writeVariables(grid, list);
-        if (refresh) removeUnmarkedRows(grid);
-    } catch (...) {
-        grid.enableControls();
-        throw;
-    }
+    dataset::ControlsDisabled quiet(grid);
+    if (refresh) markEveryRow(grid, emptyValues);
+    writeVariables(grid, list);
+    if (refresh) removeUnmarkedRows(grid);
     // The grid is a view of the program, not a table to save: nothing stays logged.
     grid.mergeChangeLog();
     if (recNo > 0 && recNo <= grid.recordCount()) grid.setRecNo(recNo);
-    grid.enableControls();
 }
 
 Tvar_rec* findParameter(Tvar_rec* parameters, const std::string& name) {

@@ -55,18 +55,6 @@ private:
     fb::Connection& m_connection;
 };
 
-// Listeners hear nothing until the guard ends, however it ends.
-class FrozenDisplay {
-public:
-    explicit FrozenDisplay(dataset::DataSet& rows) : m_rows(rows) { m_rows.disableControls(); }
-    ~FrozenDisplay() { m_rows.enableControls(); }
-    FrozenDisplay(const FrozenDisplay&) = delete;
-    FrozenDisplay& operator=(const FrozenDisplay&) = delete;
-
-private:
-    dataset::DataSet& m_rows;
-};
-
 // --- detecting the table of a select ---
 
 class SelectWalker {
@@ -200,7 +188,7 @@ void EditableData::SetEditTable(std::string_view table) {
 
 void EditableData::LoadKeyFields() {
     m_keyFound = false;
-    FrozenDisplay frozen(m_rows);
+    dataset::ControlsDisabled frozen(m_rows);
     m_rows.close();
     m_keys.clear();
     m_computed.clear();
@@ -258,7 +246,7 @@ bool EditableData::OpenEditableData(const std::string& selectText,
     // Keys that failed to load, or were read from another database, are read again.
     if (m_keysTable != m_table) LoadKeyFields();
     fb::Connection& connection = requireConnection();
-    FrozenDisplay frozen(m_rows);
+    dataset::ControlsDisabled frozen(m_rows);
     ReadWork work(connection);
     m_rows.close();
     m_rows.setReadOnly(false);
@@ -333,7 +321,7 @@ void EditableData::DeleteRows(std::vector<int> recNos) {
     // From the last row up, so the positions of those still to delete stay where they were.
     std::sort(recNos.begin(), recNos.end(), std::greater<>());
     recNos.erase(std::unique(recNos.begin(), recNos.end()), recNos.end());
-    FrozenDisplay frozen(m_rows);
+    dataset::ControlsDisabled frozen(m_rows);
     for (int recNo : recNos) {
         if (recNo < 1 || recNo > m_rows.recordCount()) continue;
         m_rows.setRecNo(recNo);

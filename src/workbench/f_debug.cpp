@@ -137,11 +137,7 @@ TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
     setWindowTitle(toQString(m_entry->name) + "(" + QString::number(m_entry->depth) + ")");
 }
 
-// The grids' models let go of the datasets before the members holding them are freed.
-TF_debug::~TF_debug() {
-    for (QTableView* grid : {grd_input, grd_local})
-        static_cast<DataSetModel*>(grid->model())->setDataSet(nullptr);
-}
+TF_debug::~TF_debug() = default;
 
 void TF_debug::buildEditor() {
     edt_text = makeChild<CodeEditor>(this, "edt_text");

@@ -68,10 +68,9 @@ TF_main::TF_main(QWidget* parent)
         static_cast<EditorTabHost&>(*this), this, [this](Tfun_rec* entry) { return dockNewTab(entry); });
 }
 
-// The tabs go before the records their entries point at; the grid lets go of its dataset.
+// The tabs go before the records their entries point at.
 TF_main::~TF_main() {
     m_traceHost.reset();
-    cxGrid1->setDataSet(nullptr);
     for (EditorTab* tab : m_tabs) {
         if (Tfun_rec* entry = tab->registryEntry()) {
             entry->window = nullptr;
@@ -558,7 +557,6 @@ bool TF_main::closeQuery() {
     if (ShowMessageDialog(DialogType::Information, QStringLiteral("是否退出?"),
                           {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
         return false;
-    cxGrid1->setDataSet(nullptr);
     FreeDatabaseRecs();
     return true;
 }

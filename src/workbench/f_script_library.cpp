@@ -38,8 +38,7 @@ TF_script_library::TF_script_library(QWidget* parent, fb::Connection* master,
     buildFileDialog();
 }
 
-// The grid lets go of the rows before they are freed.
-TF_script_library::~TF_script_library() { cxGrid1->setDataSet(nullptr); }
+TF_script_library::~TF_script_library() = default;
 
 void TF_script_library::buildActions() {
     p_imput = makeChild<QAction>(this, "p_imput");

@@ -101,18 +101,6 @@ void refreshStoredPrograms(Tdatabase_rec& target) {
     if (stored.active() && stored.changeCount() == 0) stored.refresh();
 }
 
-// Display updates of the rows stop for the guard's lifetime.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(dataset::DataSet& rows) : m_rows(rows) { m_rows.disableControls(); }
-    ~ControlsDisabled() { m_rows.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    dataset::DataSet& m_rows;
-};
-
 }  // namespace
 
 ScriptLibrary::ScriptLibrary(fb::Connection* master)
@@ -143,7 +131,7 @@ void ScriptLibrary::ImportScripts(const std::vector<std::string>& paths) {
 
 void ScriptLibrary::RunScripts(const std::vector<std::string>& names, Tdatabase_rec& target) {
     const dataset::DataSet::Bookmark start = cds_object.bookmark();
-    ControlsDisabled quiet(cds_object);
+    dataset::ControlsDisabled quiet(cds_object);
     // Printing lets the event loop turn: nothing may disconnect the target meanwhile.
     ConnectionUse use(&target.connection);
     for (const std::string& name : names) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <memory>
 
 #include "workbench/dataset_model.h"
 #include "workbench/object_grid.h"
@@ -131,6 +132,27 @@ TEST(DataSetModel, ADatasetReplacedOrGoneIsNoLongerHeard) {
         EXPECT_EQ(data.listenerCount(), 0);
     }
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// No owner has to let go of the dataset first: one freed while shown empties the grid.
+TEST(DataSetModel, ADatasetFreedWhileShownLeavesTheModelEmpty) {
+    DataSetModel model;
+    model.setWantedColumns(objectColumns());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    {
+        auto data = std::make_unique<dataset::DataSet>();
+        fill(*data, {{"A", "", "Y"}, {"B", "", "N"}});
+        model.setDataSet(data.get());
+        ASSERT_EQ(model.rowCount(), 2);
+    }
+    EXPECT_EQ(model.dataSet(), nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_EQ(resets.count(), 2);
+    dataset::DataSet next;
+    fill(next, {{"C", "", "Y"}});
+    model.setDataSet(&next);
+    EXPECT_EQ(model.rowCount(), 1);
 }
 
 TEST(CopyDataSetRows, CopiesFieldsAndRowsAndLeavesTheSourceCursor) {

@@ -2,6 +2,7 @@
 #include "platform/dataset/data_set.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dataset/error.h"
 #include "platform/dataset/provider.h"
@@ -33,7 +34,14 @@ bool sameFields(const std::vector<fb::FieldDef>& a, const std::vector<fb::FieldD
 }  // namespace
 
 DataSet::DataSet() = default;
-DataSet::~DataSet() = default;
+DataSet::~DataSet() {
+    try {
+        notifyListeners(Event::Gone);
+    } catch (...) {
+        // A listener that fails while the dataset goes cannot stop it going.
+    }
+    *m_self = nullptr;
+}
 
 void DataSet::setProvider(Provider* provider) { m_provider = provider; }
 
@@ -312,9 +320,27 @@ private:
     DataSet& m_owner;
 };
 
-int DataSet::subscribe(Listener listener) {
+Subscription::Subscription(Subscription&& other) noexcept
+    : m_owner(std::move(other.m_owner)), m_id(std::exchange(other.m_id, 0)) {}
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_owner = std::move(other.m_owner);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+void Subscription::reset() noexcept {
+    if (active()) (*m_owner)->unsubscribe(m_id);
+    m_owner.reset();
+    m_id = 0;
+}
+
+Subscription DataSet::subscribe(Listener listener) {
     m_listeners.push_back({m_nextListener, std::make_unique<Listener>(std::move(listener))});
-    return m_nextListener++;
+    return Subscription(m_self, m_nextListener++);
 }
 
 void DataSet::unsubscribe(int id) {
@@ -335,6 +361,16 @@ void DataSet::dropRemovedListeners() {
     m_listenerRemoved = false;
 }
 
+ControlsDisabled::ControlsDisabled(DataSet& rows) : m_rows(rows) { m_rows.disableControls(); }
+
+ControlsDisabled::~ControlsDisabled() {
+    try {
+        m_rows.enableControls();
+    } catch (...) {
+        // The count is already down; a listener's failure cannot leave the rows silenced.
+    }
+}
+
 void DataSet::disableControls() { ++m_disabled; }
 
 void DataSet::enableControls() {
@@ -346,7 +382,10 @@ void DataSet::enableControls() {
 // notification is not told of that event (the walk stops at the list's size when the event
 // began); it hears the next one, including an event a listener raises from inside this one.
 void DataSet::notify(Event event) {
-    if (m_disabled > 0) return;
+    if (m_disabled == 0) notifyListeners(event);
+}
+
+void DataSet::notifyListeners(Event event) {
     NotifyDepth depth(*this);
     const std::size_t count = m_listeners.size();
     for (std::size_t i = 0; i < count; ++i) {

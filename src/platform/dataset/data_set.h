@@ -26,8 +26,10 @@ class StatementCache;
 
 enum class UpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum class State : std::uint8_t { Inactive, Browse, Edit, Insert };
+// Gone is told once, from the dataset's destructor, whatever disableControls says: a listener
+// must let go of the dataset then.
 enum class Event : std::uint8_t { Opened, Closed, Scrolled, Inserted, Posted, Deleted, Cancelled,
-                                  DataChanged };
+                                  DataChanged, Gone };
 // Which columns find a row when changes are applied.
 enum class UpdateMode : std::uint8_t { WhereAll, WhereChanged, WhereKeyOnly };
 
@@ -51,6 +53,44 @@ struct DeltaRow {
     // A new value per field; nullopt means the field has no new value, which is not the same
     // as a new value that is null.
     std::vector<std::optional<fb::Value>> newValues;
+};
+
+class DataSet;
+
+// Listeners of the dataset hear nothing for the guard's lifetime, however it ends; when it
+// ends they hear one DataChanged.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet& rows);
+    ~ControlsDisabled();
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet& m_rows;
+};
+
+// Owns one listener of a dataset: resetting or destroying it removes the listener. Either may
+// go first; once the dataset is gone the token has nothing left to remove.
+class [[nodiscard]] Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
+
+    void reset() noexcept;
+    // The listener is held by a dataset that still exists.
+    bool active() const { return m_owner && *m_owner && m_id != 0; }
+
+private:
+    friend class DataSet;
+    Subscription(std::shared_ptr<DataSet*> owner, int id) : m_owner(std::move(owner)), m_id(id) {}
+
+    std::shared_ptr<DataSet*> m_owner;  // the dataset clears it when it goes
+    int m_id = 0;
 };
 
 class DataSet {
@@ -132,8 +172,7 @@ public:
 
     // --- notifications ---
     using Listener = std::function<void(Event)>;
-    int subscribe(Listener listener);
-    void unsubscribe(int id);
+    Subscription subscribe(Listener listener);
     // Listeners held; one removed during a notification is held until that notification ends.
     int listenerCount() const { return static_cast<int>(m_listeners.size()); }
     // While disabled (the calls nest), listeners hear nothing; enabling sends one DataChanged.
@@ -181,10 +220,13 @@ private:
         std::unique_ptr<Listener> listener;
     };
     class NotifyDepth;
+    friend class Subscription;
 
     void load(fb::ResultSet rows);
     std::unique_ptr<RowRecord> newRow();
     void notify(Event event);
+    void notifyListeners(Event event);
+    void unsubscribe(int id);
     void dropRemovedListeners();
     void checkBrowseMode();
     void requireActive() const;
@@ -232,6 +274,8 @@ private:
     std::uint64_t m_generation = 1;
     std::uint64_t m_nextRowId = 1;  // never reused within a dataset
     std::vector<ListenerSlot> m_listeners;
+    // Shared with every subscription, cleared by the destructor so that none reaches back.
+    std::shared_ptr<DataSet*> m_self = std::make_shared<DataSet*>(this);
     int m_nextListener = 1;
     int m_notifying = 0;  // nesting depth of notify()
     bool m_listenerRemoved = false;  // a slot was blanked during a notification

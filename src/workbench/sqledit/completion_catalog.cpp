@@ -174,12 +174,11 @@ std::string BuildCompletionList(Tdatabase_rec* rec, const std::string& objectNam
 
 void CollectObjectNames(dataset::DataSet& catalog, QStringList& names) {
     const int field = catalog.requireField("obj_name");
-    catalog.disableControls();
+    dataset::ControlsDisabled quiet(catalog);
     dataset::DataSet::Bookmark here = catalog.bookmark();
     for (catalog.first(); !catalog.eof(); catalog.next())
         names.append(toQString(rtl::upperAscii(trimmed(catalog.value(field)))));
     catalog.gotoBookmark(here);
-    catalog.enableControls();
 }
 
 void LoadHighlighterNames(Tdatabase_rec* rec, CompletionLists* lists, bool addNewOld,

@@ -11,6 +11,7 @@
 
 using dataset::DataSet;
 using dataset::Event;
+using dataset::Subscription;
 using dataset::UpdateStatus;
 using fb::Value;
 using testing_support::field;
@@ -39,9 +40,10 @@ class DataSetTest : public ::testing::Test {
 protected:
     DataSet ds;
     std::vector<Event> events;
+    Subscription heard;
     void SetUp() override {
         ds.open(threeRows());
-        ds.subscribe([this](Event e) { events.push_back(e); });
+        heard = ds.subscribe([this](Event e) { events.push_back(e); });
     }
 };
 
@@ -212,7 +214,7 @@ struct ListenerPanel {
     DataSet& ds;
     void (*act)(ListenerPanel&);
     std::string heard;
-    std::map<char, int> ids;
+    std::map<char, Subscription> ids;
     bool acted = false;
 
     void add(char name) {
@@ -224,7 +226,7 @@ struct ListenerPanel {
             }
         });
     }
-    void remove(char name) { ds.unsubscribe(ids.at(name)); }
+    void remove(char name) { ids.at(name).reset(); }
 };
 
 TEST(DataSetListeners, ChangesDuringANotification) {
@@ -278,14 +280,14 @@ TEST_F(DataSetTest, ListenerListDoesNotGrowWithAddAndRemove) {
     const int base = ds.listenerCount();
     int told = 0;
     int heldWhileTold = 0;
-    int self = 0;
+    Subscription self;
     for (int i = 0; i < 50; ++i) {
         self = ds.subscribe([&](Event) {
             ++told;
-            ds.unsubscribe(self);
+            self.reset();
             heldWhileTold = ds.listenerCount();
         });
-        ds.unsubscribe(ds.subscribe([](Event) {}));  // outside a notification: gone at once
+        ds.subscribe([](Event) {}).reset();  // outside a notification: gone at once
         EXPECT_EQ(ds.listenerCount(), base + 1);
         ds.first();
         EXPECT_EQ(heldWhileTold, base + 1);  // its slot stays while the event runs
@@ -294,17 +296,42 @@ TEST_F(DataSetTest, ListenerListDoesNotGrowWithAddAndRemove) {
     EXPECT_EQ(told, 50);
 
     // A listener that throws still leaves the list compacted and later removals immediate.
-    int thrower = ds.subscribe([&](Event) {
-        ds.unsubscribe(thrower);
+    Subscription thrower = ds.subscribe([&](Event) {
+        thrower.reset();
         throw std::runtime_error("grid failed");
     });
     EXPECT_THROW(ds.first(), std::runtime_error);
     EXPECT_EQ(ds.listenerCount(), base);
-    ds.unsubscribe(ds.subscribe([](Event) {}));
+    ds.subscribe([](Event) {}).reset();
     EXPECT_EQ(ds.listenerCount(), base);
     events.clear();
     ds.first();
     EXPECT_EQ(events, std::vector<Event>{Event::Scrolled});
+}
+
+// A subscription and its dataset may go in either order; a listener hears Gone once, even
+// while controls are disabled, and a token moved away no longer removes anything.
+TEST(DataSetListeners, SubscriptionAndDatasetGoInEitherOrder) {
+    Subscription outlives;
+    std::vector<Event> toldBeforeGoing;
+    {
+        DataSet ds;
+        ds.open(threeRows());
+        Subscription dropped = ds.subscribe([](Event) {});
+        outlives = ds.subscribe([&](Event e) { toldBeforeGoing.push_back(e); });
+        EXPECT_EQ(ds.listenerCount(), 2);
+        Subscription moved = std::move(dropped);
+        EXPECT_FALSE(dropped.active());
+        dropped.reset();
+        EXPECT_EQ(ds.listenerCount(), 2);
+        moved.reset();
+        EXPECT_EQ(ds.listenerCount(), 1);
+        EXPECT_TRUE(outlives.active());
+        ds.disableControls();
+    }
+    EXPECT_EQ(toldBeforeGoing, std::vector<Event>{Event::Gone});
+    EXPECT_FALSE(outlives.active());
+    outlives.reset();  // nothing left to remove: must not reach the freed dataset
 }
 
 TEST_F(DataSetTest, NotificationsAndTheSwitchThatHoldsThem) {
