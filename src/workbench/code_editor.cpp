@@ -521,6 +521,12 @@ void CodeEditor::mousePressEvent(QMouseEvent* event) {
     QPlainTextEdit::mousePressEvent(event);
 }
 
+// The second press of a double click selects a word of running text: no block beside it.
+void CodeEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    clearColumnBlock();
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
 void CodeEditor::mouseMoveEvent(QMouseEvent* event) {
     if (!m_columnDragging || !(event->buttons() & Qt::LeftButton)) {
         QPlainTextEdit::mouseMoveEvent(event);

@@ -233,7 +233,7 @@ TEST_F(CodeEditorEditingTest, EditsOfTheBlock) {
     }
 }
 
-TEST_F(CodeEditorEditingTest, TheBlockEndsWithAClickAMoveOrAnEdit) {
+TEST_F(CodeEditorEditingTest, TheBlockEndsWithAClickADoubleClickAMoveOrAnEdit) {
     setText(kBlockText);
     const QPoint from = pointAt(2, 2), to = pointAt(3, 4);
     altDrag(from, to);
@@ -245,6 +245,11 @@ TEST_F(CodeEditorEditingTest, TheBlockEndsWithAClickAMoveOrAnEdit) {
     key(Qt::Key_Down);
     EXPECT_FALSE(editor.hasColumnSelection());
     EXPECT_EQ(editor.toPlainText(), kBlockText);
+
+    altDrag(from, to);
+    QTest::mouseDClick(editor.viewport(), Qt::LeftButton, Qt::AltModifier, to);
+    EXPECT_FALSE(editor.hasColumnSelection()) << "a double click selects a word instead";
+    EXPECT_EQ(editor.textCursor().selectedText(), "name_of");
 
     altDrag(from, to);
     editor.textCursor().insertText("x");
