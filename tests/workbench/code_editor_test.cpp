@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -515,6 +516,28 @@ TEST_F(CodeEditorInTabTest, GutterTogglesReachTheProgram) {
     EXPECT_FALSE(IsBreakpointLine(program, 1));
     QTest::mouseClick(editor->gutter(), Qt::LeftButton, Qt::NoModifier, QPoint(4, y));
     EXPECT_FALSE(IsBreakpointLine(program, 2));
+}
+
+// The editor of a new tab has the editing keys: Return keeps the indent, Tab shifts a
+// selection, tabs are two blanks wide and Ctrl+Shift+digit sets a bookmark.
+TEST_F(CodeEditorInTabTest, TheTabsEditorKeepsIndentsAndSetsBookmarks) {
+    child<QToolButton>("btn_new")->click();
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(tab, nullptr);
+    auto* editor = tab->findChild<CodeEditor*>("edt_text");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_DOUBLE_EQ(editor->tabStopDistance(),
+                     2 * QFontMetricsF(editor->font()).horizontalAdvance(u' '));
+    editor->setPlainText("begin\n  set @i = 1");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "print @i");
+    EXPECT_EQ(editor->toPlainText(), "begin\n  set @i = 1\n  print @i");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(editor->toPlainText(), "\tbegin\n\t  set @i = 1\n\t  print @i");
+    QTest::keyClick(editor, Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->bookmarkLine(5), 3);
 }
 
 }  // namespace
