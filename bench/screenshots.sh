@@ -50,6 +50,15 @@ shoot_code_editor() {
   echo "$OUT/code_editor.png"
 }
 
+# --- the program editor with bookmarks beside a breakpoint and a column block (Alt+drag) ---
+# Its marks test saves the editor when VELMORA_SCREENSHOT_DIR is set.
+shoot_code_editor_marks() {
+  cmake --build "$BUILD" --target workbench_tests >/dev/null
+  VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/workbench_tests" \
+    --gtest_filter='CodeEditorTest.BookmarksAndAColumnBlockShow' >/dev/null 2>&1
+  echo "$OUT/code_editor_marks.png"
+}
+
 # --- an editor tab paused while debugging, then one with print output and two result pages ---
 shoot_debug_tab() {
   cmake --build "$BUILD" --target screenshot_main >/dev/null

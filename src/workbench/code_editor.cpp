@@ -1,11 +1,16 @@
-// The program editor with its gutter and debugger lines.
+// The program editor with its gutter, its marks, its debugger lines and its editing keys.
 #include "workbench/code_editor.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -48,6 +53,57 @@ void drawBreakpointGlyph(QPainter& painter, int middle, int glyphSize) {
     painter.restore();
 }
 
+// A bookmark: a blue tab with its number, right of the breakpoint's place.
+void drawBookmarkGlyph(QPainter& painter, int left, int middle, int glyphSize, int number,
+                       const QFont& font) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(left, middle - glyphSize * 0.45, glyphSize * 0.75, glyphSize * 0.9);
+    painter.setPen(QColor(0, 64, 128));
+    painter.setBrush(QColor(64, 128, 208));
+    painter.drawRoundedRect(box, 2, 2);
+    QFont small(font);
+    small.setBold(true);
+    small.setPointSizeF(std::max(5.0, font.pointSizeF() * 0.75));
+    painter.setFont(small);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, QString::number(number));
+    painter.restore();
+}
+
+// The blanks that open a line, tabs kept as they are.
+QString leadingBlanks(const QString& text) {
+    int length = 0;
+    while (length < text.size() && (text[length] == u' ' || text[length] == u'\t')) ++length;
+    return text.left(length);
+}
+
+// What Shift+Tab takes from the front of a line: one tab, or the blanks of one tab's width.
+int unindentLength(const QString& text) {
+    if (text.startsWith(u'\t')) return 1;
+    int length = 0;
+    while (length < CodeEditor::kTabWidth && length < text.size() && text[length] == u' ')
+        ++length;
+    return length;
+}
+
+// Ctrl+Shift+digit or Ctrl+digit: the digit, else -1. With Shift held most layouts report the
+// digit's symbol, so the symbols of the US layout count as their digits.
+int bookmarkDigit(const QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return key - Qt::Key_0;
+    if (!(event->modifiers() & Qt::ShiftModifier)) return -1;
+    static constexpr char16_t kShiftedDigits[] = u")!@#$%^&*(";
+    for (int digit = 0; digit < 10; ++digit)
+        if (key == int(kShiftedDigits[digit])) return digit;
+    return -1;
+}
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
 }  // namespace
 
 class CodeEditorGutter final : public QWidget {
@@ -79,6 +135,7 @@ CodeEditor::CodeEditor(QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, &CodeEditor::documentContentsChange);
     m_characterCount = document()->characterCount();
     m_lineCount = document()->blockCount();
+    applyTabWidth();
     updateGutterWidth();
 }
 
@@ -106,32 +163,84 @@ void CodeEditor::setActiveLineColor(const QColor& color) {
 
 void CodeEditor::AddBreakpointGlyph(int line) {
     if (line < 1 || line > blockCount()) return;
-    m_breakpoints.insert(line);
-    breakpointsMayHaveChanged();
+    const std::vector<Mark> before = m_marks;
+    removeBreakpointMarks(line);
+    m_marks.push_back({line});
+    marksMayHaveChanged(before);
 }
 
 void CodeEditor::ToggleEditorBreakpoint(int line, bool add) {
     if (line < 1 || line > blockCount()) return;
-    if (add)
-        m_breakpoints.insert(line);
-    else
-        m_breakpoints.erase(line);
-    breakpointsMayHaveChanged();
+    if (add) {
+        AddBreakpointGlyph(line);
+    } else {
+        const std::vector<Mark> before = m_marks;
+        removeBreakpointMarks(line);
+        marksMayHaveChanged(before);
+    }
     emit breakpointToggled(add ? line : -line);
 }
 
-bool CodeEditor::hasBreakpoint(int line) const { return m_breakpoints.count(line) > 0; }
+void CodeEditor::removeBreakpointMarks(int line) {
+    std::erase_if(m_marks, [line](const Mark& m) { return m.line == line && !m.isBookmark(); });
+}
+
+bool CodeEditor::hasBreakpoint(int line) const {
+    return std::any_of(m_marks.begin(), m_marks.end(),
+                       [line](const Mark& m) { return m.line == line && !m.isBookmark(); });
+}
 
 QList<int> CodeEditor::breakpointLines() const {
-    return QList<int>(m_breakpoints.begin(), m_breakpoints.end());
+    QList<int> lines;
+    for (const Mark& m : m_marks)
+        if (!m.isBookmark()) lines.append(m.line);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+const CodeEditor::Mark* CodeEditor::firstMarkOf(int line) const {
+    const auto found =
+        std::find_if(m_marks.begin(), m_marks.end(), [line](const Mark& m) { return m.line == line; });
+    return found == m_marks.end() ? nullptr : &*found;
+}
+
+void CodeEditor::toggleBookmark(int number) {
+    if (number < 0 || number > 9) return;
+    const QTextCursor caret = textCursor();
+    const int line = caret.blockNumber() + 1;
+    const std::vector<Mark> before = m_marks;
+    const bool onThisLine = bookmarkLine(number) == line;
+    std::erase_if(m_marks, [number](const Mark& m) { return m.bookmark == number; });
+    if (!onThisLine) m_marks.push_back({line, number, caret.positionInBlock() + 1});
+    marksMayHaveChanged(before);
+}
+
+void CodeEditor::gotoBookmark(int number) {
+    const auto found = std::find_if(m_marks.begin(), m_marks.end(),
+                                    [number](const Mark& m) { return m.bookmark == number; });
+    if (found == m_marks.end()) return;
+    const QTextBlock block = blockOfLine(found->line);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + std::min(found->column - 1, block.length() - 1));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+int CodeEditor::bookmarkLine(int number) const {
+    for (const Mark& m : m_marks)
+        if (m.bookmark == number) return m.line;
+    return 0;
 }
 
 QWidget* CodeEditor::gutter() const { return m_gutter; }
 
-// A glyph column as wide as a line is high, then the line numbers (at least two digits).
+// A glyph column as wide as a line is high with room for a bookmark beside the breakpoint,
+// then the line numbers (at least two digits).
 int CodeEditor::gutterWidth() const {
     const int digits = std::max(2, digitCount(blockCount()));
-    return fontMetrics().height() + digits * fontMetrics().horizontalAdvance(u'9') +
+    return fontMetrics().height() * 3 / 2 + digits * fontMetrics().horizontalAdvance(u'9') +
            2 * kGutterPadding;
 }
 
@@ -149,7 +258,9 @@ int CodeEditor::lineAtGutterY(int y) const {
 
 void CodeEditor::gutterClick(int y) {
     const int line = lineAtGutterY(y);
-    if (line > 0) ToggleEditorBreakpoint(line, !hasBreakpoint(line));
+    if (line <= 0) return;
+    const Mark* first = firstMarkOf(line);
+    ToggleEditorBreakpoint(line, !first || first->isBookmark());
 }
 
 void CodeEditor::resizeEvent(QResizeEvent* event) {
@@ -157,10 +268,16 @@ void CodeEditor::resizeEvent(QResizeEvent* event) {
     updateGutterWidth();
 }
 
-// The gutter's digits are measured in the editor's font.
+// The gutter's digits and the tab stops are measured in the editor's font.
 void CodeEditor::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) updateGutterWidth();
+    if (event->type() != QEvent::FontChange) return;
+    applyTabWidth();
+    updateGutterWidth();
+}
+
+void CodeEditor::applyTabWidth() {
+    setTabStopDistance(kTabWidth * QFontMetricsF(font()).horizontalAdvance(u' '));
 }
 
 void CodeEditor::updateGutterWidth() {
@@ -196,12 +313,24 @@ void CodeEditor::paintGutter(QPaintEvent* event) {
             const qreal baseline = rowTop + (row.isValid() ? row.ascent() : fontMetrics().ascent());
             const qreal middle = rowTop + (row.isValid() ? row.height() : glyphSize) / 2;
             const int line = block.blockNumber() + 1;
-            if (hasBreakpoint(line)) drawBreakpointGlyph(painter, qRound(middle), glyphSize);
+            paintMarks(painter, line, qRound(middle), glyphSize);
             const QString number = QString::number(line);
             painter.drawText(
                 QPointF(numberRight - fontMetrics().horizontalAdvance(number), baseline), number);
         }
         top += height;
+    }
+}
+
+// The breakpoint in the glyph column, the line's bookmarks half a glyph right of it, each
+// drawn over the one before.
+void CodeEditor::paintMarks(QPainter& painter, int line, int middle, int glyphSize) const {
+    if (hasBreakpoint(line)) drawBreakpointGlyph(painter, middle, glyphSize);
+    int left = kGutterPadding + glyphSize / 2;
+    for (const Mark& m : m_marks) {
+        if (m.line != line || !m.isBookmark()) continue;
+        drawBookmarkGlyph(painter, left, middle, glyphSize, m.bookmark, font());
+        left += glyphSize / 4;
     }
 }
 
@@ -215,40 +344,46 @@ void CodeEditor::documentContentsChange(int position, int charsRemoved, int char
     m_lineCount = document()->blockCount();
     // Formats painted by the highlighter report the same range as removed and added.
     if (charsRemoved == charsAdded && lineDelta == 0) return;
+    // The block was cut out of the text it selected: any edit ends it.
+    clearColumnBlock();
+    const std::vector<Mark> before = m_marks;
     if (position == 0 && charsRemoved > 0 && charsRemoved >= oldCharacterCount - 1) {
-        m_breakpoints.clear();  // the whole text was replaced
+        m_marks.clear();  // the whole text was replaced
     } else if (lineDelta != 0) {
         const QTextBlock block = document()->findBlock(position);
         const int line = block.blockNumber() + 1;
-        moveBreakpoints(position == block.position() ? line : line + 1, lineDelta);
+        moveMarks(position == block.position() ? line : line + 1, lineDelta);
     }
-    breakpointsMayHaveChanged();
+    marksMayHaveChanged(before);
 }
 
-void CodeEditor::moveBreakpoints(int firstMovedLine, int lineDelta) {
-    std::set<int> moved;
-    for (int line : m_breakpoints) {
-        if (line < firstMovedLine)
-            moved.insert(line);
-        else if (lineDelta > 0 || line >= firstMovedLine - lineDelta)
-            moved.insert(line + lineDelta);
+void CodeEditor::moveMarks(int firstMovedLine, int lineDelta) {
+    std::vector<Mark> moved;
+    for (Mark m : m_marks) {
+        if (m.line >= firstMovedLine) {
+            if (lineDelta < 0 && m.line < firstMovedLine - lineDelta) continue;  // deleted
+            m.line += lineDelta;
+        }
+        moved.push_back(m);
     }
-    m_breakpoints = std::move(moved);
+    m_marks = std::move(moved);
 }
 
-void CodeEditor::breakpointsMayHaveChanged() {
+void CodeEditor::marksMayHaveChanged(const std::vector<Mark>& before) {
+    if (m_marks == before) return;
+    updateLineColors();
+    m_gutter->update();
     const QList<int> lines = breakpointLines();
     if (lines == m_reportedBreakpoints) return;
     m_reportedBreakpoints = lines;
-    updateLineColors();
-    m_gutter->update();
     emit breakpointsChanged();
 }
 
-// One colour per line, so the line's winner alone shows.
+// One colour per line, so the line's winner alone shows; the column block over them.
 void CodeEditor::updateLineColors() {
     const int caretLine = textCursor().blockNumber() + 1;
-    std::set<int> lines(m_breakpoints);
+    std::set<int> lines;
+    for (const Mark& m : m_marks) lines.insert(m.line);
     if (m_executionLine > 0) lines.insert(m_executionLine);
     lines.insert(caretLine);
     QList<QTextEdit::ExtraSelection> selections;
@@ -257,16 +392,240 @@ void CodeEditor::updateLineColors() {
         const QTextBlock block = blockOfLine(line);
         if (color.isValid() && block.isValid()) appendLineSelections(selections, block, color);
     }
+    for (const QTextCursor& part : columnBlockParts()) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = part;
+        selection.format.setBackground(palette().color(QPalette::Highlight));
+        selection.format.setForeground(palette().color(QPalette::HighlightedText));
+        selections.append(selection);
+    }
     setExtraSelections(selections);
 }
 
 QColor CodeEditor::lineColor(int line, int caretLine) const {
     if (m_executionLineColor.isValid() && line == m_executionLine) return m_executionLineColor;
-    if (m_breakpointLineColor.isValid() && hasBreakpoint(line)) return m_breakpointLineColor;
+    if (m_breakpointLineColor.isValid()) {
+        const Mark* first = firstMarkOf(line);
+        if (first && !first->isBookmark()) return m_breakpointLineColor;
+    }
     if (m_activeLineColor.isValid() && line == caretLine) return m_activeLineColor;
     return {};
 }
 
 QTextBlock CodeEditor::blockOfLine(int line) const {
     return document()->findBlockByNumber(line - 1);
+}
+
+// --- keys ---
+
+void CodeEditor::keyPressEvent(QKeyEvent* event) {
+    if (m_columnBlock && columnBlockKey(event)) return;
+    if (bookmarkKey(event) || editingKey(event)) return;
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// Bookmarks are no edit: they are set and reached in a read-only editor too.
+bool CodeEditor::bookmarkKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::ControlModifier && modifiers != (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const int digit = bookmarkDigit(event);
+    if (digit < 0) return false;
+    if (modifiers & Qt::ShiftModifier)
+        toggleBookmark(digit);
+    else
+        gotoBookmark(digit);
+    return true;
+}
+
+// Return keeps the line's indent; Tab indents the lines of a selection and Shift+Tab unindents
+// them (the caret's line without a selection). True when the key was used.
+bool CodeEditor::editingKey(QKeyEvent* event) {
+    if (isReadOnly()) return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
+            insertIndentedLineBreak();
+            return true;
+        case Qt::Key_Tab:
+            if (modifiers != Qt::NoModifier || !textCursor().hasSelection()) return false;
+            shiftSelectedLines(true);
+            return true;
+        case Qt::Key_Backtab:
+            shiftSelectedLines(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The new line starts with the blanks that open the line left of the caret, as one undo step.
+void CodeEditor::insertIndentedLineBreak() {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QString indent = leadingBlanks(cursor.block().text().left(cursor.positionInBlock()));
+    cursor.insertBlock();
+    cursor.insertText(indent);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+// Every line the selection touches, but not the line where it ends at column 1. With a
+// selection, the shifted lines are selected whole afterwards, so the key can be pressed again.
+void CodeEditor::shiftSelectedLines(bool indent) {
+    const QTextCursor selection = textCursor();
+    const QTextBlock first = document()->findBlock(selection.selectionStart());
+    QTextBlock last = document()->findBlock(selection.selectionEnd());
+    const bool endsAtLineStart =
+        last != first && selection.selectionEnd() == last.position();
+    if (endsAtLineStart) last = last.previous();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        edit.setPosition(block.position());
+        if (indent) {
+            edit.insertText(QStringLiteral("\t"));
+        } else {
+            edit.setPosition(block.position() + unindentLength(block.text()),
+                             QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+        }
+        if (block == last) break;
+    }
+    edit.endEditBlock();
+    if (!selection.hasSelection()) return;
+    QTextCursor lines(first);
+    const int end = endsAtLineStart ? last.next().position() : last.position() + last.length() - 1;
+    lines.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(lines);
+}
+
+// --- column block ---
+
+// Alt with the left button starts a column block instead of a selection of running text.
+void CodeEditor::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier)) {
+        const ColumnPoint point = columnPointAt(event->position());
+        m_columnBlock = ColumnBlock{point, point};
+        m_columnDragging = true;
+        setTextCursor(cursorAtColumnPoint(point));
+        updateLineColors();
+        event->accept();
+        return;
+    }
+    clearColumnBlock();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+// The second press of a double click selects a word of running text: no block beside it.
+void CodeEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    clearColumnBlock();
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void CodeEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_columnDragging || !(event->buttons() & Qt::LeftButton)) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    m_columnBlock->end = columnPointAt(event->position());
+    setTextCursor(cursorAtColumnPoint(m_columnBlock->end));
+    updateLineColors();
+    event->accept();
+}
+
+void CodeEditor::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_columnDragging) {
+        QPlainTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    m_columnDragging = false;
+    event->accept();
+}
+
+// Past the end of a short line the point keeps its x, so longer lines below still get the
+// columns the mouse reached.
+CodeEditor::ColumnPoint CodeEditor::columnPointAt(const QPointF& viewportPos) const {
+    const QTextBlock block = cursorForPosition(viewportPos.toPoint()).block();
+    const QRectF geometry = blockBoundingGeometry(block).translated(contentOffset());
+    return {block.blockNumber(), std::max<qreal>(0, viewportPos.x() - geometry.left())};
+}
+
+QTextCursor CodeEditor::cursorAtColumnPoint(const ColumnPoint& point) const {
+    const QTextBlock block = document()->findBlockByNumber(point.line);
+    QTextCursor cursor(block);
+    const QTextLine row = block.layout() ? block.layout()->lineAt(0) : QTextLine();
+    if (row.isValid()) cursor.setPosition(block.position() + row.xToCursor(point.x));
+    return cursor;
+}
+
+QList<QTextCursor> CodeEditor::columnBlockParts() const {
+    QList<QTextCursor> parts;
+    if (!m_columnBlock) return parts;
+    const ColumnPoint& a = m_columnBlock->anchor;
+    const ColumnPoint& b = m_columnBlock->end;
+    const qreal left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    for (int line = std::min(a.line, b.line); line <= std::max(a.line, b.line); ++line) {
+        QTextCursor part = cursorAtColumnPoint({line, left});
+        part.setPosition(cursorAtColumnPoint({line, right}).position(), QTextCursor::KeepAnchor);
+        parts.append(part);
+    }
+    return parts;
+}
+
+QString CodeEditor::columnSelectionText() const {
+    QStringList lines;
+    for (const QTextCursor& part : columnBlockParts()) lines.append(part.selectedText());
+    return lines.join(u'\n');
+}
+
+// Copy keeps the block; cut, Delete and Backspace remove it; typed text replaces it at its top
+// left. Any other key ends the block and does its usual work. True when the key was used.
+bool CodeEditor::columnBlockKey(QKeyEvent* event) {
+    if (isModifierKey(event->key())) return false;
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(columnSelectionText());
+        return true;
+    }
+    const bool cut = event->matches(QKeySequence::Cut);
+    if (cut) QApplication::clipboard()->setText(columnSelectionText());
+    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && text[0].isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!isReadOnly() && (cut || erase || typed)) {
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        removeColumnBlock();
+        cursor = textCursor();
+        if (typed) cursor.insertText(text);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        return true;
+    }
+    clearColumnBlock();
+    return cut;
+}
+
+// Removes every line's part and leaves the caret at the block's top left.
+void CodeEditor::removeColumnBlock() {
+    const QList<QTextCursor> parts = columnBlockParts();
+    if (parts.isEmpty()) return;
+    // Cursors keep their places while the parts above them go.
+    for (QTextCursor part : parts) part.removeSelectedText();
+    QTextCursor caret = parts.front();
+    caret.clearSelection();
+    clearColumnBlock();
+    setTextCursor(caret);
+}
+
+void CodeEditor::clearColumnBlock() {
+    if (!m_columnBlock) return;
+    m_columnBlock.reset();
+    m_columnDragging = false;
+    updateLineColors();
 }

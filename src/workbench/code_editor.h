@@ -1,11 +1,13 @@
-// The program editor of an editor tab: a plain text editor with a gutter of line numbers and
-// breakpoint glyphs, and the execution line and the breakpoint lines painted behind the text.
+// The program editor of an editor tab: a plain text editor with a gutter of line numbers,
+// breakpoint and bookmark glyphs, the execution line and the breakpoint lines painted behind the
+// text, auto-indent, block indent with Tab and Shift+Tab, and column selection by Alt+drag.
 #pragma once
 
 #include <QColor>
 #include <QList>
 #include <QPlainTextEdit>
-#include <set>
+#include <optional>
+#include <vector>
 
 class CodeEditorGutter;
 
@@ -33,20 +35,36 @@ public:
     // The caret line's background, below the execution and breakpoint lines; none by default.
     void setActiveLineColor(const QColor& color);
 
-    // Places one breakpoint mark on the line (a line past the text is ignored).
+    // Tabs are kept as typed and stand for this many blanks.
+    static constexpr int kTabWidth = 2;
+
+    // Places one breakpoint mark on the line, after the line's other marks (a line past the
+    // text is ignored).
     void AddBreakpointGlyph(int line);
-    // Adds or removes the line's mark, then passes the line on, negated for a removal.
+    // Adds or removes the line's breakpoint mark, then passes the line on, negated for a removal.
     void ToggleEditorBreakpoint(int line, bool add);
     bool hasBreakpoint(int line) const;
     // Ascending; marks follow the text as lines are inserted and deleted above them.
     QList<int> breakpointLines() const;
 
+    // Bookmarks 0 to 9, one line each, set by Ctrl+Shift+digit and reached by Ctrl+digit.
+    // Setting a bookmark on the line that has it clears it; elsewhere it moves there.
+    void toggleBookmark(int number);
+    void gotoBookmark(int number);
+    // The bookmark's line, 0 when it is not set.
+    int bookmarkLine(int number) const;
+
+    // The block Alt+drag selected, its lines' parts joined by line breaks; empty for none.
+    bool hasColumnSelection() const { return m_columnBlock.has_value(); }
+    QString columnSelectionText() const;
+
     int gutterWidth() const;
     QWidget* gutter() const;
     // The line whose gutter row holds the gutter's y, or 0 below the last line.
     int lineAtGutterY(int y) const;
-    // What a click in the gutter does: removes the line's mark or places one. Marks can be
-    // toggled at any time, also while the editor is read-only for debugging.
+    // What a click in the gutter does: removes the line's breakpoint when it is the line's
+    // first mark, else places one. Marks can be toggled at any time, also while the editor is
+    // read-only for debugging.
     void gutterClick(int y);
 
 signals:
@@ -58,26 +76,70 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A breakpoint (bookmark -1) or a bookmark with the column it was set at.
+    struct Mark {
+        int line = 0;
+        int bookmark = -1;
+        int column = 1;
+        bool isBookmark() const { return bookmark >= 0; }
+        bool operator==(const Mark&) const = default;
+    };
+    // A point of a column block: a line (0-based) and an x inside the line's layout, so the
+    // block keeps its place across lines of tabs and wide characters.
+    struct ColumnPoint {
+        int line = 0;
+        qreal x = 0;
+    };
+    struct ColumnBlock {
+        ColumnPoint anchor, end;
+    };
+
     friend class CodeEditorGutter;
     void paintGutter(QPaintEvent* event);
+    void paintMarks(QPainter& painter, int line, int middle, int glyphSize) const;
     void updateGutterWidth();
     void updateGutterArea(const QRect& rect, int dy);
+    void applyTabWidth();
     void documentContentsChange(int position, int charsRemoved, int charsAdded);
-    void moveBreakpoints(int firstMovedLine, int lineDelta);
-    void breakpointsMayHaveChanged();
+    void moveMarks(int firstMovedLine, int lineDelta);
+    void marksMayHaveChanged(const std::vector<Mark>& before);
+    const Mark* firstMarkOf(int line) const;
+    void removeBreakpointMarks(int line);
     void updateLineColors();
     QColor lineColor(int line, int caretLine) const;
     QTextBlock blockOfLine(int line) const;
+
+    bool bookmarkKey(QKeyEvent* event);
+    bool editingKey(QKeyEvent* event);
+    void insertIndentedLineBreak();
+    void shiftSelectedLines(bool indent);
+
+    ColumnPoint columnPointAt(const QPointF& viewportPos) const;
+    QTextCursor cursorAtColumnPoint(const ColumnPoint& point) const;
+    // Each line's part of the block as a selection, top to bottom.
+    QList<QTextCursor> columnBlockParts() const;
+    bool columnBlockKey(QKeyEvent* event);
+    void removeColumnBlock();
+    void clearColumnBlock();
 
     CodeEditorGutter* m_gutter;
     int m_executionLine = -1;
     QColor m_executionLineColor;
     QColor m_breakpointLineColor;
     QColor m_activeLineColor;
-    std::set<int> m_breakpoints;
+    // In the order they were placed: a line's first mark decides whether it is painted as a
+    // breakpoint line and what a gutter click does.
+    std::vector<Mark> m_marks;
     QList<int> m_reportedBreakpoints;
+    std::optional<ColumnBlock> m_columnBlock;
+    bool m_columnDragging = false;
     // The document before the change being reported, to tell how its lines moved.
     int m_characterCount = 1;
     int m_lineCount = 1;

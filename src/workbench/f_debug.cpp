@@ -148,7 +148,6 @@ void TF_debug::buildEditor() {
     });
     edt_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edt_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edt_text->setTabStopDistance(2 * edt_text->fontMetrics().horizontalAdvance(' '));
     edt_text->viewport()->installEventFilter(this);
 }
 

@@ -1,12 +1,15 @@
 // The program editor offscreen: the gutter grows with the line numbers, a click in it toggles a
-// breakpoint (also while read-only) and reports it, marks follow inserted and deleted lines,
-// and the execution line outranks a breakpoint line in the background colours.
+// breakpoint (also while read-only) and reports it, bookmarks are set and reached by their keys,
+// marks follow inserted and deleted lines, a line's first mark decides whether it is painted as
+// a breakpoint line, and the execution line outranks a breakpoint line in the colours.
 #include "workbench/code_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -74,6 +77,16 @@ protected:
                 !selection.format.boolProperty(QTextFormat::FullWidthSelection))
                 return selection.format.foreground().color();
         return {};
+    }
+
+    void placeCaret(int line, int column) {
+        QTextCursor cursor(editor.document()->findBlockByNumber(line - 1));
+        cursor.setPosition(cursor.position() + column);
+        editor.setTextCursor(cursor);
+    }
+    void bookmarkKey(Qt::Key key, bool set) {
+        QTest::keyClick(&editor, key,
+                        set ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
     }
 
     // Inserts the text at a line and column, as typing or pasting there would.
@@ -221,6 +234,90 @@ TEST_F(CodeEditorTest, HighlighterFormatsMoveNoMarks) {
     EXPECT_EQ(editor.breakpointLines(), QList<int>{3});
 }
 
+TEST_F(CodeEditorTest, BookmarkKeysSetMoveClearAndReach) {
+    setLines(6);
+    const QString text = editor.toPlainText();
+    placeCaret(3, 4);
+    bookmarkKey(Qt::Key_1, true);
+    EXPECT_EQ(editor.bookmarkLine(1), 3);
+    placeCaret(5, 0);
+    bookmarkKey(Qt::Key_1, false);
+    EXPECT_EQ(editor.textCursor().blockNumber(), 2);
+    EXPECT_EQ(editor.textCursor().positionInBlock(), 4) << "the column it was set at";
+
+    // With Shift held the layout reports the digit's symbol.
+    placeCaret(6, 2);
+    bookmarkKey(Qt::Key_Exclam, true);
+    EXPECT_EQ(editor.bookmarkLine(1), 6) << "set elsewhere, the bookmark moves";
+    bookmarkKey(Qt::Key_0, true);
+    bookmarkKey(Qt::Key_ParenLeft, true);
+    EXPECT_EQ(editor.bookmarkLine(0), 6);
+    EXPECT_EQ(editor.bookmarkLine(9), 6) << "several bookmarks share a line";
+    bookmarkKey(Qt::Key_Exclam, true);
+    EXPECT_EQ(editor.bookmarkLine(1), 0) << "set on its own line, the bookmark goes";
+
+    placeCaret(1, 0);
+    bookmarkKey(Qt::Key_1, false);
+    EXPECT_EQ(editor.textCursor().blockNumber(), 0) << "an unset bookmark moves nothing";
+    bookmarkKey(Qt::Key_9, false);
+    EXPECT_EQ(editor.textCursor().blockNumber(), 5);
+
+    editor.setReadOnly(true);
+    placeCaret(2, 0);
+    bookmarkKey(Qt::Key_2, true);
+    EXPECT_EQ(editor.bookmarkLine(2), 2) << "bookmarks are no edit";
+    EXPECT_EQ(editor.toPlainText(), text) << "no digit was typed";
+    EXPECT_TRUE(editor.breakpointLines().isEmpty()) << "bookmarks are not breakpoints";
+}
+
+TEST_F(CodeEditorTest, BookmarksFollowEditsAndGoWithTheirLines) {
+    setLines(6);
+    placeCaret(4, 0);
+    bookmarkKey(Qt::Key_3, true);
+    QSignalSpy changed(&editor, &CodeEditor::breakpointsChanged);
+    replaceAt(1, 0, 0, "\n\n");
+    EXPECT_EQ(editor.bookmarkLine(3), 6);
+    replaceAt(6, 0, 8, "");
+    EXPECT_EQ(editor.bookmarkLine(3), 0) << "its line was deleted";
+    placeCaret(2, 0);
+    bookmarkKey(Qt::Key_3, true);
+    setLines(6);
+    EXPECT_EQ(editor.bookmarkLine(3), 0) << "a new text drops it";
+    EXPECT_EQ(changed.count(), 0) << "bookmarks move no breakpoint";
+}
+
+// A line's marks keep the order they were placed in: a breakpoint placed first paints the line
+// and the gutter click removes it; behind a bookmark it paints nothing and the click places it
+// again.
+TEST_F(CodeEditorTest, TheFirstMarkOfALineDecidesItsColourAndTheGutterClick) {
+    setLines(5);
+    QSignalSpy toggled(&editor, &CodeEditor::breakpointToggled);
+    clickGutter(2);
+    placeCaret(2, 0);
+    bookmarkKey(Qt::Key_1, true);
+    EXPECT_EQ(background(2), kBreakpointLineColor);
+    clickGutter(2);
+    EXPECT_FALSE(editor.hasBreakpoint(2));
+    EXPECT_EQ(editor.bookmarkLine(1), 2);
+    EXPECT_FALSE(background(2).isValid());
+
+    clickGutter(2);
+    EXPECT_TRUE(editor.hasBreakpoint(2));
+    EXPECT_FALSE(background(2).isValid()) << "the bookmark comes first";
+    clickGutter(2);
+    EXPECT_TRUE(editor.hasBreakpoint(2));
+    EXPECT_EQ(editor.breakpointLines(), QList<int>{2}) << "still one breakpoint mark";
+    ASSERT_EQ(toggled.count(), 4);
+    EXPECT_EQ(toggled[1][0].toInt(), -2);
+    EXPECT_EQ(toggled[2][0].toInt(), 2);
+    EXPECT_EQ(toggled[3][0].toInt(), 2);
+
+    bookmarkKey(Qt::Key_1, true);  // the bookmark goes; the breakpoint is the first mark now
+    EXPECT_EQ(background(2), kBreakpointLineColor);
+    clickGutter(2);
+    EXPECT_FALSE(editor.hasBreakpoint(2));
+}
+
 struct ColourCase {
     const char* name;
     int executionLine;
@@ -342,6 +439,59 @@ TEST_F(CodeEditorTest, BreakpointsAndExecutionLineFitTheGutter) {
     EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder)).filePath("code_editor.png")));
 }
 
+// Bookmarks beside a breakpoint and alone, and a column block over a select list. With
+// VELMORA_SCREENSHOT_DIR set the editor is saved for a look.
+TEST_F(CodeEditorTest, BookmarksAndAColumnBlockShow) {
+    editor.setFont(QFont("Monospace", 10));
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor.resize(560, 260);
+    editor.setPlainText(
+        "-- 订单明细\n"
+        "select o.id,\n"
+        "       o.customer_id,\n"
+        "       o.total,\n"
+        "       o.created_at\n"
+        "from orders o\n"
+        "where o.total > 100\n"
+        "\torder by o.id\n");
+    clickGutter(4);
+    placeCaret(4, 0);
+    bookmarkKey(Qt::Key_1, true);
+    placeCaret(7, 0);
+    bookmarkKey(Qt::Key_2, true);
+    QApplication::processEvents();
+    auto point = [this](int line, int column) {
+        QTextCursor cursor(editor.document()->findBlockByNumber(line - 1));
+        cursor.setPosition(cursor.position() + column);
+        const QRect rect = editor.cursorRect(cursor);
+        return QPoint(rect.left(), rect.center().y());
+    };
+    const QPoint from = point(2, 7), to = point(5, 9);
+    QTest::mousePress(editor.viewport(), Qt::LeftButton, Qt::AltModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, editor.viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(editor.viewport(), &move);
+    QTest::mouseRelease(editor.viewport(), Qt::LeftButton, Qt::AltModifier, to);
+    EXPECT_EQ(editor.columnSelectionText(), "o.\no.\no.\no.");
+    QApplication::processEvents();
+
+    const QImage shot = editor.grab().toImage();
+    const int glyph = editor.fontMetrics().height();
+    // The bookmark's tab, above its number, half a glyph right of the breakpoint's place.
+    for (int line : {4, 7}) {
+        SCOPED_TRACE(line);
+        const QPoint tab(editor.gutter()->x() + 4 + glyph / 2 + 2,
+                         editor.gutter()->y() + gutterY(line) - glyph * 3 / 10);
+        EXPECT_EQ(shot.pixelColor(tab), QColor(64, 128, 208));
+    }
+    const QPoint dot(editor.gutter()->x() + 4 + glyph / 4, editor.gutter()->y() + gutterY(4));
+    EXPECT_EQ(shot.pixelColor(dot), kBreakpointLineColor) << "the breakpoint shows beside it";
+
+    const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder)).filePath("code_editor_marks.png")));
+}
+
 // The editor tab's editor passes each gutter toggle to its program's breakpoint list.
 class CodeEditorInTabTest : public testing_support::MainWindowFixture {
 protected:
@@ -366,6 +516,28 @@ TEST_F(CodeEditorInTabTest, GutterTogglesReachTheProgram) {
     EXPECT_FALSE(IsBreakpointLine(program, 1));
     QTest::mouseClick(editor->gutter(), Qt::LeftButton, Qt::NoModifier, QPoint(4, y));
     EXPECT_FALSE(IsBreakpointLine(program, 2));
+}
+
+// The editor of a new tab has the editing keys: Return keeps the indent, Tab shifts a
+// selection, tabs are two blanks wide and Ctrl+Shift+digit sets a bookmark.
+TEST_F(CodeEditorInTabTest, TheTabsEditorKeepsIndentsAndSetsBookmarks) {
+    child<QToolButton>("btn_new")->click();
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(tab, nullptr);
+    auto* editor = tab->findChild<CodeEditor*>("edt_text");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_DOUBLE_EQ(editor->tabStopDistance(),
+                     2 * QFontMetricsF(editor->font()).horizontalAdvance(u' '));
+    editor->setPlainText("begin\n  set @i = 1");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "print @i");
+    EXPECT_EQ(editor->toPlainText(), "begin\n  set @i = 1\n  print @i");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(editor->toPlainText(), "\tbegin\n\t  set @i = 1\n\t  print @i");
+    QTest::keyClick(editor, Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->bookmarkLine(5), 3);
 }
 
 }  // namespace

@@ -330,9 +330,13 @@ private:
                 if (!countBrackets(t)) return true;
                 continue;
             }
+            // Inside brackets (a derived table, a procedure's arguments) a word is neither a
+            // table nor an alias of this list, and the table an alias follows stays the one
+            // before the brackets.
+            if (m_depth != 0) continue;
             QString word = lowerAscii(t.word);
             if (word.startsWith(u'#')) word.remove(0, 1);
-            const TtkTokenKind kind = m_depth == 0 ? m_reader.kindOf(word) : tkUnknown;
+            const TtkTokenKind kind = m_reader.kindOf(word);
             if (!m_alias.isEmpty() ? word == m_alias : kind == tkTableName) {
                 // A table's alias follows the table (an alias naming a table is that table).
                 m_name = kind == tkTableName || m_alias.isEmpty() ? word : m_previous;

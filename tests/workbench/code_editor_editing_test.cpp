@@ -1,0 +1,278 @@
+// The program editor's editing keys offscreen, pressed as a user would: Return keeps the indent,
+// Tab and Shift+Tab shift the selected lines with tabs kept two blanks wide, and Alt+drag
+// selects a column block that copy, cut, Delete and typing act on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTextBlock>
+
+#include "workbench/code_editor.h"
+
+// Failures print texts, not UTF-16 units.
+static void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+class CodeEditorEditingTest : public ::testing::Test {
+protected:
+    CodeEditorEditingTest() {
+        editor.setFont(QFont("Monospace", 10));
+        editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+        editor.resize(500, 300);
+        editor.show();
+        editor.setFocus();
+        QApplication::processEvents();
+    }
+
+    // The text with "|" marking the caret, or "[" and "]" a selection from "[" to "]".
+    void setText(const QString& marked) {
+        QString text = marked;
+        const int caret = int(text.indexOf(u'|'));
+        const int from = int(text.indexOf(u'['));
+        text.remove(u'|');
+        text.remove(u'[');
+        const int to = int(text.indexOf(u']'));
+        text.remove(u']');
+        editor.setPlainText(text);
+        QTextCursor cursor(editor.document());
+        if (from >= 0) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(caret >= 0 ? caret : 0);
+        }
+        editor.setTextCursor(cursor);
+    }
+
+    // The text with the caret or the selection marked as setText takes them.
+    QString markedText() const {
+        QString text = editor.toPlainText();
+        const QTextCursor cursor = editor.textCursor();
+        if (!cursor.hasSelection()) return text.insert(cursor.position(), u'|');
+        text.insert(cursor.selectionEnd(), u']');
+        return text.insert(cursor.selectionStart(), u'[');
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&editor, k, modifiers);
+    }
+
+    // The viewport point of a 1-based line and 0-based column: the caret's place there.
+    QPoint pointAt(int line, int column) const {
+        const QTextBlock block = editor.document()->findBlockByNumber(line - 1);
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + column);
+        const QRect rect = editor.cursorRect(cursor);
+        return {rect.left(), rect.center().y()};
+    }
+
+    // Alt+drag from one point to another, as the mouse sends it.
+    void altDrag(QPoint from, QPoint to) {
+        QWidget* viewport = editor.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::AltModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::AltModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::AltModifier, to);
+    }
+
+    CodeEditor editor;
+};
+
+struct KeyCase {
+    const char* name;
+    const char* before;  // "|" the caret, "[" and "]" a selection
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* after;
+};
+
+const KeyCase kKeyCases[] = {
+    {"Return after an indented line keeps its blanks", "  select *|", Qt::Key_Return,
+     Qt::NoModifier, "  select *\n  |"},
+    {"tabs stay tabs", "\t\tset @i = 1|", Qt::Key_Return, Qt::NoModifier, "\t\tset @i = 1\n\t\t|"},
+    {"mixed blanks are copied as they are", " \t x|", Qt::Key_Enter, Qt::KeypadModifier,
+     " \t x\n \t |"},
+    {"a line without indent", "select|", Qt::Key_Return, Qt::NoModifier, "select\n|"},
+    {"inside a line the rest moves down behind the indent", "  if @a|b", Qt::Key_Return,
+     Qt::NoModifier, "  if @a\n  |b"},
+    {"inside the indent only the blanks left of the caret count", "  |  x", Qt::Key_Return,
+     Qt::NoModifier, "  \n  |  x"},
+    {"Shift+Return as well", "    end|", Qt::Key_Return, Qt::ShiftModifier, "    end\n    |"},
+    {"a selection is replaced by the line break", "  a[bc]d", Qt::Key_Return, Qt::NoModifier,
+     "  a\n  |d"},
+    {"Tab over a selection indents its lines", "[a\nb]\nc", Qt::Key_Tab, Qt::NoModifier,
+     "[\ta\n\tb]\nc"},
+    {"a selection inside one line indents that line", "select [x] from t", Qt::Key_Tab,
+     Qt::NoModifier, "[\tselect x from t]"},
+    {"a selection ending at column 1 leaves that line", "a\n[b\n]c", Qt::Key_Tab,
+     Qt::NoModifier, "a\n[\tb\n]c"},
+    {"Tab without a selection types a tab", "a|b", Qt::Key_Tab, Qt::NoModifier, "a\t|b"},
+    {"Shift+Tab takes one tab or two blanks", "[\ta\n    b\n c\nd]", Qt::Key_Backtab,
+     Qt::ShiftModifier, "[a\n  b\nc\nd]"},
+    {"Shift+Tab takes one tab of several", "[\t\ta\n\t b]", Qt::Key_Backtab, Qt::ShiftModifier,
+     "[\ta\n b]"},
+    {"Shift+Tab without a selection unindents the caret's line", "a\n  b|c", Qt::Key_Backtab,
+     Qt::ShiftModifier, "a\nb|c"},
+};
+
+TEST_F(CodeEditorEditingTest, IndentKeys) {
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(c.name);
+        setText(QString::fromUtf8(c.before));
+        const QString original = editor.toPlainText();
+        key(c.key, c.modifiers);
+        EXPECT_EQ(markedText(), QString::fromUtf8(c.after));
+        // Each key is one step to undo.
+        editor.undo();
+        EXPECT_EQ(editor.toPlainText(), original);
+    }
+}
+
+TEST_F(CodeEditorEditingTest, TabAndShiftTabReturnTheSelectedLines) {
+    setText("[begin\n  set @i = 1\nend]\nprint @i");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(markedText(), "[\t\tbegin\n\t\t  set @i = 1\n\t\tend]\nprint @i");
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(markedText(), "[begin\nset @i = 1\nend]\nprint @i");
+}
+
+TEST_F(CodeEditorEditingTest, ReadOnlyEditorChangesNothing) {
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(c.name);
+        setText(QString::fromUtf8(c.before));
+        editor.setReadOnly(true);
+        const QString original = editor.toPlainText();
+        key(c.key, c.modifiers);
+        EXPECT_EQ(editor.toPlainText(), original);
+        editor.setReadOnly(false);
+    }
+}
+
+TEST_F(CodeEditorEditingTest, TabsAreTwoBlanksWideInEveryFont) {
+    for (const QFont& font : {QFont("Monospace", 10), QFont("Monospace", 16)}) {
+        editor.setFont(font);
+        EXPECT_DOUBLE_EQ(editor.tabStopDistance(), 2 * QFontMetricsF(font).horizontalAdvance(u' '));
+    }
+    setText("\tx\n  x");
+    const QTextBlock tabbed = editor.document()->findBlockByNumber(0);
+    const QTextBlock blanks = editor.document()->findBlockByNumber(1);
+    EXPECT_EQ(tabbed.layout()->lineAt(0).cursorToX(1), blanks.layout()->lineAt(0).cursorToX(2));
+    EXPECT_EQ(editor.toPlainText(), "\tx\n  x") << "the tab is kept";
+}
+
+// Lines of different lengths; the block spans columns 2 to 5 of lines 2 to 4.
+const QString kBlockText = "select\n  id,\n  name_of,\n  x\nfrom t";
+
+TEST_F(CodeEditorEditingTest, AltDragSelectsAColumnBlockAndCopyTakesIt) {
+    setText(kBlockText);
+    altDrag(pointAt(2, 2), pointAt(4, 2) + QPoint(pointAt(3, 5).x() - pointAt(3, 2).x(), 0));
+    ASSERT_TRUE(editor.hasColumnSelection());
+    EXPECT_EQ(editor.columnSelectionText(), "id,\nnam\nx");
+    EXPECT_FALSE(editor.textCursor().hasSelection()) << "no running selection beside the block";
+    // Each line's part is painted as selected.
+    int painted = 0;
+    for (const QTextEdit::ExtraSelection& s : editor.extraSelections())
+        if (s.cursor.hasSelection() &&
+            s.format.background().color() == editor.palette().color(QPalette::Highlight))
+            ++painted;
+    EXPECT_EQ(painted, 3);
+
+    QApplication::clipboard()->clear();
+    key(Qt::Key_Control);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "id,\nnam\nx");
+    EXPECT_TRUE(editor.hasColumnSelection()) << "copying keeps the block";
+    EXPECT_EQ(editor.toPlainText(), kBlockText);
+}
+
+TEST_F(CodeEditorEditingTest, AnEndBeforeTheStartSelectsTheSameBlock) {
+    setText(kBlockText);
+    altDrag(pointAt(4, 2) + QPoint(pointAt(3, 5).x() - pointAt(3, 2).x(), 0), pointAt(2, 2));
+    EXPECT_EQ(editor.columnSelectionText(), "id,\nnam\nx");
+}
+
+struct BlockEditCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* after;      // "|" the caret
+    const char* clipboard;  // what the key put there; null: left alone
+};
+
+const BlockEditCase kBlockEditCases[] = {
+    {"Delete removes every line's part", Qt::Key_Delete, Qt::NoModifier,
+     "select\n  |\n  e_of,\n  \nfrom t", nullptr},
+    {"Backspace as well", Qt::Key_Backspace, Qt::NoModifier, "select\n  |\n  e_of,\n  \nfrom t",
+     nullptr},
+    {"cut removes it into the clipboard", Qt::Key_X, Qt::ControlModifier,
+     "select\n  |\n  e_of,\n  \nfrom t", "id,\nnam\nx"},
+    {"a typed character replaces it at its top left", Qt::Key_Z, Qt::NoModifier,
+     "select\n  z|\n  e_of,\n  \nfrom t", nullptr},
+};
+
+TEST_F(CodeEditorEditingTest, EditsOfTheBlock) {
+    for (const BlockEditCase& c : kBlockEditCases) {
+        SCOPED_TRACE(c.name);
+        setText(kBlockText);
+        QApplication::clipboard()->setText("before");
+        altDrag(pointAt(2, 2), pointAt(4, 2) + QPoint(pointAt(3, 5).x() - pointAt(3, 2).x(), 0));
+        key(c.key, c.modifiers);
+        EXPECT_EQ(markedText(), QString::fromUtf8(c.after));
+        EXPECT_FALSE(editor.hasColumnSelection());
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard ? c.clipboard : "before");
+        editor.undo();
+        EXPECT_EQ(editor.toPlainText(), kBlockText) << "one step to undo";
+    }
+}
+
+TEST_F(CodeEditorEditingTest, TheBlockEndsWithAClickADoubleClickAMoveOrAnEdit) {
+    setText(kBlockText);
+    const QPoint from = pointAt(2, 2), to = pointAt(3, 4);
+    altDrag(from, to);
+    ASSERT_TRUE(editor.hasColumnSelection());
+    QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_FALSE(editor.hasColumnSelection());
+
+    altDrag(from, to);
+    key(Qt::Key_Down);
+    EXPECT_FALSE(editor.hasColumnSelection());
+    EXPECT_EQ(editor.toPlainText(), kBlockText);
+
+    altDrag(from, to);
+    QTest::mouseDClick(editor.viewport(), Qt::LeftButton, Qt::AltModifier, to);
+    EXPECT_FALSE(editor.hasColumnSelection()) << "a double click selects a word instead";
+    EXPECT_EQ(editor.textCursor().selectedText(), "name_of");
+
+    altDrag(from, to);
+    editor.textCursor().insertText("x");
+    EXPECT_FALSE(editor.hasColumnSelection());
+    EXPECT_TRUE(editor.extraSelections().isEmpty()) << "nothing left painted";
+}
+
+TEST_F(CodeEditorEditingTest, ReadOnlyEditorCopiesTheBlockAndKeepsItsText) {
+    setText(kBlockText);
+    editor.setReadOnly(true);
+    altDrag(pointAt(2, 2), pointAt(3, 4));
+    EXPECT_EQ(editor.columnSelectionText(), "id\nna");
+    key(Qt::Key_Delete);
+    key(Qt::Key_Z);
+    EXPECT_EQ(editor.toPlainText(), kBlockText);
+}
+
+// Past the end of a short line the block keeps its columns for the longer lines below.
+TEST_F(CodeEditorEditingTest, ABlockReachesPastShortLines) {
+    setText("ab\nabcdef\nabcdefgh");
+    const int fiveColumns = pointAt(3, 6).x() - pointAt(3, 1).x();
+    altDrag(pointAt(1, 1), QPoint(pointAt(1, 1).x() + fiveColumns, pointAt(3, 0).y()));
+    EXPECT_EQ(editor.columnSelectionText(), "b\nbcdef\nbcdef");
+}
+
+}  // namespace
