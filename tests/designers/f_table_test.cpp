@@ -206,8 +206,9 @@ TEST_F(TableDesignerWindow, PagesOfAFullTableAreFilled) {
     auto shoot = [&](const char* page, const char* file) {
         showPage(page);
         QApplication::processEvents();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(file)));
+        }
     };
     shoot("tab_table", "f_table_columns.png");
     shoot("tab_index", "f_table_indexes.png");
