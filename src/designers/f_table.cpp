@@ -341,7 +341,8 @@ void TF_table::loadFirst() {
         dgrid_table->setColumnHidden(column, viewShown || newView);
     LoadDesign(d, db_rec->connection);
     // The entries of the columns just read; a trigger design reads them when asked.
-    if (d.design_kind != DesignKind::Trigger && !viewShown) RefreshCompletionCache(d, db_rec, false);
+    if (d.design_kind != DesignKind::Trigger && !viewShown)
+        RefreshCompletionCache(d, db_rec, false);
     if (viewShown) {
         edt_text->setPlainText(toQString(d.object_name));
         edt_text->setReadOnly(true);

@@ -81,4 +81,3 @@ QString TF_table::GetObjectItems(const QString& word, TtkTokenKind kind, const Q
     return toQString(
         ResolveCompletionTable(*m_design, db_rec, fromQString(word), kind == tkTableName));
 }
-

@@ -108,9 +108,9 @@ std::string userDomainOf(const fb::Row& row) {
 }
 
 void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns) {
-    ColumnType type = SplitTypeText(FieldTypeText(
-        numberOf(row, cType), numberOf(row, cSubType), numberOf(row, cLength),
-        numberOf(row, cPrecision), numberOf(row, cScale)));
+    ColumnType type = SplitTypeText(FieldTypeText(numberOf(row, cType), numberOf(row, cSubType),
+                                                  numberOf(row, cLength), numberOf(row, cPrecision),
+                                                  numberOf(row, cScale)));
     const bool blob = type.type.rfind("BLOB", 0) == 0;
     // A column on a domain keeps the domain as its type: the domain brings its own type,
     // default, NOT NULL and CHECK, and the column shows and scripts only what it adds.
@@ -129,8 +129,9 @@ void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns) {
     const int notNull = numberOf(row, onDomain ? cOwnNotNull : cNotNull);
     d.setValue("field_null", fb::Value::text(notNull == 1 ? "N" : "Y"));
     d.setValue("field_desc", fb::Value::text(textOf(row, cRemark)));
-    d.setValue("field_default",
-               fb::Value::text(DefaultWithoutKeyword(textOf(row, onDomain ? cOwnDefault : cDefault))));
+    d.setValue(
+        "field_default",
+        fb::Value::text(DefaultWithoutKeyword(textOf(row, onDomain ? cOwnDefault : cDefault))));
     d.setValue("computed", fb::Value::text(ComputedWithoutParentheses(textOf(row, cComputed))));
     if (!viewColumns) {
         d.setValue("field_pos", fb::Value::real(numberOf(row, cPosition) + 1));

@@ -253,8 +253,8 @@ TEST_F(TableDesignerWindow, TheSqlEditorsNumberTheirLinesAndPaintTheDatabaseName
     const struct {
         const char* page;
         const char* editor;
-    } cases[] = {{"tab_chk", "mem_check"}, {"tab_trigger", "edt_trigger_sql"},
-                 {"tab_sql", "edt_text"}};
+    } cases[] = {
+        {"tab_chk", "mem_check"}, {"tab_trigger", "edt_trigger_sql"}, {"tab_sql", "edt_text"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.editor);
         showPage(c.page);
@@ -300,7 +300,8 @@ TEST_F(TableDesignerWindow, TheCompletionPopupOffersTheGridColumnsAfterNewAndOld
 
     showPage("tab_chk");
     EXPECT_EQ(popup().editor(), child<CodeEditor>("mem_check"));
-    EXPECT_TRUE(popup().lists().paramList.contains("INT_N\\column{}\\color{clTeal}\\HINT{INTEGER}"));
+    EXPECT_TRUE(
+        popup().lists().paramList.contains("INT_N\\column{}\\color{clTeal}\\HINT{INTEGER}"));
     showPage("tab_sql");
     EXPECT_EQ(popup().editor(), child<CodeEditor>("edt_text"));
     typeAtEnd("edt_text", "select * from parent p where p.");

@@ -175,8 +175,7 @@ const EditCase kEdits[] = {
      "remark varchar(10), constraint pk_t primary key (t_id), "
      "constraint uq_t_note unique (remark));"
      "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
-     "select t_id from t", "1",
-     "alter table t add constraint uq_t_note unique (note);"},
+     "select t_id from t", "1", "alter table t add constraint uq_t_note unique (note);"},
     // The index is made again on the column's new name.
     {"rename a column, then change its index",
      [](TableDesign& d) {
@@ -317,8 +316,9 @@ TEST(TableRoundTrip, ANewTableIsCreatedWithItsKeyAndThenAlteredUnderItsName) {
 TEST(TableRoundTrip, AForeignKeyReadAfterItsColumnWasRenamedHoldsTheNewName) {
     DesignerDatabase db("LateKeyDb", kBaseTable);
     // No action: the triggers of a cascading key stay until commit and hold the column.
-    const char* key = "alter table t add constraint fk_t_parent foreign key (%s) "
-                      "references parent (id)";
+    const char* key =
+        "alter table t add constraint fk_t_parent foreign key (%s) "
+        "references parent (id)";
     db.run("alter table t add parent_id integer");
     db.run(QString::asprintf(key, "parent_id").toStdString());
     TableDesign design;
@@ -363,10 +363,12 @@ constexpr const char* kDomains =
 // with it; the column's own default and NOT NULL are written beside it.
 TEST(TableRoundTrip, ColumnsOnDomainsAreScriptedWithTheirDomains) {
     DesignerDatabase source("DomainSource", kDomains);
-    source.runScript("create table emp (id integer not null primary key, "
-                     "salary d_salary not null, code d_code, bonus d_salary default 5)");
+    source.runScript(
+        "create table emp (id integer not null primary key, "
+        "salary d_salary not null, code d_code, bonus d_salary default 5)");
     const std::string script = WholeScript(source.connection(), "EMP");
-    for (const char* column : {"SALARY D_SALARY NOT NULL", "CODE D_CODE,", "BONUS D_SALARY DEFAULT 5"})
+    for (const char* column :
+         {"SALARY D_SALARY NOT NULL", "CODE D_CODE,", "BONUS D_SALARY DEFAULT 5"})
         EXPECT_NE(script.find(column), std::string::npos) << column << "\n" << script;
 
     DesignerDatabase target("DomainTarget", kDomains);
