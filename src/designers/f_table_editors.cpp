@@ -8,7 +8,6 @@
 #include "designers/table_design_completion.h"
 #include "foundation/globals.h"
 #include "workbench/code_editor.h"
-#include "workbench/command_guard.h"
 #include "workbench/editor_support.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
