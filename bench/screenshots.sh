@@ -99,13 +99,15 @@ shoot_data_page() {
 }
 
 # --- the table designer (F_table) on a table with keys, indexes, foreign keys, a check and
-# triggers: each page, then the script that recreates the table ---
-# Its page test saves the window when VELMORA_SCREENSHOT_DIR is set.
+# triggers: each page, then the script that recreates the table, then the completion popup
+# over the designed table's columns after "new." in a trigger body ---
+# Its page and completion tests save the window when VELMORA_SCREENSHOT_DIR is set.
 shoot_table_designer() {
   cmake --build "$BUILD" --target designers_tests >/dev/null
   VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/designers_tests" \
-    --gtest_filter='TableDesignerWindow.PagesOfAFullTableAreFilled' >/dev/null 2>&1
-  for page in columns indexes foreign_keys checks triggers script; do
+    --gtest_filter='TableDesignerWindow.PagesOfAFullTableAreFilled:TableDesignerWindow.TheCompletionPopupOffersTheGridColumnsAfterNewAndOld' \
+    >/dev/null 2>&1
+  for page in columns indexes foreign_keys checks triggers script completion; do
     echo "$OUT/f_table_$page.png"
   done
 }

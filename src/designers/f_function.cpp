@@ -7,11 +7,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "designers/list_delegate.h"
 #include "workbench/dialogs.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
@@ -24,37 +24,6 @@ const QStringList kTypes = {"SMALLINT",  "INTEGER",     "FLOAT",  "DATE",
                             "TIME",      "CHAR(10)",    "BIGINT", "NUMERIC(18,6)",
                             "TIMESTAMP", "VARCHAR(10)", "BLOB",   "CSTRING"};
 const QStringList kMechanisms = {"value", "reference", "descriptor", "blob descriptor"};
-
-// A drop-down editor for a grid column; `freeText` lets the user type what the list lacks.
-class ListDelegate : public QStyledItemDelegate {
-public:
-    ListDelegate(QStringList items, bool freeText, QObject* parent)
-        : QStyledItemDelegate(parent), m_items(std::move(items)), m_freeText(freeText) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
-        auto* box = new QComboBox(parent);
-        box->addItems(m_items);
-        box->setEditable(m_freeText);
-        return box;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        auto* box = static_cast<QComboBox*>(editor);
-        const QString text = index.data().toString();
-        if (m_freeText)
-            box->setCurrentText(text);
-        else
-            box->setCurrentIndex(std::max(0, box->findText(text)));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-    }
-
-private:
-    QStringList m_items;
-    bool m_freeText;
-};
 
 QString rowNumberText(int row) {
     return QStringLiteral("%1").arg(row + 1, 2, 10, QLatin1Char('0'));

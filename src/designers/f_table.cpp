@@ -22,22 +22,28 @@
 #include <algorithm>
 
 #include "designers/column_grid_model.h"
+#include "designers/list_delegate.h"
 #include "designers/table_catalog.h"
+#include "designers/table_design_completion.h"
 #include "designers/table_script.h"
 #include "designers/trigger_events.h"
 #include "foundation/database_rec.h"
 #include "platform/rtl/text_trim.h"
+#include "workbench/code_editor.h"
 #include "workbench/command_guard.h"
 #include "workbench/dialogs.h"
+#include "workbench/editor_support.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
 #include "workbench/script_runner.h"
-#include "workbench/sqledit/completion_lists.h"
-#include "workbench/sqledit/sql_highlighter.h"
 
 namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// What "字段类型" offers; any other type (a domain, DOUBLE PRECISION) can be typed.
+const QStringList kFieldTypes = {"SMALLINT", "INTEGER", "FLOAT",     "DATE",    "TIME", "CHAR",
+                                 "BIGINT",   "NUMERIC", "TIMESTAMP", "VARCHAR", "BLOB"};
 
 std::string trimmed(const std::string& s) { return std::string(rtl::trimBlanks(s)); }
 
@@ -74,6 +80,7 @@ TF_table::TF_table(QWidget* owner, Tdatabase_rec* database, std::uint8_t kind,
     resize(910, 514);
     buildPages();
     connectPanels();
+    buildCompletion();
     setWindowTitle(caption());
 }
 
@@ -147,6 +154,8 @@ QWidget* TF_table::buildTablePage() {
     dgrid_table->setColumnWidth(ColumnGridModel::RecId, 40);
     dgrid_table->setColumnWidth(ColumnGridModel::Key, 40);
     dgrid_table->setColumnHidden(ColumnGridModel::Alias, true);
+    dgrid_table->setItemDelegateForColumn(ColumnGridModel::Type,
+                                          new ListDelegate(kFieldTypes, true, dgrid_table));
     layout->addWidget(dgrid_table);
     auto* remark = new QHBoxLayout;
     remark->addWidget(new QLabel(text("备注："), tab_table));
@@ -293,19 +302,6 @@ QWidget* TF_table::buildSqlPage() {
     return tab_sql;
 }
 
-QPlainTextEdit* TF_table::makeSqlEditor(QWidget* parent, const char* name) {
-    auto* editor = makeChild<QPlainTextEdit>(parent, name);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    editor->setFont(font);
-    editor->setTabStopDistance(2 * editor->fontMetrics().horizontalAdvance(QChar(' ')));
-    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* highlighter = new TSynSQLSyn(editor->document());
-    highlighter->setSQLDialect(TSQLDialect::sqlInterbase6);
-    highlighter->RebuildKeywords();
-    return editor;
-}
-
 // --- showing and loading ---
 
 void TF_table::showEvent(QShowEvent* event) {
@@ -329,6 +325,7 @@ void TF_table::showKindPages() {
 }
 
 void TF_table::loadFirst() {
+    loadEditorWords();
     if (!db_rec || !db_rec->connection.connected()) return;
     TableDesign& d = *m_design;
     showKindPages();
@@ -343,6 +340,9 @@ void TF_table::loadFirst() {
                        ColumnGridModel::Computed, ColumnGridModel::Default})
         dgrid_table->setColumnHidden(column, viewShown || newView);
     LoadDesign(d, db_rec->connection);
+    // The entries of the columns just read; a trigger design reads them when asked.
+    if (d.design_kind != DesignKind::Trigger && !viewShown)
+        RefreshCompletionCache(d, db_rec, false);
     if (viewShown) {
         edt_text->setPlainText(toQString(d.object_name));
         edt_text->setReadOnly(true);
@@ -363,6 +363,7 @@ void TF_table::loadFirst() {
         edt_text->setPlainText(toQString(BuildScript(d)));
         m_lastPage = tab_sql;
         PageControl1->setCurrentWidget(tab_sql);
+        completeIn(edt_text);
         return;
     }
     QWidget* first = tab_table;
@@ -392,6 +393,7 @@ void TF_table::PageControl1Change(int index) {
 // Leaving the column grid after a change: the key and the column lists follow it.
 void TF_table::leavePage(QWidget* page) {
     if (page != tab_table || m_design->dbc_field.changeCount() == 0) return;
+    RefreshCompletionCache(*m_design, db_rec, false);
     m_design->SyncPrimaryKeyIndex();
     fillColumnCombos();
     if (m_design->index_loaded) fillList(DesignKind::Index);
@@ -407,13 +409,16 @@ void TF_table::loadPage(QWidget* page) {
         LoadIndexes(d, connection);
         fillList(DesignKind::Index);
     } else if (page == tab_chk) {
+        completeIn(mem_check);
         LoadChecks(d, connection);
         fillList(DesignKind::Check);
     } else if (page == tab_trigger) {
+        completeIn(edt_trigger_sql);
         LoadTriggers(d, connection);
         fillList(DesignKind::Trigger);
     } else if (page == tab_sql) {
         buildScriptPage();
+        completeIn(edt_text);
     } else if (page == tab_table) {
         d.FlagKeyColumns();
         m_grid->refresh();
@@ -468,11 +473,8 @@ void TF_table::btn_execClick() {
         const bool done = RunScript(db_rec, source, nullptr, memo, ScriptCommit::Single);
         edt_msg->setPlainText(toQString(memo));
         if (!done) return;
-        // The completion entry of the table is rebuilt from the grid when next asked for.
-        if (columnsChanged) {
-            const int entry = db_rec->completion_cache.indexOfName(CompletionCacheKey(d.table_name));
-            if (entry >= 0) db_rec->completion_cache.remove(entry);
-        }
+        // The table's completion entry is built again from the grid.
+        if (columnsChanged) RefreshCompletionCache(d, db_rec, true);
         d.remark = fromQString(edt_remark->text());
         d.MergeChangeLogs();
         setWindowTitle(caption());

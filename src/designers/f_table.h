@@ -9,7 +9,9 @@
 #include <string>
 
 #include "designers/table_design.h"
+#include "workbench/sqledit/token_kind.h"
 
+class CodeEditor;
 class ColumnGridModel;
 class QAction;
 class QComboBox;
@@ -17,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class SqlEditorSupport;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
@@ -41,6 +44,8 @@ public:
     ~TF_table() override;
 
     TableDesign& design() { return *m_design; }
+    // The script editor's highlighter and the completion popup that serves all three editors.
+    SqlEditorSupport& sqlSupport() { return *m_sql; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,7 +75,11 @@ private:
     QWidget* buildCheckPage();
     QWidget* buildTriggerPage();
     QWidget* buildSqlPage();
-    QPlainTextEdit* makeSqlEditor(QWidget* parent, const char* name);
+    CodeEditor* makeSqlEditor(QWidget* parent, const char* name);
+    void buildCompletion();
+    void loadEditorWords();
+    void completeIn(CodeEditor* editor);
+    QString GetObjectItems(const QString& word, TtkTokenKind kind, const QString& text);
     void connectPanels();
     void showKindPages();
     QString caption() const;
@@ -130,7 +139,7 @@ private:
     QListWidget* list_check = nullptr;
     QWidget* pnl_check = nullptr;
     QLineEdit* edt_check_name = nullptr;
-    QPlainTextEdit* mem_check = nullptr;
+    CodeEditor* mem_check = nullptr;
     QWidget* tab_trigger = nullptr;
     QListWidget* list_trigger = nullptr;
     QWidget* pnl_trigger = nullptr;
@@ -138,13 +147,18 @@ private:
     QSpinBox* edt_postion = nullptr;
     QComboBox* cmb_event = nullptr;
     QComboBox* cmb_trigger_active = nullptr;
-    QPlainTextEdit* edt_trigger_sql = nullptr;
+    CodeEditor* edt_trigger_sql = nullptr;
     QWidget* tab_sql = nullptr;
-    QPlainTextEdit* edt_text = nullptr;
+    CodeEditor* edt_text = nullptr;
     QSplitter* m_sqlSplitter = nullptr;
     QPlainTextEdit* edt_msg = nullptr;
     QWidget* pnl_bottom = nullptr;
     QPushButton* btn_exec = nullptr;
+    // SynSQLSyn1 and SynCompletionProposal1 on the script editor; the check and trigger editors
+    // paint with highlighters of their own that take its words.
+    std::unique_ptr<SqlEditorSupport> m_sql;
+    TSynSQLSyn* m_checkWords = nullptr;
+    TSynSQLSyn* m_triggerWords = nullptr;
 };
 
 // Opens a designer window for the object actions and shows it, non-modal and on top of its

@@ -17,9 +17,12 @@
 #include "platform/fb/query.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/user_error.h"
+#include "workbench/code_editor.h"
 #include "workbench/command_guard.h"
 #include "workbench/dialogs.h"
+#include "workbench/editor_support.h"
 #include "workbench/qt_text.h"
+#include "workbench/sqledit/completion_popup.h"
 
 namespace {
 
@@ -343,6 +346,8 @@ void TF_table::list_triggerClick() {
     cmb_event->setCurrentIndex(event >= 0 && event < cmb_event->count() ? event : -1);
     cur_trigger = name;
     edt_trigger_name->setText(toQString(name));
+    // A trigger body names its table's columns through NEW and OLD, not bare.
+    if (m_sql->popup().editor() == edt_trigger_sql) m_sql->popup().lists().paramList.clear();
 }
 
 // --- writing panels back ---

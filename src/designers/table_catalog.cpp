@@ -16,12 +16,14 @@ constexpr const char* kColumnSql =
     "coalesce(a.rdb$default_source, b.rdb$default_source), b.rdb$field_type, "
     "b.rdb$field_sub_type, b.rdb$character_length, b.rdb$field_precision, "
     "b.rdb$field_scale, b.rdb$segment_length, coalesce(a.rdb$null_flag, b.rdb$null_flag), "
-    "a.rdb$description, b.rdb$computed_source, a.rdb$field_position "
+    "a.rdb$description, b.rdb$computed_source, a.rdb$field_position, a.rdb$field_source, "
+    "a.rdb$default_source, a.rdb$null_flag "
     "from rdb$relation_fields a left join rdb$fields b "
     "on a.rdb$field_source = b.rdb$field_name "
     "where a.rdb$relation_name = :table order by a.rdb$field_position";
 enum ColumnField { cName, cBase, cDefault, cType, cSubType, cLength, cPrecision, cScale,
-                   cSegment, cNotNull, cRemark, cComputed, cPosition };
+                   cSegment, cNotNull, cRemark, cComputed, cPosition, cSource, cOwnDefault,
+                   cOwnNotNull };
 
 // Every index of the table with its key constraint, if any; indexes of foreign keys belong
 // to the foreign-key page.
@@ -92,22 +94,44 @@ void finishLoad(TableDesign& design, std::initializer_list<dataset::DataSet*> se
     for (dataset::DataSet* d : sets) d->mergeChangeLog();
 }
 
+// Slots read after columns were renamed in the grid hold the names the database still has; as
+// edits after the baseline they take the new names that the script's renames will give.
+void followColumnRenames(TableDesign& design, DesignKind kind) {
+    if (!design.script_only) design.RenameSlotColumns(kind, design.ColumnRenames());
+}
+
+// The domain of a column the user based on one; empty for the domain Firebird made for the
+// column itself (RDB$n).
+std::string userDomainOf(const fb::Row& row) {
+    std::string source = textOf(row, cSource);
+    return source.rfind("RDB$", 0) == 0 ? std::string() : source;
+}
+
 void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns) {
-    const ColumnType type = SplitTypeText(FieldTypeText(
-        numberOf(row, cType), numberOf(row, cSubType), numberOf(row, cLength),
-        numberOf(row, cPrecision), numberOf(row, cScale)));
+    ColumnType type = SplitTypeText(FieldTypeText(numberOf(row, cType), numberOf(row, cSubType),
+                                                  numberOf(row, cLength), numberOf(row, cPrecision),
+                                                  numberOf(row, cScale)));
     const bool blob = type.type.rfind("BLOB", 0) == 0;
+    // A column on a domain keeps the domain as its type: the domain brings its own type,
+    // default, NOT NULL and CHECK, and the column shows and scripts only what it adds.
+    const std::string domain = userDomainOf(row);
+    const bool onDomain = !domain.empty();
+    if (onDomain) type = ColumnType{domain, -1, -1};
     dataset::DataSet& d = design.dbc_field;
     d.append();
     d.setValue("field_key", fb::Value::integer(0));
     d.setValue("field_name", fb::Value::text(textOf(row, viewColumns ? cBase : cName)));
     if (viewColumns) d.setValue("field_alia", fb::Value::text(textOf(row, cName)));
     d.setValue("field_type", fb::Value::text(type.type));
-    d.setValue("field_length", sizeValue(blob ? numberOf(row, cSegment) : type.length));
+    d.setValue("field_length",
+               sizeValue(blob && !onDomain ? numberOf(row, cSegment) : type.length));
     d.setValue("field_prec", sizeValue(type.prec));
-    d.setValue("field_null", fb::Value::text(numberOf(row, cNotNull) == 1 ? "N" : "Y"));
+    const int notNull = numberOf(row, onDomain ? cOwnNotNull : cNotNull);
+    d.setValue("field_null", fb::Value::text(notNull == 1 ? "N" : "Y"));
     d.setValue("field_desc", fb::Value::text(textOf(row, cRemark)));
-    d.setValue("field_default", fb::Value::text(DefaultWithoutKeyword(textOf(row, cDefault))));
+    d.setValue(
+        "field_default",
+        fb::Value::text(DefaultWithoutKeyword(textOf(row, onDomain ? cOwnDefault : cDefault))));
     d.setValue("computed", fb::Value::text(ComputedWithoutParentheses(textOf(row, cComputed))));
     if (!viewColumns) {
         d.setValue("field_pos", fb::Value::real(numberOf(row, cPosition) + 1));
@@ -215,6 +239,7 @@ void LoadIndexes(TableDesign& design, fb::Connection& connection) {
     }
     design.dbc_index_m.first();
     finishLoad(design, {&design.dbc_index_m, &design.dbc_index});
+    followColumnRenames(design, DesignKind::Index);
 }
 
 void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
@@ -236,6 +261,7 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
     }
     design.dbc_foreign_m.first();
     finishLoad(design, {&design.dbc_foreign_m, &design.dbc_foreign});
+    followColumnRenames(design, DesignKind::ForeignKey);
 }
 
 void LoadChecks(TableDesign& design, fb::Connection& connection) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <set>
 #include <utility>
 
 #include "platform/rtl/ascii_case.h"
@@ -169,7 +170,15 @@ int TableDesign::AppendColumn(int insertBefore) {
 }
 
 void TableDesign::SetColumnValue(int recNo, const std::string& field, const fb::Value& value) {
+    const bool naming = field == "field_name";
+    const std::string was = naming ? TextAt(dbc_field, recNo, field) : std::string();
     SetFields(dbc_field, recNo, {{field, value}});
+    if (!naming) return;
+    const std::string now = TextAt(dbc_field, recNo, field);
+    if (was.empty() || now.empty() || was == now) return;
+    const std::map<std::string, std::string> renames{{was, now}};
+    RenameSlotColumns(DesignKind::Index, renames);
+    RenameSlotColumns(DesignKind::ForeignKey, renames);
 }
 
 void TableDesign::DeleteColumn(int recNo) {
@@ -239,6 +248,56 @@ void TableDesign::SyncPrimaryKeyIndex() {
         return;
     }
     placePrimaryKeyColumns(pk);
+}
+
+std::map<std::string, std::string> TableDesign::ColumnRenames() const {
+    std::map<std::string, std::string> renames;
+    const int field = dbc_field.requireField("field_name");
+    for (const dataset::DeltaRow& row : dbc_field.delta()) {
+        if (row.status != dataset::UpdateStatus::usModified || !row.newValues[field]) continue;
+        std::string was = TrimmedText(row.oldValues[field]);
+        std::string now = TrimmedText(*row.newValues[field]);
+        if (!was.empty() && !now.empty() && was != now)
+            renames.emplace(std::move(was), std::move(now));
+    }
+    return renames;
+}
+
+void TableDesign::RenameSlotColumns(DesignKind kind,
+                                    const std::map<std::string, std::string>& renames) {
+    if (renames.empty()) return;
+    // All names at once, so that two columns that swapped their names swap in the slots too.
+    auto renamed = [&renames](const std::string& column) {
+        auto at = renames.find(column);
+        return at == renames.end() ? column : at->second;
+    };
+    const bool index = kind == DesignKind::Index;
+    dataset::DataSet& slots = index ? dbc_index : dbc_foreign;
+    std::set<std::string> touched;
+    for (int r = 1; r <= slots.recordCount(); ++r) {
+        const std::string name = TextAt(slots, r, "name");
+        std::vector<const char*> fields{index ? "field" : "ref_field"};
+        if (!index && refersToThisTable(name)) fields.push_back("key_field");
+        std::vector<std::pair<std::string, fb::Value>> values;
+        for (const char* field : fields) {
+            const std::string column = TextAt(slots, r, field);
+            if (renamed(column) != column)
+                values.emplace_back(field, fb::Value::text(renamed(column)));
+        }
+        if (values.empty()) continue;
+        SetFields(slots, r, values);
+        touched.insert(name);
+    }
+    if (index)
+        for (std::string& column : key_columns) column = renamed(column);
+    for (const std::string& name : touched)
+        index ? refreshIndexMarker(name) : refreshForeignKeyMarkers(name);
+}
+
+bool TableDesign::refersToThisTable(const std::string& foreignKey) const {
+    const int row = FindObject(DesignKind::ForeignKey, foreignKey);
+    return row && !table_name.empty() &&
+           rtl::sameAsciiNoCase(TextAt(dbc_foreign_m, row, "KEY_TABLE"), table_name);
 }
 
 void TableDesign::placePrimaryKeyColumns(const std::string& pk) {

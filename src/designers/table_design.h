@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     std::string table_remark;  // the comment as loaded or last applied
     std::string remark;        // the comment as edited
     bool fk_loaded = false, index_loaded = false, check_loaded = false, trigger_loaded = false;
+    // The designed table's completion entries, which the SQL editors' popup offers.
+    std::string own_entries;
 
     dataset::DataSet dbc_field;
     dataset::DataSet dbc_index_m;
@@ -76,6 +79,7 @@ public:
     // Without insertBefore the row goes last (append_counter + 1); with it, halfway between
     // that row and the one before it in field_pos order.
     int AppendColumn(int insertBefore = 0);
+    // A new field_name renames the column in the index and foreign-key slots too.
     void SetColumnValue(int recNo, const std::string& field, const fb::Value& value);
     void DeleteColumn(int recNo);
     // A key column becomes not nullable; clearing the flag leaves the column as it is.
@@ -85,6 +89,12 @@ public:
     void MoveColumns(const std::vector<std::string>& names, int targetRecNo);
     // Key columns, new_pos and the primary-key constraint follow the column grid.
     void SyncPrimaryKeyIndex();
+    // Columns renamed since the baseline: old name -> current name.
+    std::map<std::string, std::string> ColumnRenames() const;
+    // The index (kind Index) or foreign-key (kind ForeignKey) slots holding a renamed column
+    // take its new name, the name the script's ALTER COLUMN ... TO gives it; the referenced
+    // columns of a key that refers to this table follow as well.
+    void RenameSlotColumns(DesignKind kind, const std::map<std::string, std::string>& renames);
 
     // --- objects of the side pages ---
     dataset::DataSet& Masters(DesignKind kind);
@@ -128,6 +138,7 @@ private:
     void removeRows(dataset::DataSet& data, const std::string& nameField, const std::string& name);
     void refreshIndexMarker(const std::string& name);
     void refreshForeignKeyMarkers(const std::string& name);
+    bool refersToThisTable(const std::string& foreignKey) const;
     void placePrimaryKeyColumns(const std::string& pk);
 };
 

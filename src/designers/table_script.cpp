@@ -112,6 +112,22 @@ protected:
     Lines m_drops;
 };
 
+// A column list (a change marker) under the columns' new names.
+std::string withRenames(const std::string& columns,
+                        const std::map<std::string, std::string>& renames) {
+    if (renames.empty()) return columns;
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = columns.find(',', start);
+        const std::string column = columns.substr(start, end - start);
+        auto renamed = renames.find(column);
+        out += renamed == renames.end() ? column : renamed->second;
+        if (end == std::string::npos) return out;
+        out += ',';
+        start = end + 1;
+    }
+}
+
 // A constraint the database named itself (INTEG_n) is added again without a name.
 bool isUnnamedConstraint(const std::string& name) { return name.rfind("INTEG_", 0) == 0; }
 
@@ -351,8 +367,13 @@ public:
 
 private:
     void modified(const IndexState& was, const IndexState& now) {
+        // ALTER COLUMN ... TO renames a column in a plain index, which therefore stays. A key's
+        // column cannot be renamed while the key holds it ("Cannot update index segment used by
+        // an Integrity Constraint"): the key is dropped before the renames and added after.
+        const std::string wasColumns =
+            now.constraint() ? was.marker : withRenames(was.marker, m_design.ColumnRenames());
         const bool sameIndex = now.name == was.name && now.type == was.type &&
-                               now.marker == was.marker && now.sort == was.sort &&
+                               now.marker == wasColumns && now.sort == was.sort &&
                                now.flag == was.flag && now.expression == was.expression;
         if (!sameIndex) {
             drop(was);

@@ -13,14 +13,22 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QPainter>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QAction>
 #include <QApplication>
 
 #include "designer_fixture.h"
 #include "designers/column_grid_model.h"
+#include "workbench/code_editor.h"
+#include "workbench/editor_support.h"
 #include "workbench/recording_dialogs.h"
+#include "workbench/sqledit/completion_lists.h"
+#include "workbench/sqledit/completion_popup.h"
+#include "workbench/sqledit/sql_highlighter.h"
 
 using namespace designer_testing;
 
@@ -62,6 +70,45 @@ protected:
         return -1;
     }
     QString script() { return child<QPlainTextEdit>("edt_text")->toPlainText(); }
+
+    CompletionPopup& popup() { return window->sqlSupport().popup(); }
+    QStringList shownPlain() {
+        QStringList plain;
+        for (const ProposalEntry& e : popup().form()->shownEntries()) plain << e.plain;
+        return plain;
+    }
+    // Types at the end of an editor, as the user does, with the popup reacting to the keys.
+    void typeAtEnd(const char* editorName, const char* typed) {
+        auto* editor = child<CodeEditor>(editorName);
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, typed);
+    }
+    // The colour painted at a column of an editor's first line; invalid when none.
+    static QColor paintedColour(QPlainTextEdit* editor, int column) {
+        const QTextBlock block = editor->document()->firstBlock();
+        for (const QTextLayout::FormatRange& r : block.layout()->formats())
+            if (column >= r.start && column < r.start + r.length &&
+                r.format.hasProperty(QTextFormat::ForegroundBrush))
+                return r.format.foreground().color();
+        return {};
+    }
+    // With VELMORA_SCREENSHOT_DIR set, the window is saved with the open popup over it.
+    void shootWithPopup(const char* file) {
+        const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
+        if (folder.isEmpty()) return;
+        QPixmap shot = window->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(popup().form()->pos() - window->mapToGlobal(QPoint(0, 0)),
+                           popup().form()->grab());
+        painter.end();
+        EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(file)));
+    }
+    QColor roleColour(AttributeRole role) {
+        const auto rgb =
+            ColorNameToRgb(window->sqlSupport().highlighter().attribute(role).foreground);
+        return rgb ? QColor::fromRgb(QRgb(*rgb)) : QColor();
+    }
 };
 
 TEST_F(TableDesignerWindow, PagesShowTheTableAsTheCatalogHoldsIt) {
@@ -196,6 +243,94 @@ TEST_F(TableDesignerWindow, ANewTableAsksForItsName) {
               "1");
 }
 
+// The check clause, the trigger body and the script are code editors with line numbers that
+// paint the database's tables, NEW and OLD as the editor tab does.
+TEST_F(TableDesignerWindow, TheSqlEditorsNumberTheirLinesAndPaintTheDatabaseNames) {
+    OpenCatalogDataset(db.rec(), CatalogCategory::Tables);
+    open(0, "ITEMS", "");
+    const QColor table = roleColour(AttributeRole::TableName);
+    ASSERT_TRUE(table.isValid());
+    const struct {
+        const char* page;
+        const char* editor;
+    } cases[] = {
+        {"tab_chk", "mem_check"}, {"tab_trigger", "edt_trigger_sql"}, {"tab_sql", "edt_text"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        showPage(c.page);
+        auto* editor = child<CodeEditor>(c.editor);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_GT(editor->gutterWidth(), 0);
+        editor->setPlainText("exists (select 1 from parent where id = new.parent_id)");
+        EXPECT_EQ(paintedColour(editor, 22), table);  // PARENT
+        EXPECT_EQ(paintedColour(editor, 40), table);  // NEW
+        EXPECT_NE(paintedColour(editor, 35), table);  // ID
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// One popup serves the editor of the page shown: after NEW and a point it lists the designed
+// table's columns, rebuilt from the column grid when a run changed them; beside the words it
+// offers them as the page's own entries; another table's columns come from the catalog.
+TEST_F(TableDesignerWindow, TheCompletionPopupOffersTheGridColumnsAfterNewAndOld) {
+    OpenCatalogDataset(db.rec(), CatalogCategory::Tables);
+    open(0, "ITEMS", "");
+    window->resize(1000, 560);
+    popup().ApplicationActive = [] { return true; };
+    window->findChild<QToolButton*>("nav_insert")->click();
+    const int added = gridRowOf("");
+    ASSERT_GE(added, 0);
+    grid()->setData(grid()->index(added, ColumnGridModel::Name), "EXTRA");
+    grid()->setData(grid()->index(added, ColumnGridModel::Type), "VARCHAR");
+    grid()->setData(grid()->index(added, ColumnGridModel::Length), "12");
+    showPage("tab_sql");
+    QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
+    ASSERT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText(), QString::fromUtf8("执行成功!"));
+    EXPECT_TRUE(QString::fromStdString(db.rec().completion_cache.value(CompletionCacheKey("ITEMS")))
+                    .contains("EXTRA\\column{}\\color{clTeal}\\HINT{VARCHAR(12)}"));
+
+    showPage("tab_trigger");
+    EXPECT_EQ(popup().editor(), child<CodeEditor>("edt_trigger_sql"));
+    typeAtEnd("edt_trigger_sql", " new.");
+    ASSERT_TRUE(popup().isOpen());
+    EXPECT_EQ(shownPlain().mid(0, 2), (QStringList{"ID", "SMALL_N"}));
+    EXPECT_TRUE(shownPlain().contains("EXTRA"));
+    shootWithPopup("f_table_completion.png");
+    QTest::keyClick(child<CodeEditor>("edt_trigger_sql"), Qt::Key_Escape);
+
+    showPage("tab_chk");
+    EXPECT_EQ(popup().editor(), child<CodeEditor>("mem_check"));
+    EXPECT_TRUE(
+        popup().lists().paramList.contains("INT_N\\column{}\\color{clTeal}\\HINT{INTEGER}"));
+    showPage("tab_sql");
+    EXPECT_EQ(popup().editor(), child<CodeEditor>("edt_text"));
+    typeAtEnd("edt_text", "select * from parent p where p.");
+    ASSERT_TRUE(popup().isOpen());
+    EXPECT_EQ(shownPlain().mid(0, 2), (QStringList{"ID", "CODE"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// "字段类型" offers the list of types in a box that takes any other type as well.
+TEST_F(TableDesignerWindow, TheTypeColumnOffersTheTypes) {
+    open(0, "ITEMS", "");
+    auto* view = child<QTableView>("dgrid_table");
+    const QModelIndex type = grid()->index(gridRowOf("INT_N"), ColumnGridModel::Type);
+    view->setCurrentIndex(type);
+    view->edit(type);
+    auto* box = view->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"SMALLINT", "INTEGER", "FLOAT", "DATE", "TIME", "CHAR",
+                                    "BIGINT", "NUMERIC", "TIMESTAMP", "VARCHAR", "BLOB"}));
+    EXPECT_TRUE(box->isEditable());
+    EXPECT_EQ(box->currentText(), "INTEGER");
+    box->setCurrentIndex(box->findText("BIGINT"));
+    view->itemDelegateForColumn(ColumnGridModel::Type)->setModelData(box, grid(), type);
+    showPage("tab_sql");
+    EXPECT_EQ(script(), "ALTER TABLE ITEMS ALTER COLUMN INT_N TYPE BIGINT ;");
+}
+
 // Every page of a table with keys, indexes, foreign keys, checks and triggers shows its rows
 // and panels filled. With VELMORA_SCREENSHOT_DIR set each page and the generated script are
 // saved for a look.
@@ -206,8 +341,9 @@ TEST_F(TableDesignerWindow, PagesOfAFullTableAreFilled) {
     auto shoot = [&](const char* page, const char* file) {
         showPage(page);
         QApplication::processEvents();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(file)));
+        }
     };
     shoot("tab_table", "f_table_columns.png");
     shoot("tab_index", "f_table_indexes.png");

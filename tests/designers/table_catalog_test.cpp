@@ -86,6 +86,35 @@ TEST_F(TableCatalogTest, ColumnsComeInTheirTableOrder) {
     EXPECT_EQ(names.back(), "TOTAL");
 }
 
+// A column on a user's domain shows the domain as its type and only the column's own default
+// and NOT NULL; the domain's are the domain's.
+TEST(TableCatalogDomains, ColumnsOnADomainShowTheDomainAndTheirOwnAttributes) {
+    DesignerDatabase db("DomainCatalogDb",
+                        "create domain d_salary numeric(10,2) default 0 check (value > 0);"
+                        "create domain d_code varchar(5) not null;"
+                        "create table emp (id integer not null primary key, "
+                        "salary d_salary not null, code d_code, bonus d_salary default 5, "
+                        "plain numeric(10,2) default 1 not null)");
+    auto design = LoadedDesign(db.connection(), "EMP");
+    const dataset::DataSet& d = design->dbc_field;
+    const ColumnCase cases[] = {
+        {"SALARY", "D_SALARY", -1, -1, "N", ""},
+        {"CODE", "D_CODE", -1, -1, "Y", ""},
+        {"BONUS", "D_SALARY", -1, -1, "Y", "5"},
+        {"PLAIN", "NUMERIC", 10, 2, "N", "1"},
+    };
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = design->FindColumn(c.name);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(TextAt(d, row, "field_type"), c.type);
+        EXPECT_EQ(sizeAt(d, row, "field_length"), c.length);
+        EXPECT_EQ(sizeAt(d, row, "field_prec"), c.prec);
+        EXPECT_EQ(TextAt(d, row, "field_null"), c.null);
+        EXPECT_EQ(TextAt(d, row, "field_default"), c.def);
+    }
+}
+
 struct IndexCase {
     const char* name;
     const char* type;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "designer_fixture.h"
+#include "platform/fb/error.h"
 #include "platform/user_error.h"
 
 using namespace designer_testing;
@@ -54,6 +55,8 @@ struct EditCase {
     // A query whose first value shows the row survived, and that value.
     const char* dataQuery;
     const char* dataValue;
+    // Run on the edited database after its row is in: what the edit must cope with.
+    const char* before = "";
 };
 
 const EditCase kEdits[] = {
@@ -162,6 +165,42 @@ const EditCase kEdits[] = {
      "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
      "comment on column t.\"select\" is 'it''s';",
      "select \"备注 \"\"x\"\"\" from t", "n"},
+    // Firebird renames no column a key holds: the key goes before the rename and comes back.
+    {"rename a column of the primary key and of a unique key",
+     [](TableDesign& d) {
+         setColumn(d, "ID", "field_name", text("T_ID"));
+         setColumn(d, "NOTE", "field_name", text("REMARK"));
+     },
+     "create table t (t_id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "remark varchar(10), constraint pk_t primary key (t_id), "
+     "constraint uq_t_note unique (remark));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select t_id from t", "1", "alter table t add constraint uq_t_note unique (note);"},
+    // The index is made again on the column's new name.
+    {"rename a column, then change its index",
+     [](TableDesign& d) {
+         setColumn(d, "QTY", "field_name", text("AMOUNT"));
+         d.SetIndex("IX_T_QTY", {"", 1, 0, 0});
+     },
+     "create table t (id integer not null, name varchar(20), amount numeric(9,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create unique index ix_t_qty on t (amount);",
+     "select amount from t", "2.50"},
+    // Both sides of a key that refers to its own table follow.
+    {"rename the columns of a key to its own table",
+     [](TableDesign& d) {
+         setColumn(d, "ID", "field_name", text("T_ID"));
+         setColumn(d, "UP_ID", "field_name", text("PARENT"));
+         d.SetForeignKey("FK_T_UP", {"T", "", "CASCADE"});
+     },
+     "create table t (t_id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), parent integer, constraint pk_t primary key (t_id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
+     "alter table t add constraint fk_t_up foreign key (parent) references t (t_id) "
+     "on delete cascade;",
+     "select t_id from t", "1",
+     "alter table t add up_id integer;"
+     "alter table t add constraint fk_t_up foreign key (up_id) references t (id);"},
 };
 
 // The trigger of the foreign-key case is created by hand after the table: its body holds ";".
@@ -174,6 +213,7 @@ TEST(TableRoundTrip, EditsThroughTheModelGiveTheTableTheSameDdlGivesAndKeepTheRo
         DesignerDatabase db("EditDb", kBaseTable);
         db.run("insert into parent values (1)");
         db.run("insert into t values (1, 'a', 2.5, 'n')");
+        db.runScript(c.before);
         auto design = LoadedDesign(db.connection(), "T");
         c.edit(*design);
         design->SyncPrimaryKeyIndex();
@@ -269,6 +309,79 @@ TEST(TableRoundTrip, ANewTableIsCreatedWithItsKeyAndThenAlteredUnderItsName) {
 
     design.SetColumnValue(name, "field_length", fb::Value::integer(60));
     EXPECT_EQ(BuildScript(design), "ALTER TABLE NEW_T ALTER COLUMN NAME TYPE VARCHAR(60) ;");
+}
+
+// Foreign keys are read when their page is first shown, which can be after the grid renamed a
+// column they hold: they take the column's new name, and go before the rename and come back.
+TEST(TableRoundTrip, AForeignKeyReadAfterItsColumnWasRenamedHoldsTheNewName) {
+    DesignerDatabase db("LateKeyDb", kBaseTable);
+    // No action: the triggers of a cascading key stay until commit and hold the column.
+    const char* key =
+        "alter table t add constraint fk_t_parent foreign key (%s) "
+        "references parent (id)";
+    db.run("alter table t add parent_id integer");
+    db.run(QString::asprintf(key, "parent_id").toStdString());
+    TableDesign design;
+    design.table_name = "T";
+    design.dialect = 3;
+    LoadDesign(design, db.connection());
+    setColumn(design, "PARENT_ID", "field_name", text("P_ID"));
+    LoadForeignKeys(design, db.connection());
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(design.ForeignKeyColumns("FK_T_PARENT"), (Pairs{{"P_ID", "ID"}}));
+
+    std::string memo;
+    ASSERT_TRUE(db.execute(BuildScript(design), memo)) << memo << "\n" << BuildScript(design);
+    DesignerDatabase expected("LateKeyExpected", kBaseTable);
+    expected.run("alter table t add p_id integer");
+    expected.run(QString::asprintf(key, "p_id").toStdString());
+    EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"));
+}
+
+// Firebird neither renames a column its primary key holds nor drops a key another table refers
+// to: the run fails with the database's message and changes nothing.
+TEST(TableRoundTrip, AKeyColumnThatAnotherTableRefersToIsNotRenamed) {
+    DesignerDatabase db("ReferencedKeyDb", kBaseTable);
+    db.run("create table child (t_ref integer references t (id))");
+    auto design = LoadedDesign(db.connection(), "T");
+    setColumn(*design, "ID", "field_name", text("T_ID"));
+    design->SyncPrimaryKeyIndex();
+    const std::string before = WholeScript(db.connection(), "T");
+    std::string memo;
+    EXPECT_FALSE(db.execute(BuildScript(*design), memo));
+    EXPECT_NE(memo.find("Cannot delete PRIMARY KEY being used in FOREIGN KEY definition"),
+              std::string::npos)
+        << memo;
+    EXPECT_EQ(WholeScript(db.connection(), "T"), before);
+}
+
+constexpr const char* kDomains =
+    "create domain d_salary numeric(10,2) default 0 check (value > 0);"
+    "create domain d_code varchar(5) not null;";
+
+// A column on a domain is scripted with the domain, so its CHECK, default and NOT NULL come
+// with it; the column's own default and NOT NULL are written beside it.
+TEST(TableRoundTrip, ColumnsOnDomainsAreScriptedWithTheirDomains) {
+    DesignerDatabase source("DomainSource", kDomains);
+    source.runScript(
+        "create table emp (id integer not null primary key, "
+        "salary d_salary not null, code d_code, bonus d_salary default 5)");
+    const std::string script = WholeScript(source.connection(), "EMP");
+    for (const char* column :
+         {"SALARY D_SALARY NOT NULL", "CODE D_CODE,", "BONUS D_SALARY DEFAULT 5"})
+        EXPECT_NE(script.find(column), std::string::npos) << column << "\n" << script;
+
+    DesignerDatabase target("DomainTarget", kDomains);
+    std::string memo;
+    ASSERT_TRUE(target.execute(script, memo)) << memo << "\n" << script;
+    EXPECT_EQ(WholeScript(target.connection(), "EMP"), script);
+    EXPECT_EQ(target.scalar("select trim(rdb$field_source) from rdb$relation_fields "
+                            "where rdb$relation_name = 'EMP' and rdb$field_name = 'SALARY'"),
+              "D_SALARY");
+    EXPECT_THROW(target.run("insert into emp (id, salary, code) values (1, 0, 'a')"), fb::Error);
+    EXPECT_THROW(target.run("insert into emp (id, salary, code) values (2, 1, null)"), fb::Error);
+    target.run("insert into emp (id, salary, code) values (3, 1, 'a')");
+    EXPECT_EQ(target.scalar("select bonus from emp"), "5.00");
 }
 
 TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedOnADialectTwoConnection) {

@@ -196,6 +196,29 @@ const ScriptCase kCases[] = {
      "AS\nBEGIN\n  x = 1;\nEND^\nSET TERM ; ^ "},
     {"trigger deleted", [](TableDesign& d) { d.DeleteObject(DesignKind::Trigger, "TG_T"); },
      "DROP TRIGGER TG_T ;"},
+    {"renamed key column: its keys go before the rename and come back on the new name",
+     [](TableDesign& d) {
+         edit(d, "ID", "field_name", text("T_ID"));
+         d.SyncPrimaryKeyIndex();
+     },
+     "ALTER TABLE T DROP CONSTRAINT RF_T ;\nALTER TABLE T DROP  CONSTRAINT PK_T ;\n\n"
+     "ALTER TABLE T ALTER COLUMN ID TO T_ID ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (T_ID) ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT RF_T FOREIGN KEY  (T_ID)\nREFERENCES P (ID) ;"},
+    {"renamed column's index changed afterwards is made on the new name",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("TITLE"));
+         d.SetIndex("IX_T_NAME", {"", 1, 0, 0});
+     },
+     "DROP  INDEX IX_T_NAME ;\n\nALTER TABLE T ALTER COLUMN NAME TO TITLE ;\n\n"
+     "CREATE  UNIQUE ASC INDEX IX_T_NAME ON T  (TITLE) ;"},
+    {"column renamed and renamed back changes nothing",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("TITLE"));
+         edit(d, "TITLE", "field_name", text("NAME"));
+         d.SetIndex("IX_T_NAME", {"", 0, 0, 0});
+     },
+     ""},
     {"column dropped with its index, index first",
      [](TableDesign& d) {
          d.DeleteColumn(d.FindColumn("NAME"));
