@@ -17,26 +17,6 @@ namespace office {
 
 namespace {
 
-enum RecordType : std::uint16_t {
-    kFormula = 0x0006,
-    kEof = 0x000A,
-    kDateMode = 0x0022,
-    kWindow1 = 0x003D,
-    kBoundSheet = 0x0085,
-    kMulRk = 0x00BD,
-    kRString = 0x00D6,
-    kXf = 0x00E0,
-    kSst = 0x00FC,
-    kLabelSst = 0x00FD,
-    kNumber = 0x0203,
-    kLabel = 0x0204,
-    kBoolErr = 0x0205,
-    kString = 0x0207,
-    kRk = 0x027E,
-    kFormat = 0x041E,
-    kBof = 0x0809,
-};
-
 constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kGlobalsKind = 0x0005;
 constexpr std::uint16_t kWorksheetKind = 0x0010;
@@ -106,7 +86,7 @@ void readGlobal(const BiffRecord& record, Globals& g) {
             in.skip(2);  // the font
             g.xfFormatIds.push_back(in.u16());
             break;
-        case kDateMode:
+        case kDate1904:
             g.date1904 = in.u16() != 0;
             break;
         case kWindow1:

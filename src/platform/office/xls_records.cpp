@@ -15,8 +15,6 @@ namespace office {
 
 namespace {
 
-constexpr std::uint16_t kContinue = 0x003C;
-
 // Unreferences a GObject when it goes.
 template <typename T>
 class GsfRef {

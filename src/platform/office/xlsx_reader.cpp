@@ -65,7 +65,11 @@ public:
         pugi::xml_document doc;
         const auto data = read(name);
         if (!data) return doc;
-        if (!doc.load_buffer(data->data(), data->size())) throw corrupt();
+        // A cell's value lives in its <v> element rather than in a text node of its own: one
+        // node fewer per value of a sheet held whole while it is read.
+        if (!doc.load_buffer(data->data(), data->size(),
+                             pugi::parse_default | pugi::parse_embed_pcdata))
+            throw corrupt();
         return doc;
     }
 
@@ -290,6 +294,9 @@ bool readIsoDate(std::string_view text, double& out) {
             std::from_chars(tail.data(), tail.data() + tail.size(), second);
         }
     }
+    // from_chars takes "inf" and "nan" for the seconds: no time of day has them.
+    if (hour < 0 || hour > 24 || minute < 0 || minute > 59 || !(second >= 0 && second < 61))
+        return false;
     const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     out = rtl::combineDateTime(date, time);
     return true;

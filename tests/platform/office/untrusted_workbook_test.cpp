@@ -249,7 +249,8 @@ TEST(UntrustedXlsx, HostileFormatCodesShowTheirCells) {
     parts[kSheet1].second = worksheet(
         R"(<row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="2"><v>0.1</v></c>)"
         R"(<c r="C1" s="3"><v>0.5</v></c><c r="D1" s="4"><v>1e300</v></c>)"
-        R"(<c r="E1" s="2"><v>1e300</v></c></row>)");
+        R"(<c r="E1" s="2"><v>1e300</v></c><c r="F1" t="d"><v>2024-01-01T10:00:inf</v></c>)"
+        R"(</row>)");
     const std::string path = tempPath("hostile-codes.xlsx");
     writeZip(path, parts);
     const Workbook book = Workbook::open(path);
@@ -259,6 +260,7 @@ TEST(UntrustedXlsx, HostileFormatCodesShowTheirCells) {
     EXPECT_EQ(sheet.displayText(1, 3), "1/2");
     EXPECT_EQ(sheet.displayText(1, 4), "########");
     EXPECT_EQ(sheet.displayText(1, 5), "1" + std::string(300, '0'));
+    EXPECT_EQ(sheet.value(1, 6).type, CellType::Empty);  // no time of day has infinite seconds
 }
 
 // ---- .xls --------------------------------------------------------------------------------
