@@ -12,32 +12,13 @@
 #include <map>
 #include <vector>
 
+#include "platform/office/xls_records.h"
+
 namespace office {
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-enum RecordType : std::uint16_t {
-    kEof = 0x000A,
-    kDate1904 = 0x0022,
-    kWindow1 = 0x003D,
-    kCodePage = 0x0042,
-    kContinue = 0x003C,
-    kFont = 0x0031,
-    kBoundSheet = 0x0085,
-    kXf = 0x00E0,
-    kSst = 0x00FC,
-    kLabelSst = 0x00FD,
-    kExtSst = 0x00FF,
-    kDimensions = 0x0200,
-    kNumber = 0x0203,
-    kBoolErr = 0x0205,
-    kWindow2 = 0x023E,
-    kStyle = 0x0293,
-    kFormat = 0x041E,
-    kBof = 0x0809,
-};
 
 constexpr std::size_t kMaxRecordData = 8224;
 constexpr std::uint16_t kUtf16CodePage = 0x04B0;

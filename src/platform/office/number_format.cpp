@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -243,7 +244,7 @@ void addBracket(std::string_view inner, Section& section) {
         return;
     }
     if (!inner.empty() && (inner.front() == '<' || inner.front() == '>' || inner.front() == '=')) {
-        const std::size_t opLength = inner.find_first_not_of("<>=");
+        const std::size_t opLength = std::min(inner.find_first_not_of("<>="), inner.size());
         Condition condition{std::string(inner.substr(0, opLength)), 0};
         const auto number = inner.substr(opLength);
         std::from_chars(number.data(), number.data() + number.size(), condition.value);
@@ -676,6 +677,7 @@ std::pair<double, int> scientificParts(double a, const std::vector<Token>& token
 std::string renderNumber(double a, const std::vector<Token>& tokens) {
     const NumberShape shape = shapeOf(tokens);
     a = a * std::pow(100.0, shape.percents) / std::pow(1000.0, shape.scaling);
+    if (!std::isfinite(a)) return "#NUM!";  // a percent past the largest double
     int exponent = 0;
     const bool scientific = shape.exponent < tokens.size();
     if (scientific) std::tie(a, exponent) = scientificParts(a, tokens, shape);
@@ -714,16 +716,39 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
 
 // ---- fractions ---------------------------------------------------------------------------
 
+// The fraction n/d in [0, 1] closest to `fraction` with d <= maxDenominator, the smaller d on a
+// tie: the last convergent of its continued fraction that fits, or the semiconvergent between
+// it and the next one. A few dozen steps whatever the number of denominator digits.
 std::pair<long long, long long> closestFraction(double fraction, long long maxDenominator) {
-    long long bestNumerator = 0, bestDenominator = 1;
-    double bestError = fraction;
-    for (long long d = 1; d <= maxDenominator; ++d) {
-        const long long n = std::llround(fraction * static_cast<double>(d));
-        const double error = std::fabs(fraction - static_cast<double>(n) / static_cast<double>(d));
-        if (error < bestError - 1e-12) bestError = error, bestNumerator = n, bestDenominator = d;
+    long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;  // the two convergents before the next
+    double rest = fraction;
+    for (int step = 0; step < 64; ++step) {
+        const double whole = std::floor(rest);
+        if (q1 != 0 && whole > static_cast<double>((maxDenominator - q0) / q1)) {
+            const long long k = (maxDenominator - q0) / q1;
+            const long long p = k * p1 + p0, q = k * q1 + q0;
+            const auto error = [&](long long n, long long d) {
+                return std::fabs(fraction - static_cast<double>(n) / static_cast<double>(d));
+            };
+            const double semi = error(p, q);
+            const double last = error(p1, q1);
+            return semi < last - 1e-12 ? std::pair{p, q} : std::pair{p1, q1};
+        }
+        const auto a = static_cast<long long>(whole);
+        std::tie(p0, q0, p1, q1) = std::tuple{p1, q1, a * p1 + p0, a * q1 + q0};
+        const double left = rest - whole;
+        // Closer than the display can tell: a larger denominator would show no better.
+        if (left < 1e-12 ||
+            std::fabs(fraction - static_cast<double>(p1) / static_cast<double>(q1)) < 1e-12)
+            break;
+        rest = 1 / left;
     }
-    return {bestNumerator, bestDenominator};
+    return {p1, q1};
 }
+
+// Denominators of more digits than a double holds show nothing more.
+constexpr int kMaxFractionDigits = 15;
+constexpr double kWholeFractionLimit = 1e15;
 
 bool isFractionCode(const std::vector<Token>& tokens) {
     for (std::size_t i = 0; i < tokens.size(); ++i)
@@ -732,7 +757,8 @@ bool isFractionCode(const std::vector<Token>& tokens) {
 }
 
 std::string renderFraction(double a, const std::vector<Token>& tokens) {
-    std::size_t slash = 0;
+    // isFractionCode found a slash after a placeholder, so never one at the start.
+    std::size_t slash = 1;
     while (tokens[slash].kind != Tok::Slash || tokens[slash - 1].kind != Tok::Digit) ++slash;
     std::size_t numeratorStart = slash;
     while (numeratorStart > 0 && tokens[numeratorStart - 1].kind == Tok::Digit) --numeratorStart;
@@ -750,16 +776,28 @@ std::string renderFraction(double a, const std::vector<Token>& tokens) {
         else
             break;
     }
-    long long whole = hasWhole ? static_cast<long long>(std::floor(a)) : 0;
+    // Past 15 digits a double has no fraction left to show, and its whole part no longer fits
+    // the integers used below: it shows as its digits.
+    if (a >= kWholeFractionLimit) return scaledDigits(a, 0);
+    const long long limit = static_cast<long long>(kWholeFractionLimit);
+    long long whole = static_cast<long long>(std::floor(a));
     const double rest = a - static_cast<double>(whole);
     long long numerator = 0, denominator = 1;
     if (!fixedDenominator.empty()) {
-        denominator = std::atoll(fixedDenominator.c_str());
+        fixedDenominator.resize(std::min<std::size_t>(fixedDenominator.size(), kMaxFractionDigits));
+        denominator = std::max(1LL, std::atoll(fixedDenominator.c_str()));
         numerator = std::llround(rest * static_cast<double>(denominator));
     } else {
         long long maxDenominator = 1;
-        for (int k = 0; k < std::max(denominatorPlaces, 1); ++k) maxDenominator *= 10;
+        for (int k = 0; k < std::clamp(denominatorPlaces, 1, kMaxFractionDigits); ++k)
+            maxDenominator *= 10;
         std::tie(numerator, denominator) = closestFraction(rest, maxDenominator - 1);
+    }
+    // Without a whole part the numerator takes it; beyond what fits it shows as digits.
+    if (!hasWhole) {
+        if (whole > (limit - numerator) / denominator) return scaledDigits(a, 0);
+        numerator += whole * denominator;
+        whole = 0;
     }
     if (hasWhole && numerator == denominator) ++whole, numerator = 0;
     std::string out;
@@ -878,7 +916,17 @@ std::string dateToken(const Token& t, const DateParts& p, bool twelveHour,
     }
 }
 
+// A serial outside years 1 to 9999 is no date: the spreadsheet fills such a cell with '#'.
+bool showsAsDate(double serial) {
+    static const double first = rtl::encodeDate(1, 1, 1);
+    static const double last = rtl::encodeDate(9999, 12, 31) + 1;
+    return serial >= first && serial < last;
+}
+
+constexpr std::string_view kNoDateText = "########";
+
 std::string renderDate(double serial, SheetDay sheetDay, const std::vector<Token>& tokens) {
+    if (!showsAsDate(serial)) return std::string(kNoDateText);
     const DateParts parts = datePartsOf(serial, sheetDay, subSecondDigits(tokens));
     const bool twelveHour = std::any_of(tokens.begin(), tokens.end(),
                                         [](const Token& t) { return t.kind == Tok::AmPm; });
@@ -961,6 +1009,8 @@ std::string DefaultDateFormat(double serial) {
 
 std::string FormatCellText(const StoredCell& cell, std::string_view code) {
     const CellValue& v = cell.value;
+    if ((v.type == CellType::Number || v.type == CellType::DateTime) && !std::isfinite(v.number))
+        return "#NUM!";
     switch (v.type) {
         case CellType::Empty:
             return {};

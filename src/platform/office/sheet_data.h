@@ -1,8 +1,12 @@
-// The cells of one read worksheet, as the readers fill them and Sheet serves them: rows of
-// cells, each with its value and the index of its number format in the workbook's table.
+// The cells of one read worksheet, as the readers fill them and Sheet serves them: only the
+// cells that hold something, each with its value and the index of its number format in the
+// workbook's table. A sheet is held sparse because a workbook names any cell up to the
+// format's limits: one value in the last row or column costs no more than one in A1.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +29,17 @@ struct StoredCell {
 // Number format codes, shared by the sheets of one workbook; index 0 is "General".
 using FormatTable = std::vector<std::string>;
 
+// The largest sheet a workbook holds.
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
+
+inline bool InsideSheet(int row, int column) {
+    return row >= 1 && row <= kMaxRows && column >= 1 && column <= kMaxColumns;
+}
+
+// "单元格超出工作表范围:第<row>行,第<column>列".
+std::string OutsideSheetText(int row, int column);
+
 class SheetData {
 public:
     SheetData(std::string name, std::shared_ptr<const FormatTable> formats)
@@ -34,17 +49,35 @@ public:
     const FormatTable& formats() const { return *m_formats; }
     const std::string& formatCode(std::uint32_t index) const;
 
-    // Empty values are not stored; storing one clears the cell.
+    // Empty values are not stored; storing one clears the cell. Throws WorkbookError with
+    // OutsideSheetText for a cell outside the format's limits.
     void store(int row, int column, StoredCell cell);
     // nullptr for a cell that holds nothing.
     const StoredCell* find(int row, int column) const;
     UsedRange usedRange() const;
+    // Every cell that holds something, row by row, each row from left to right.
+    void forEachCell(const std::function<void(int row, int column, const StoredCell&)>& visit) const;
 
 private:
+    struct PlacedCell {
+        int column;
+        StoredCell cell;
+    };
+    // Readers store a row from left to right, so a cell is appended; one stored out of order
+    // leaves the row unsorted until it is read, which keeps hostile orders from costing a
+    // shift of the whole row per cell.
+    struct Row {
+        std::vector<PlacedCell> cells;
+        bool sorted = true;
+    };
+
+    const Row* sortedRow(int row) const;
+    static void sortRow(Row& row);
+
     std::string m_name;
     std::shared_ptr<const FormatTable> m_formats;
-    std::vector<std::vector<StoredCell>> m_rows;  // m_rows[row - 1][column - 1]
-    mutable std::optional<UsedRange> m_range;     // computed on demand, reset by store()
+    mutable std::map<int, Row> m_rows;        // by row number
+    mutable std::optional<UsedRange> m_range;  // computed on demand, reset by store()
 };
 
 // Converting a serial as the sheet stores it to a real date serial. In the 1900 date system
@@ -55,5 +88,11 @@ StoredCell SheetDateCell(double sheetSerial, bool date1904, std::uint32_t format
 // The texts of a workbook that cannot be opened and of a file that is none.
 std::string OpenFailedText(const std::string& path);
 std::string NotWorkbookText(const std::string& path);
+
+// The most bytes the parts of one workbook may unpack to, all together: a file of a few
+// kilobytes can unpack to gigabytes, which are refused before they are held.
+inline constexpr std::size_t kMaxPackageBytes = std::size_t{256} << 20;
+// "工作簿解压后超过256MB的上限:<path>".
+std::string TooLargeText(const std::string& path);
 
 }  // namespace office

@@ -1,6 +1,7 @@
 // Workbooks as the transfer reads them: sheets, cells, displayed texts and written-back marks.
 #include "platform/office/workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -16,10 +17,6 @@
 namespace office {
 
 namespace {
-
-// The largest sheet a workbook holds.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
 
 enum class FileKind { Zip, Compound, Other };
 
@@ -39,6 +36,9 @@ FileKind fileKindOf(const std::string& path) {
 
 std::string OpenFailedText(const std::string& path) { return "无法打开文件:" + path; }
 std::string NotWorkbookText(const std::string& path) { return "文件不是有效的Excel工作簿:" + path; }
+std::string TooLargeText(const std::string& path) {
+    return "工作簿解压后超过" + std::to_string(kMaxPackageBytes >> 20) + "MB的上限:" + path;
+}
 
 std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
     switch (value.type) {
@@ -63,41 +63,90 @@ const std::string& SheetData::formatCode(std::uint32_t index) const {
     return index < m_formats->size() ? (*m_formats)[index] : m_formats->front();
 }
 
+std::string OutsideSheetText(int row, int column) {
+    return "单元格超出工作表范围:第" + std::to_string(row) + "行,第" + std::to_string(column) + "列";
+}
+
 void SheetData::store(int row, int column, StoredCell cell) {
+    if (!InsideSheet(row, column)) throw WorkbookError(OutsideSheetText(row, column));
     m_range.reset();
-    const auto r = static_cast<std::size_t>(row - 1);
-    const auto c = static_cast<std::size_t>(column - 1);
-    if (cell.value.type == CellType::Empty) {
-        if (r < m_rows.size() && c < m_rows[r].size()) m_rows[r][c] = StoredCell{};
+    const bool empty = cell.value.type == CellType::Empty;
+    auto found = m_rows.find(row);
+    if (found == m_rows.end()) {
+        if (empty) return;
+        found = m_rows.emplace(row, Row{}).first;
+    }
+    Row& r = found->second;
+    if (r.sorted && (r.cells.empty() || r.cells.back().column < column)) {
+        if (!empty) r.cells.push_back({column, std::move(cell)});
         return;
     }
-    if (m_rows.size() <= r) m_rows.resize(r + 1);
-    if (m_rows[r].size() <= c) m_rows[r].resize(c + 1);
-    m_rows[r][c] = std::move(cell);
+    if (r.sorted) {
+        const auto at = std::lower_bound(r.cells.begin(), r.cells.end(), column,
+                                         [](const PlacedCell& p, int c) { return p.column < c; });
+        if (at != r.cells.end() && at->column == column) {
+            if (empty)
+                r.cells.erase(at);
+            else
+                at->cell = std::move(cell);
+            return;
+        }
+    }
+    // An empty value stays as a mark that clears the cell until the row is sorted.
+    r.cells.push_back({column, std::move(cell)});
+    r.sorted = false;
+}
+
+// The last value stored in a column wins; cleared cells go.
+void SheetData::sortRow(Row& row) {
+    std::stable_sort(row.cells.begin(), row.cells.end(),
+                     [](const PlacedCell& a, const PlacedCell& b) { return a.column < b.column; });
+    std::vector<PlacedCell> kept;
+    kept.reserve(row.cells.size());
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        const bool overwritten =
+            i + 1 < row.cells.size() && row.cells[i + 1].column == row.cells[i].column;
+        if (!overwritten && row.cells[i].cell.value.type != CellType::Empty)
+            kept.push_back(std::move(row.cells[i]));
+    }
+    row.cells = std::move(kept);
+    row.sorted = true;
+}
+
+const SheetData::Row* SheetData::sortedRow(int row) const {
+    const auto found = m_rows.find(row);
+    if (found == m_rows.end()) return nullptr;
+    if (!found->second.sorted) sortRow(found->second);
+    return &found->second;
 }
 
 const StoredCell* SheetData::find(int row, int column) const {
-    if (row < 1 || column < 1) return nullptr;
-    const auto r = static_cast<std::size_t>(row - 1);
-    const auto c = static_cast<std::size_t>(column - 1);
-    if (r >= m_rows.size() || c >= m_rows[r].size()) return nullptr;
-    const StoredCell& cell = m_rows[r][c];
-    return cell.value.type == CellType::Empty ? nullptr : &cell;
+    const Row* r = sortedRow(row);
+    if (!r) return nullptr;
+    const auto at = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                                     [](const PlacedCell& p, int c) { return p.column < c; });
+    return at != r->cells.end() && at->column == column ? &at->cell : nullptr;
+}
+
+void SheetData::forEachCell(
+    const std::function<void(int row, int column, const StoredCell&)>& visit) const {
+    for (auto& [number, row] : m_rows) {
+        if (!row.sorted) sortRow(row);
+        for (const PlacedCell& placed : row.cells) visit(number, placed.column, placed.cell);
+    }
 }
 
 UsedRange SheetData::usedRange() const {
     if (m_range) return *m_range;
     UsedRange range;
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        for (std::size_t c = 0; c < m_rows[r].size(); ++c) {
-            if (m_rows[r][c].value.type == CellType::Empty) continue;
-            const int row = static_cast<int>(r) + 1;
-            const int column = static_cast<int>(c) + 1;
-            if (range.firstRow == 0) range.firstRow = row;
-            range.lastRow = row;
-            if (range.firstColumn == 0 || column < range.firstColumn) range.firstColumn = column;
-            range.lastColumn = std::max(range.lastColumn, column);
-        }
+    for (auto& [number, row] : m_rows) {
+        if (!row.sorted) sortRow(row);
+        if (row.cells.empty()) continue;
+        if (range.firstRow == 0) range.firstRow = number;
+        range.lastRow = number;
+        const int first = row.cells.front().column;
+        if (range.firstColumn == 0 || first < range.firstColumn) range.firstColumn = first;
+        range.lastColumn = std::max(range.lastColumn, row.cells.back().column);
     }
     m_range = range;
     return range;
@@ -181,9 +230,7 @@ std::vector<std::string> Workbook::sheetNames() const {
 }
 
 void Workbook::markCell(int sheetIndex, int row, int column, const std::string& text) {
-    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        throw WorkbookError("单元格超出工作表范围:第" + std::to_string(row) + "行,第" +
-                            std::to_string(column) + "列");
+    if (!InsideSheet(row, column)) throw WorkbookError(OutsideSheetText(row, column));
     SheetData& data = sheet(sheetIndex).data();
     const StoredCell* old = data.find(row, column);
     // The cell keeps its format, as a text typed into a formatted cell does.

@@ -66,11 +66,10 @@ public:
         if (!ws) ws = workbook_add_worksheet(m_book, ("Sheet" + std::to_string(index + 1)).c_str());
         if (!ws) throw WorkbookError(WriteFailedText(m_path));
         if (active) worksheet_activate(ws);
-        const UsedRange range = sheet.usedRange();
-        for (int r = range.firstRow; r >= 1 && r <= range.lastRow; ++r)
-            for (int c = range.firstColumn; c <= range.lastColumn; ++c)
-                if (const StoredCell* cell = sheet.data().find(r, c))
-                    writeCell(ws, sheet, r, c, *cell);
+        // Only the cells that hold something: a sheet's used rectangle may span the whole grid.
+        sheet.data().forEachCell([&](int r, int c, const StoredCell& cell) {
+            writeCell(ws, sheet, r, c, cell);
+        });
     }
 
     void close() {

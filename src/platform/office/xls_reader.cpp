@@ -1,168 +1,350 @@
-// BIFF workbooks: values through freexl, number formats and truth/error cells from the records.
+// BIFF8 workbooks: the globals (sheets, shared strings, number formats, cell styles, date
+// system, active sheet), then each worksheet's cell records.
 #include "platform/office/xls_reader.h"
 
-#include <freexl.h>
-
-#include <charconv>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
 
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/xls_records.h"
-#include "platform/rtl/date_serial.h"
 
 namespace office {
 
 namespace {
 
-class XlsHandle {
-public:
-    explicit XlsHandle(const std::string& path) : m_path(path) {
-        if (freexl_open(path.c_str(), &m_handle) != FREEXL_OK) {
-            if (m_handle) freexl_close(m_handle);
-            throw WorkbookError(NotWorkbookText(path));
-        }
-    }
-    ~XlsHandle() { freexl_close(m_handle); }
-    XlsHandle(const XlsHandle&) = delete;
-    XlsHandle& operator=(const XlsHandle&) = delete;
+constexpr std::uint16_t kBiff8 = 0x0600;
+constexpr std::uint16_t kGlobalsKind = 0x0005;
+constexpr std::uint16_t kWorksheetKind = 0x0010;
+// A BIFF8 sheet ends at column IV; its 16-bit row numbers cannot pass row 65536.
+constexpr int kBiffColumns = 256;
 
-    const void* get() const { return m_handle; }
-    void check(int rc) const {
-        if (rc != FREEXL_OK) throw WorkbookError(NotWorkbookText(m_path));
-    }
-
-private:
-    std::string m_path;
-    const void* m_handle = nullptr;
+struct BoundSheet {
+    std::size_t offset = 0;  // of the sheet's BOF in the stream
+    std::string name;
 };
 
-// The workbook's number format codes, filled as cells ask for them.
+// The workbook's number format codes, one entry per distinct code.
 class XlsFormats {
 public:
     std::shared_ptr<const FormatTable> table() const { return m_table; }
 
     std::uint32_t intern(const std::string& code) {
-        const std::string wanted = code.empty() ? std::string(kGeneralFormat) : code;
-        for (std::uint32_t i = 0; i < m_table->size(); ++i)
-            if ((*m_table)[i] == wanted) return i;
-        m_table->push_back(wanted);
-        m_isDate.push_back(IsDateFormat(wanted));
-        return static_cast<std::uint32_t>(m_table->size() - 1);
+        const auto [at, added] = m_indexOf.try_emplace(code, m_table->size());
+        if (added) {
+            m_table->push_back(code);
+            m_isDate.push_back(IsDateFormat(code));
+        }
+        return at->second;
     }
     bool isDate(std::uint32_t index) const { return m_isDate[index]; }
 
 private:
     std::shared_ptr<FormatTable> m_table =
         std::make_shared<FormatTable>(FormatTable{std::string(kGeneralFormat)});
+    std::unordered_map<std::string, std::uint32_t> m_indexOf{{std::string(kGeneralFormat), 0}};
     std::vector<bool> m_isDate{false};
 };
 
-// The code freexl's date kinds fall back to when the records name no date code.
-std::string fallbackDateCode(int type) {
-    if (type == FREEXL_CELL_DATE) return BuiltinNumberFormat(14);
-    if (type == FREEXL_CELL_TIME) return BuiltinNumberFormat(21);
-    return "yyyy/m/d h:mm:ss";
-}
-
-int digitsAt(std::string_view text, std::size_t at, std::size_t length) {
-    int value = 0;
-    if (at + length <= text.size())
-        std::from_chars(text.data() + at, text.data() + at + length, value);
-    return value;
-}
-
-// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS" as a real date serial.
-double serialOf(std::string_view text, int type) {
-    double date = 0;
-    double time = 0;
-    std::size_t timeAt = 0;
-    if (type != FREEXL_CELL_TIME) {
-        rtl::tryEncodeDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), date);
-        timeAt = 11;
-    }
-    if (type != FREEXL_CELL_DATE)
-        rtl::tryEncodeTime(digitsAt(text, timeAt, 2), digitsAt(text, timeAt + 3, 2),
-                           digitsAt(text, timeAt + 6, 2), 0, time);
-    return rtl::combineDateTime(date, time);
-}
-
-struct XlsContext {
-    const XlsHandle& xls;
-    const XlsRecords& records;
-    XlsFormats& formats;
+struct Globals {
+    std::vector<BoundSheet> sheets;
+    std::map<std::uint16_t, std::string> codes;  // FORMAT records by id
+    std::vector<std::uint16_t> xfFormatIds;      // each cell style's format id
+    std::vector<std::string> strings;            // the shared string table
     bool date1904 = false;
+    std::optional<int> activeTab;
 };
 
-StoredCell storedCell(const FreeXL_CellValue& v, const std::string& code, XlsContext& ctx) {
-    const std::uint32_t format = ctx.formats.intern(code);
-    switch (v.type) {
-        case FREEXL_CELL_INT:
-        case FREEXL_CELL_DOUBLE: {
-            const double n = v.type == FREEXL_CELL_INT ? static_cast<double>(v.value.int_value)
-                                                       : v.value.double_value;
-            if (ctx.formats.isDate(format)) return SheetDateCell(n, ctx.date1904, format);
-            return {{CellType::Number, n, {}}, format};
+void readSharedStrings(BiffReader& in, std::vector<std::string>& strings) {
+    in.skip(4);  // the count of uses
+    const std::uint32_t unique = in.u32();
+    // The declared count is not trusted for anything: the strings end where the bytes do.
+    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i) strings.push_back(in.unicodeString());
+}
+
+void readGlobal(const BiffRecord& record, Globals& g) {
+    BiffReader in(record);
+    switch (record.type) {
+        case kBoundSheet: {
+            BoundSheet sheet;
+            sheet.offset = in.u32();
+            in.skip(2);  // visibility and kind; a chart's BOF says what it is
+            sheet.name = in.unicodeString(true);
+            g.sheets.push_back(std::move(sheet));
+            break;
         }
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return {{CellType::Text, 0, v.value.text_value ? v.value.text_value : ""}, format};
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: {
-            const std::uint32_t dateFormat =
-                ctx.formats.isDate(format) ? format : ctx.formats.intern(fallbackDateCode(v.type));
-            return {{CellType::DateTime,
-                     serialOf(v.value.text_value ? v.value.text_value : "", v.type),
-                     {}},
-                    dateFormat};
+        case kFormat: {
+            const std::uint16_t id = in.u16();
+            g.codes[id] = in.unicodeString();
+            break;
         }
+        case kXf:
+            in.skip(2);  // the font
+            g.xfFormatIds.push_back(in.u16());
+            break;
+        case kDate1904:
+            g.date1904 = in.u16() != 0;
+            break;
+        case kWindow1:
+            if (g.activeTab) break;
+            in.skip(10);
+            g.activeTab = in.u16();
+            break;
+        case kSst:
+            readSharedStrings(in, g.strings);
+            break;
         default:
-            return {};
+            break;
     }
 }
 
-Sheet readSheet(unsigned short index, XlsContext& ctx) {
-    const char* name = nullptr;
-    ctx.xls.check(freexl_get_worksheet_name(ctx.xls.get(), index, &name));
-    auto data = std::make_unique<SheetData>(name ? name : "", ctx.formats.table());
-    ctx.xls.check(freexl_select_active_worksheet(ctx.xls.get(), index));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    ctx.xls.check(freexl_worksheet_dimensions(ctx.xls.get(), &rows, &columns));
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(ctx.xls.get(), r, c, &value) != FREEXL_OK) continue;
-            const int row = static_cast<int>(r) + 1;
-            const int column = static_cast<int>(c) + 1;
-            const std::string code = ctx.records.formatCode(index, row, column);
-            StoredCell cell = storedCell(value, code, ctx);
-            // freexl reports truth values and error codes as integers.
-            if (const CellValue* exact = ctx.records.boolErr(index, row, column))
-                cell.value = *exact;
-            if (cell.value.type == CellType::Text && cell.value.text.empty()) continue;
-            if (cell.value.type != CellType::Empty) data->store(row, column, std::move(cell));
+// The cell records of one worksheet into its SheetData.
+class SheetReader {
+public:
+    SheetReader(SheetData& data, const Globals& globals, const std::vector<std::uint32_t>& xfFormat,
+                const XlsFormats& formats)
+        : m_data(data), m_globals(globals), m_xfFormat(xfFormat), m_formats(formats) {}
+
+    void record(const BiffRecord& r) {
+        BiffReader in(r);
+        switch (r.type) {
+            case kNumber: {
+                const Place p = place(in);
+                number(p, in.f64());
+                break;
+            }
+            case kRk: {
+                const Place p = place(in);
+                number(p, rkValue(in.u32()));
+                break;
+            }
+            case kMulRk:
+                mulRk(r, in);
+                break;
+            case kLabelSst: {
+                const Place p = place(in);
+                const std::uint32_t index = in.u32();
+                if (index >= m_globals.strings.size()) throw BiffCorrupt{};
+                text(p, m_globals.strings[index]);
+                break;
+            }
+            case kLabel:
+            case kRString: {
+                const Place p = place(in);
+                text(p, in.unicodeString());
+                break;
+            }
+            case kBoolErr: {
+                const Place p = place(in);
+                const std::uint8_t value = in.u8();
+                if (in.u8())
+                    store(p, {CellType::Error, 0, errorCode(value)});
+                else
+                    store(p, {CellType::Boolean, value ? 1.0 : 0.0, {}});
+                break;
+            }
+            case kFormula:
+                formula(in);
+                return;
+            case kString:
+                if (m_pendingText) text(*m_pendingText, in.unicodeString());
+                break;
+            default:
+                return;  // records between a formula and its STRING keep it waiting
+        }
+        m_pendingText.reset();
+    }
+
+private:
+    struct Place {
+        int row;
+        int column;
+        std::uint16_t xf;
+    };
+
+    static Place place(BiffReader& in) {
+        Place p{};
+        p.row = in.u16() + 1;
+        p.column = in.u16() + 1;
+        p.xf = in.u16();
+        if (p.column > kBiffColumns) throw BiffCorrupt{};
+        return p;
+    }
+
+    // An RK number: 30 bits of an integer or of a double's high bits, maybe hundredths.
+    static double rkValue(std::uint32_t rk) {
+        double value = 0;
+        if (rk & 0x02) {
+            value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+        } else {
+            const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        return (rk & 0x01) ? value / 100 : value;
+    }
+
+    static std::string errorCode(std::uint8_t code) {
+        switch (code) {
+            case 0x00:
+                return "#NULL!";
+            case 0x07:
+                return "#DIV/0!";
+            case 0x0F:
+                return "#VALUE!";
+            case 0x17:
+                return "#REF!";
+            case 0x1D:
+                return "#NAME?";
+            case 0x24:
+                return "#NUM!";
+            default:
+                return "#N/A";
         }
     }
-    return Sheet(std::move(data));
+
+    void mulRk(const BiffRecord& r, BiffReader& in) {
+        const std::size_t size = r.parts.front().size();
+        if (size < 6) throw BiffCorrupt{};
+        const int row = in.u16() + 1;
+        const int firstColumn = in.u16() + 1;
+        // Style and number pairs of 6 bytes, then the last column.
+        const std::size_t count = (size - 6) / 6;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Place p{row, firstColumn + static_cast<int>(i), in.u16()};
+            if (p.column > kBiffColumns) throw BiffCorrupt{};
+            number(p, rkValue(in.u32()));
+        }
+    }
+
+    // The value a formula had when the file was saved; a text result follows in a STRING.
+    void formula(BiffReader& in) {
+        const Place p = place(in);
+        std::array<std::uint8_t, 8> result{};
+        for (auto& byte : result) byte = in.u8();
+        m_pendingText.reset();
+        if (result[6] != 0xFF || result[7] != 0xFF) {
+            double value = 0;
+            std::memcpy(&value, result.data(), sizeof value);
+            return number(p, value);
+        }
+        switch (result[0]) {
+            case 0:
+                m_pendingText = p;
+                break;
+            case 1:
+                store(p, {CellType::Boolean, result[2] ? 1.0 : 0.0, {}});
+                break;
+            case 2:
+                store(p, {CellType::Error, 0, errorCode(result[2])});
+                break;
+            default:
+                break;  // an empty text
+        }
+    }
+
+    void number(const Place& p, double value) {
+        if (!std::isfinite(value)) throw BiffCorrupt{};
+        const std::uint32_t format = formatOf(p.xf);
+        if (m_formats.isDate(format))
+            return m_data.store(p.row, p.column, SheetDateCell(value, m_globals.date1904, format));
+        m_data.store(p.row, p.column, StoredCell{{CellType::Number, value, {}}, format});
+    }
+
+    void text(const Place& p, std::string value) {
+        if (!value.empty()) store(p, {CellType::Text, 0, std::move(value)});
+    }
+
+    void store(const Place& p, CellValue value) {
+        m_data.store(p.row, p.column, StoredCell{std::move(value), formatOf(p.xf)});
+    }
+
+    std::uint32_t formatOf(std::uint16_t xf) const {
+        return xf < m_xfFormat.size() ? m_xfFormat[xf] : 0;
+    }
+
+    SheetData& m_data;
+    const Globals& m_globals;
+    const std::vector<std::uint32_t>& m_xfFormat;
+    const XlsFormats& m_formats;
+    std::optional<Place> m_pendingText;
+};
+
+// Each cell style's index in the format table.
+std::vector<std::uint32_t> styleFormats(const Globals& g, XlsFormats& formats) {
+    std::vector<std::uint32_t> out;
+    out.reserve(g.xfFormatIds.size());
+    for (const std::uint16_t id : g.xfFormatIds) {
+        const auto custom = g.codes.find(id);
+        std::string code = custom != g.codes.end() ? custom->second : BuiltinNumberFormat(id);
+        out.push_back(formats.intern(code.empty() ? std::string(kGeneralFormat) : code));
+    }
+    return out;
+}
+
+bool isBof(const BiffRecord& record, std::uint16_t kind) {
+    if (record.type != kBof) return false;
+    BiffReader in(record);
+    return in.u16() == kBiff8 && in.u16() == kind;
+}
+
+Workbook readBook(const std::string& path) {
+    const std::string stream = ReadWorkbookStream(path);
+    BiffRecords records(stream);
+    BiffRecord record;
+    if (!records.next(record) || !isBof(record, kGlobalsKind)) throw BiffCorrupt{};
+    Globals globals;
+    while (records.next(record) && record.type != kEof) readGlobal(record, globals);
+    if (globals.sheets.empty()) throw BiffCorrupt{};
+
+    XlsFormats formats;
+    const std::vector<std::uint32_t> xfFormat = styleFormats(globals, formats);
+    std::vector<std::unique_ptr<SheetData>> data;
+    std::vector<SheetReader> readers;
+    std::unordered_map<std::size_t, std::size_t> sheetAt;  // BOF offset -> sheet index
+    data.reserve(globals.sheets.size());
+    readers.reserve(globals.sheets.size());
+    for (std::size_t i = 0; i < globals.sheets.size(); ++i) {
+        data.push_back(std::make_unique<SheetData>(globals.sheets[i].name, formats.table()));
+        readers.emplace_back(*data.back(), globals, xfFormat, formats);
+        sheetAt[globals.sheets[i].offset] = i;
+    }
+
+    // Substreams nest (a chart inside a worksheet has its own BOF and EOF, and its own cell
+    // records for the series' values): only a worksheet's own level is read.
+    int depth = 0;
+    SheetReader* current = nullptr;
+    while (records.next(record)) {
+        if (record.type == kBof) {
+            if (depth++ == 0) {
+                const auto found = sheetAt.find(record.offset);
+                current = found != sheetAt.end() && isBof(record, kWorksheetKind)
+                              ? &readers[found->second]
+                              : nullptr;
+            }
+        } else if (record.type == kEof) {
+            if (depth > 0 && --depth == 0) current = nullptr;
+        } else if (depth == 1 && current) {
+            current->record(record);
+        }
+    }
+
+    std::vector<Sheet> sheets;
+    for (auto& d : data) sheets.emplace_back(std::move(d));
+    return Workbook(path, std::move(sheets), globals.activeTab.value_or(0));
 }
 
 }  // namespace
 
 Workbook ReadXlsWorkbook(const std::string& path) {
-    const XlsHandle xls(path);
-    unsigned int count = 0;
-    xls.check(freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count));
-    unsigned int dateMode = 0;
-    xls.check(freexl_get_info(xls.get(), FREEXL_BIFF_DATEMODE, &dateMode));
-    const XlsRecords records = ReadXlsRecords(path);
-    XlsFormats formats;
-    XlsContext ctx{xls, records, formats, dateMode == FREEXL_BIFF_DATEMODE_1904};
-    std::vector<Sheet> sheets;
-    for (unsigned int i = 0; i < count; ++i)
-        sheets.push_back(readSheet(static_cast<unsigned short>(i), ctx));
-    if (sheets.empty()) throw WorkbookError(NotWorkbookText(path));
-    return Workbook(path, std::move(sheets), 0);
+    try {
+        return readBook(path);
+    } catch (const BiffCorrupt&) {
+        throw WorkbookError(NotWorkbookText(path));
+    }
 }
 
 }  // namespace office

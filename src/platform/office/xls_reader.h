@@ -1,4 +1,4 @@
-// Reading a BIFF workbook (.xls) through freexl.
+// Reading a BIFF8 workbook (.xls) with our own walk over its records.
 #pragma once
 
 #include <string>
@@ -7,8 +7,10 @@
 
 namespace office {
 
-// Values come from freexl; number formats, truth values and error codes, which freexl does
-// not report, from the BIFF8 records themselves. Throws WorkbookError.
+// Every sheet with its cells: numbers, texts, truth values, error codes and the cached results
+// of formulas, each with its number format; the active sheet as the file saved it. Throws
+// WorkbookError: a file that is no BIFF8 workbook, or whose records do not hold what they
+// declare, is "文件不是有效的Excel工作簿".
 Workbook ReadXlsWorkbook(const std::string& path);
 
 }  // namespace office

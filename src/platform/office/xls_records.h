@@ -1,36 +1,93 @@
-// What freexl leaves out of a BIFF8 workbook, read from its records: each cell's number format
-// and the cells that hold a truth value or an error code (freexl reports both as integers).
+// The record layer of a BIFF8 "Workbook" stream: records with the CONTINUE records that carry
+// their overflow, and the bounded reads of numbers and strings inside them. A workbook is
+// whatever a user was sent, so every read is checked against the bytes that are there.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
-
-#include "platform/office/workbook.h"
 
 namespace office {
 
-struct XlsSheetRecords {
-    std::unordered_map<std::uint64_t, std::uint16_t> xfOfCell;  // by XlsCellKey
-    std::unordered_map<std::uint64_t, CellValue> boolErr;       // Boolean or Error values
+// The BIFF8 record types the reader and the writer know.
+enum BiffRecordType : std::uint16_t {
+    kFormula = 0x0006,
+    kEof = 0x000A,
+    kDate1904 = 0x0022,
+    kFont = 0x0031,
+    kContinue = 0x003C,
+    kWindow1 = 0x003D,
+    kCodePage = 0x0042,
+    kBoundSheet = 0x0085,
+    kMulRk = 0x00BD,
+    kRString = 0x00D6,
+    kXf = 0x00E0,
+    kSst = 0x00FC,
+    kLabelSst = 0x00FD,
+    kExtSst = 0x00FF,
+    kDimensions = 0x0200,
+    kNumber = 0x0203,
+    kLabel = 0x0204,
+    kBoolErr = 0x0205,
+    kString = 0x0207,
+    kWindow2 = 0x023E,
+    kRk = 0x027E,
+    kStyle = 0x0293,
+    kFormat = 0x041E,
+    kBof = 0x0809,
 };
 
-struct XlsRecords {
-    std::vector<std::string> formatOfXf;  // the number format code of each cell style
-    std::vector<XlsSheetRecords> sheets;  // worksheets in workbook order
+// A record whose bytes run out before what it declares, or a stream that is no BIFF8.
+struct BiffCorrupt {};
 
-    // The code of a cell's style; "" when the records do not say.
-    std::string formatCode(std::size_t sheet, int row, int column) const;
-    const CellValue* boolErr(std::size_t sheet, int row, int column) const;
+// The "Workbook" stream of an OLE2 compound file, read no further than the file itself goes
+// whatever size the container declares. Throws BiffCorrupt when the file has none.
+std::string ReadWorkbookStream(const std::string& path);
+
+struct BiffRecord {
+    std::uint16_t type = 0;
+    std::size_t offset = 0;               // of the record header in the stream
+    std::vector<std::string_view> parts;  // the body, then each CONTINUE body
 };
 
-// 1-based row and column.
-inline std::uint64_t XlsCellKey(int row, int column) {
-    return (static_cast<std::uint64_t>(row) << 16) | static_cast<std::uint64_t>(column);
-}
+// The records of a stream in order; a record cut off by the stream's end is corrupt.
+class BiffRecords {
+public:
+    explicit BiffRecords(std::string_view stream) : m_stream(stream) {}
+    bool next(BiffRecord& record);
 
-// Empty when the file is no BIFF8 workbook: freexl stays the authority on what it can read.
-XlsRecords ReadXlsRecords(const std::string& path);
+private:
+    std::string_view m_stream;
+    std::size_t m_at = 0;
+};
+
+// Reads a record's bytes in order across its CONTINUE parts.
+class BiffReader {
+public:
+    explicit BiffReader(const BiffRecord& record) : m_parts(record.parts) {}
+
+    std::uint8_t u8();
+    std::uint16_t u16();
+    std::uint32_t u32();
+    double f64();
+    void skip(std::size_t count);
+    bool atEnd();
+
+    // An XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count), rich-text runs
+    // and phonetic data skipped. Characters split over a CONTINUE restate their width there.
+    std::string unicodeString(bool shortCount = false);
+
+private:
+    // The part holding the next byte; at a part's end moves to the next one.
+    std::string_view current();
+
+    const std::vector<std::string_view>& m_parts;
+    std::size_t m_part = 0;
+    std::size_t m_at = 0;
+};
+
+// A little-endian 16-bit value inside one record body; BiffCorrupt past its end.
+std::uint16_t BiffU16(std::string_view body, std::size_t at);
 
 }  // namespace office

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -35,19 +36,28 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    // nullopt for a part the package lacks.
+    // nullopt for a part the package lacks. The part is read as far as its compressed data
+    // actually goes, never sized by the length the directory declares; past the budget of the
+    // whole package reading stops with a message that names the limit.
     std::optional<std::string> read(const std::string& name) const {
         const zip_int64_t index = zip_name_locate(m_zip, name.c_str(), ZIP_FL_NOCASE);
         if (index < 0) return std::nullopt;
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0) throw corrupt();
         zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
         if (!file) throw corrupt();
-        std::string data(static_cast<std::size_t>(stat.size), '\0');
-        const zip_int64_t got = zip_fread(file, data.data(), data.size());
+        std::string data;
+        char chunk[64 * 1024];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
+            m_budget -= static_cast<std::size_t>(std::min<zip_int64_t>(
+                got, static_cast<zip_int64_t>(m_budget)));
+            if (m_budget == 0) {
+                zip_fclose(file);
+                throw WorkbookError(TooLargeText(m_path));
+            }
+            data.append(chunk, static_cast<std::size_t>(got));
+        }
         zip_fclose(file);
-        if (got != static_cast<zip_int64_t>(data.size())) throw corrupt();
+        if (got < 0) throw corrupt();
         return data;
     }
 
@@ -55,7 +65,11 @@ public:
         pugi::xml_document doc;
         const auto data = read(name);
         if (!data) return doc;
-        if (!doc.load_buffer(data->data(), data->size())) throw corrupt();
+        // A cell's value lives in its <v> element rather than in a text node of its own: one
+        // node fewer per value of a sheet held whole while it is read.
+        if (!doc.load_buffer(data->data(), data->size(),
+                             pugi::parse_default | pugi::parse_embed_pcdata))
+            throw corrupt();
         return doc;
     }
 
@@ -64,6 +78,7 @@ public:
 private:
     std::string m_path;
     zip_t* m_zip = nullptr;
+    mutable std::size_t m_budget = kMaxPackageBytes + 1;  // bytes still to be read
 };
 
 std::string_view localName(const char* name) {
@@ -182,6 +197,7 @@ struct Styles {
         std::make_shared<FormatTable>(FormatTable{std::string(kGeneralFormat)});
     std::vector<bool> isDate{false};      // per format index
     std::vector<std::uint32_t> xfFormat;  // per cell style (the "s" of a cell)
+    std::unordered_map<std::string, std::uint32_t> indexOf{{std::string(kGeneralFormat), 0}};
 
     std::uint32_t formatOf(std::uint32_t style) const {
         return style < xfFormat.size() ? xfFormat[style] : 0;
@@ -189,11 +205,12 @@ struct Styles {
 };
 
 std::uint32_t internFormat(Styles& styles, const std::string& code) {
-    for (std::uint32_t i = 0; i < styles.formats->size(); ++i)
-        if ((*styles.formats)[i] == code) return i;
-    styles.formats->push_back(code);
-    styles.isDate.push_back(IsDateFormat(code));
-    return static_cast<std::uint32_t>(styles.formats->size() - 1);
+    const auto [at, added] = styles.indexOf.try_emplace(code, styles.formats->size());
+    if (added) {
+        styles.formats->push_back(code);
+        styles.isDate.push_back(IsDateFormat(code));
+    }
+    return at->second;
 }
 
 Styles readStyles(const Package& package, const std::map<std::string, Relationship>& rels) {
@@ -222,24 +239,35 @@ struct CellPlace {
     int column = 0;
 };
 
-// "AB12"; false when the reference is missing or malformed.
+// "AB12"; false when the reference is malformed or names a cell outside the sheet's limits.
 bool parseReference(std::string_view ref, CellPlace& place) {
     std::size_t i = 0;
     int column = 0;
-    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])))
+    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i]))) {
         column = column * 26 + (std::toupper(static_cast<unsigned char>(ref[i++])) - 'A' + 1);
+        if (column > kMaxColumns) return false;
+    }
     int row = 0;
     const auto end = std::from_chars(ref.data() + i, ref.data() + ref.size(), row);
-    if (column == 0 || row < 1 || end.ptr != ref.data() + ref.size()) return false;
+    if (end.ec != std::errc() || end.ptr != ref.data() + ref.size() || !InsideSheet(row, column))
+        return false;
     place = {row, column};
     return true;
 }
 
+// A row's "r": a number inside the sheet's limits.
+bool parseRowNumber(std::string_view text, int& row) {
+    const auto end = std::from_chars(text.data(), text.data() + text.size(), row);
+    return end.ec == std::errc() && end.ptr == text.data() + text.size() && row >= 1 &&
+           row <= kMaxRows;
+}
+
+// No spreadsheet stores an infinity or a NaN; from_chars would take "inf" and "nan".
 bool readNumber(std::string_view text, double& out) {
     text = rtl::trimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const auto end = std::from_chars(text.data(), text.data() + text.size(), out);
-    return end.ec == std::errc() && end.ptr == text.data() + text.size();
+    return end.ec == std::errc() && end.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
 // An ISO 8601 date cell ("1800-01-01", "2024-05-06T10:30:00.5"), which holds any date, before
@@ -266,6 +294,9 @@ bool readIsoDate(std::string_view text, double& out) {
             std::from_chars(tail.data(), tail.data() + tail.size(), second);
         }
     }
+    // from_chars takes "inf" and "nan" for the seconds: no time of day has them.
+    if (hour < 0 || hour > 24 || minute < 0 || minute > 59 || !(second >= 0 && second < 61))
+        return false;
     const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     out = rtl::combineDateTime(date, time);
     return true;
@@ -305,9 +336,10 @@ StoredCell readCell(pugi::xml_node c, const SheetContext& ctx) {
     } else if (type == "d") {
         double serial = 0;
         if (readIsoDate(v, serial)) cell.value = {CellType::DateTime, serial, {}};
-    } else {
+    } else if (!rtl::trimBlanks(v).empty()) {
         double number = 0;
-        if (readNumber(v, number)) return numberCell(number, format, ctx);
+        if (!readNumber(v, number)) throw ctx.package.corrupt();
+        return numberCell(number, format, ctx);
     }
     if (cell.value.type == CellType::Text && cell.value.text.empty()) cell.value = {};
     return cell;
@@ -316,11 +348,16 @@ StoredCell readCell(pugi::xml_node c, const SheetContext& ctx) {
 void readSheetCells(const pugi::xml_document& doc, SheetData& data, const SheetContext& ctx) {
     int rowNumber = 0;
     eachChild(child(root(doc), "sheetData"), "row", [&](pugi::xml_node row) {
-        rowNumber = row.attribute("r") ? row.attribute("r").as_int() : rowNumber + 1;
+        if (row.attribute("r")) {
+            if (!parseRowNumber(row.attribute("r").value(), rowNumber)) throw ctx.package.corrupt();
+        } else if (++rowNumber > kMaxRows) {
+            throw ctx.package.corrupt();
+        }
         int columnNumber = 0;
         eachChild(row, "c", [&](pugi::xml_node c) {
             CellPlace place{rowNumber, columnNumber + 1};
-            if (c.attribute("r") && !parseReference(c.attribute("r").value(), place))
+            if (c.attribute("r") ? !parseReference(c.attribute("r").value(), place)
+                                 : place.column > kMaxColumns)
                 throw ctx.package.corrupt();
             columnNumber = place.column;
             StoredCell cell = readCell(c, ctx);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/rtl/date_serial.h"
@@ -134,6 +136,55 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.cell.value.number) + " / " +
                      c.cell.value.text);
+        EXPECT_EQ(FormatCellText(c.cell, c.code), c.shown);
+    }
+}
+
+// Codes and values a hostile workbook may hold: each shows a sane text at once, never an
+// exception, a search over 10^digits denominators or an integer that overflowed.
+TEST(NumberFormat, HostileCodesAndExtremeValuesShowSaneTexts) {
+    const std::string manyDigits = "# " + std::string(20, '?') + "/" + std::string(20, '?');
+    const std::string nineDigits = "# " + std::string(9, '?') + "/" + std::string(9, '?');
+    const std::string ones = "1" + std::string(300, '0');
+    const struct {
+        StoredCell cell;
+        std::string code;
+        std::string shown;
+    } cases[] = {
+        // a condition with no number compares with 0
+        {number(5), "[>]0", "5"},
+        {number(-5), "[>]0", "-5"},
+        {number(0), "[<>]0.0", "0.0"},
+        // the closest fraction, found in a few steps however many digits the code asks for
+        {number(3.14159265358979), "# ?\?/??", "3 14/99"},
+        {number(3.14159265358979), "# ??\?/???", "3 16/113"},
+        {number(2.75), "?/?", "11/4"},
+        {number(0.1), manyDigits, " 1/10"},
+        {number(3.14159265358979), nineDigits, "3 192583/1360120"},
+        {number(123456789012.5), "?/?", "246913578025/2"},
+        // past 15 digits there is no fraction left: the digits show
+        {number(1e300), "# ?/?", ones},
+        {number(1e300), "?/?", ones},
+        {number(-1e300), "# ?/?", "-" + ones},
+        {number(1e20), "?/?", "1" + std::string(20, '0')},
+        // a code that starts with its slash
+        {number(0.5), "/?/?", "1/2"},
+        {number(0.5), "/", "/"},
+        // dates outside years 1 to 9999 are no dates
+        {date(1e300), "yyyy-mm-dd hh:mm:ss", "########"},
+        {date(-1e300), "yyyy-mm-dd", "########"},
+        {date(1e300), "[h]:mm", "########"},
+        {number(1e300), "yyyy/m/d", "########"},
+        {date(day(9999, 12, 31)), "yyyy-mm-dd", "9999-12-31"},
+        {date(day(1, 1, 1)), "yyyy-mm-dd", "0001-01-01"},
+        // no value of a cell is infinite or NaN, and none becomes one by a percent
+        {number(std::numeric_limits<double>::infinity()), "0.00", "#NUM!"},
+        {number(std::nan("")), "General", "#NUM!"},
+        {date(std::numeric_limits<double>::infinity()), "yyyy", "#NUM!"},
+        {number(1e308), "0%", "#NUM!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code + " / " + std::to_string(c.cell.value.number));
         EXPECT_EQ(FormatCellText(c.cell, c.code), c.shown);
     }
 }

@@ -1,0 +1,376 @@
+// Workbooks from outside are untrusted: malformed, hostile and oversized files end with the
+// reader's message, in bounded time and memory; legal but extreme ones read, sparse.
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/office/hand_made_package.h"
+#include "platform/office/sheet_data.h"
+#include "platform/office/workbook.h"
+#include "support/temp_database.h"
+
+using office::CellType;
+using office::Workbook;
+using office::WorkbookError;
+using office_test::handMadeParts;
+using office_test::Parts;
+using office_test::writeZip;
+
+namespace {
+
+std::string tempPath(const std::string& name) {
+    return testing_support::runDirectory() + "/" + name;
+}
+
+// The message opening `path` ends with; "" when it opens.
+std::string openFailure(const std::string& path) {
+    try {
+        Workbook::open(path);
+        return {};
+    } catch (const WorkbookError& e) {
+        return e.what();
+    }
+}
+
+// ---- .xlsx -------------------------------------------------------------------------------
+
+constexpr std::size_t kSheet1 = 6;  // the index of the first worksheet among handMadeParts
+constexpr std::size_t kStyles = 5;
+
+std::string worksheet(const std::string& rows) {
+    return std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+std::string packageWithSheet(const std::string& name, const std::string& sheetXml) {
+    Parts parts = handMadeParts(false);
+    parts[kSheet1].second = sheetXml;
+    const std::string path = tempPath(name);
+    writeZip(path, parts);
+    return path;
+}
+
+TEST(UntrustedXlsx, CellsOutsideTheFormatOrNoNumbersAreNoWorkbook) {
+    const struct {
+        const char* name;
+        std::string rows;
+    } cases[] = {
+        {"row-zero", R"(<row r="0"><c r="A1"><v>1</v></c></row>)"},
+        {"row-negative", R"(<row r="-3"><c><v>1</v></c></row>)"},
+        {"row-past-limit", R"(<row r="2000000000"><c><v>1</v></c></row>)"},
+        {"row-after-last", R"(<row r="1048577"><c><v>1</v></c></row>)"},
+        {"row-not-a-number", R"(<row r="x1"><c><v>1</v></c></row>)"},
+        {"column-overflow", R"(<row r="1"><c r="ZZZZZZZZZZ1"><v>1</v></c></row>)"},
+        {"column-after-xfd", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"},
+        {"column-counted-past-xfd", R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"},
+        {"reference-row-zero", R"(<row r="1"><c r="A0"><v>1</v></c></row>)"},
+        {"reference-row-past-limit", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)"},
+        {"infinity", R"(<row r="1"><c r="A1"><v>inf</v></c></row>)"},
+        {"not-a-number", R"(<row r="1"><c r="A1"><v>nan</v></c></row>)"},
+        {"overflowing-number", R"(<row r="1"><c r="A1"><v>1e999</v></c></row>)"},
+        {"text-in-a-number-cell", R"(<row r="1"><c r="A1"><v>abc</v></c></row>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = packageWithSheet(std::string(c.name) + ".xlsx", worksheet(c.rows));
+        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path);
+    }
+}
+
+// One value in A-less corners of the grid costs two cells, in reading and in saving the copy.
+TEST(UntrustedXlsx, CellsAtTheFormatsLimitsAreHeldSparse) {
+    const std::string path = packageWithSheet(
+        "corners.xlsx", worksheet(R"(<row r="1"><c r="B1"><v>1</v></c></row>)"
+                                  R"(<row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)"));
+    Workbook book = Workbook::open(path);
+    const office::Sheet& sheet = book.sheet(0);
+    EXPECT_EQ(sheet.usedRange(), (office::UsedRange{1, 2, 1048576, 16384}));
+    EXPECT_EQ(sheet.displayText(1048576, 16384), "2");
+    EXPECT_EQ(sheet.value(1048576, 16383).type, CellType::Empty);
+    book.markCell(0, 5, 3, "行:5:失败");
+    const std::string copyPath = tempPath("corners-copy.xlsx");
+    book.saveCopy(copyPath);
+    const Workbook copy = Workbook::open(copyPath);
+    EXPECT_EQ(copy.sheet(0).usedRange(), (office::UsedRange{1, 2, 1048576, 16384}));
+    EXPECT_EQ(copy.sheet(0).displayText(1, 2), "1");
+    EXPECT_EQ(copy.sheet(0).displayText(5, 3), "行:5:失败");
+    EXPECT_EQ(copy.sheet(0).displayText(1048576, 16384), "2");
+}
+
+TEST(UntrustedXlsx, ManyRowsWithOneValueInTheLastColumnStaySmall) {
+    std::string rows;
+    constexpr int kRows = 20000;
+    for (int r = 1; r <= kRows; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>" +
+                std::to_string(r) + "</v></c></row>";
+    const Workbook book = Workbook::open(packageWithSheet("last-column.xlsx", worksheet(rows)));
+    const office::Sheet& sheet = book.sheet(0);
+    EXPECT_EQ(sheet.usedRange(), (office::UsedRange{1, 16384, kRows, 16384}));
+    EXPECT_EQ(sheet.displayText(kRows, 16384), std::to_string(kRows));
+    int cells = 0;
+    sheet.data().forEachCell([&](int, int, const office::StoredCell&) { ++cells; });
+    EXPECT_EQ(cells, kRows);
+}
+
+// Cells stored out of order: the last one stored in a place wins, and an emptied cell is gone.
+TEST(UntrustedXlsx, CellsInAnyOrderReadAsInOrder) {
+    const std::string path = packageWithSheet(
+        "out-of-order.xlsx",
+        worksheet(R"(<row r="3"><c r="C3"><v>33</v></c><c r="A3"><v>31</v></c></row>)"
+                  R"(<row r="1"><c r="B1"><v>12</v></c><c r="A1"><v>11</v></c>)"
+                  R"(<c r="B1"><v>99</v></c></row>)"));
+    Workbook book = Workbook::open(path);
+    const office::Sheet& sheet = book.sheet(0);
+    std::vector<std::string> seen;
+    sheet.data().forEachCell([&](int row, int column, const office::StoredCell&) {
+        seen.push_back(std::to_string(row) + "," + std::to_string(column) + "=" +
+                       sheet.displayText(row, column));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1,1=11", "1,2=99", "3,1=31", "3,3=33"}));
+    book.markCell(0, 3, 1, "");
+    book.markCell(0, 3, 2, "新");
+    EXPECT_EQ(sheet.value(3, 1).type, CellType::Empty);
+    EXPECT_EQ(sheet.displayText(3, 2), "新");
+    EXPECT_EQ(sheet.usedRange(), (office::UsedRange{1, 1, 3, 3}));
+}
+
+// Rewrites the sizes an entry declares in its local header and the central directory.
+void forgeDeclaredSize(const std::string& path, const std::string& entry, std::uint32_t size) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    int patched = 0;
+    for (const auto& [signature, nameAt, sizeAt] :
+         {std::tuple{std::string("PK\x03\x04", 4), 30, 22}, std::tuple{std::string("PK\x01\x02", 4), 46, 24}}) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 1)) {
+            if (bytes.compare(at + static_cast<std::size_t>(nameAt), entry.size(), entry) != 0) continue;
+            std::memcpy(bytes.data() + at + sizeAt, &size, sizeof size);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The part is read as far as its data goes: four gigabytes declared for a few bytes.
+TEST(UntrustedXlsx, ADeclaredSizeIsNeverAllocated) {
+    const std::string path =
+        packageWithSheet("forged-size.xlsx", worksheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+    forgeDeclaredSize(path, "xl/worksheets/sheet1.xml", 0xFFFFFFF0u);
+    const Workbook book = Workbook::open(path);
+    EXPECT_EQ(book.sheet(0).displayText(1, 1), "1");
+}
+
+// A sheet that unpacks to more than the limit, made without holding it: a small file that
+// would unpack to hundreds of megabytes.
+TEST(UntrustedXlsx, AnUnpackingBombEndsAtTheLimit) {
+    struct Bomb {
+        std::string head = worksheet("").substr(0, worksheet("").find("</sheetData>"));
+        std::size_t blanks = office::kMaxPackageBytes + 1;
+        std::size_t at = 0;
+    } bomb;
+    const auto produce = [](void* state, void* data, zip_uint64_t length,
+                            zip_source_cmd_t command) -> zip_int64_t {
+        auto& b = *static_cast<Bomb*>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                b.at = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                auto* out = static_cast<char*>(data);
+                if (b.at < b.head.size()) {
+                    const std::size_t n = std::min<std::size_t>(length, b.head.size() - b.at);
+                    std::memcpy(out, b.head.data() + b.at, n);
+                    b.at += n;
+                    return static_cast<zip_int64_t>(n);
+                }
+                const std::size_t n =
+                    std::min<std::size_t>(length, b.head.size() + b.blanks - b.at);
+                std::memset(out, ' ', n);
+                b.at += n;
+                return static_cast<zip_int64_t>(n);
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, -1);
+            default:
+                return 0;
+        }
+    };
+    Parts parts = handMadeParts(false);
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(kSheet1));
+    const std::string path = tempPath("bomb.xlsx");
+    writeZip(path, parts);
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_function(archive, produce, &bomb);
+    const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml", source, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    ASSERT_EQ(zip_close(archive), 0);
+    EXPECT_LT(std::filesystem::file_size(path), std::uintmax_t{2} << 20);
+    EXPECT_EQ(openFailure(path), "工作簿解压后超过256MB的上限:" + path);
+}
+
+// Format codes a hostile styles part may hold still show their cells.
+TEST(UntrustedXlsx, HostileFormatCodesShowTheirCells) {
+    Parts parts = handMadeParts(false);
+    parts[kStyles].second =
+        std::string("<styleSheet xmlns=\"") + office_test::kMainNs +
+        "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"[&gt;]0\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"# " + std::string(20, '?') + "/" +
+        std::string(20, '?') + "\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"/?/?\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+        "<xf numFmtId=\"166\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+    parts[kSheet1].second = worksheet(
+        R"(<row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="2"><v>0.1</v></c>)"
+        R"(<c r="C1" s="3"><v>0.5</v></c><c r="D1" s="4"><v>1e300</v></c>)"
+        R"(<c r="E1" s="2"><v>1e300</v></c><c r="F1" t="d"><v>2024-01-01T10:00:inf</v></c>)"
+        R"(</row>)");
+    const std::string path = tempPath("hostile-codes.xlsx");
+    writeZip(path, parts);
+    const Workbook book = Workbook::open(path);
+    const office::Sheet& sheet = book.sheet(0);
+    EXPECT_EQ(sheet.displayText(1, 1), "5");
+    EXPECT_EQ(sheet.displayText(1, 2), " 1/10");
+    EXPECT_EQ(sheet.displayText(1, 3), "1/2");
+    EXPECT_EQ(sheet.displayText(1, 4), "########");
+    EXPECT_EQ(sheet.displayText(1, 5), "1" + std::string(300, '0'));
+    EXPECT_EQ(sheet.value(1, 6).type, CellType::Empty);  // no time of day has infinite seconds
+}
+
+// ---- .xls --------------------------------------------------------------------------------
+
+std::string le16(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+std::string le32(std::uint32_t value) { return le16(value & 0xFFFF) + le16(value >> 16); }
+std::string le64(double value) {
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &value, 8);
+    return bytes;
+}
+std::string rec(unsigned type, const std::string& body) { return le16(type) + le16(static_cast<unsigned>(body.size())) + body; }
+std::string place(unsigned row, unsigned column) { return le16(row) + le16(column) + le16(0); }
+std::string bof(unsigned version, unsigned kind) { return rec(0x0809, le16(version) + le16(kind) + std::string(12, '\0')); }
+std::string compressed(const std::string& latin) { return le16(static_cast<unsigned>(latin.size())) + '\0' + latin; }
+
+// A BIFF8 stream: the globals' records, one worksheet "S" holding `cells`.
+std::string biffStream(const std::string& globals, const std::string& cells,
+                       unsigned version = 0x0600) {
+    const std::string head = bof(version, 0x0005) + globals;
+    const auto boundSheet = [](std::size_t at) {
+        return rec(0x0085, le32(static_cast<std::uint32_t>(at)) + std::string("\0\0\x01\0S", 5));
+    };
+    const std::size_t sheetAt = head.size() + boundSheet(0).size() + 4;
+    return head + boundSheet(sheetAt) + rec(0x000A, "") + bof(version, 0x0010) + cells +
+           rec(0x000A, "");
+}
+
+std::string writeCompound(const std::string& name, const std::string& stream,
+                          const char* streamName = "Workbook") {
+    const std::string path = tempPath(name);
+    gsf_init();
+    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
+    EXPECT_NE(sink, nullptr);
+    GsfOutfile* file = gsf_outfile_msole_new(sink);
+    GsfOutput* child = gsf_outfile_new_child(file, streamName, FALSE);
+    gsf_output_write(child, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
+    gsf_output_close(child);
+    gsf_output_close(GSF_OUTPUT(file));  // closes the file under it too
+    g_object_unref(child);
+    g_object_unref(file);
+    g_object_unref(sink);
+    return path;
+}
+
+const std::string kOneString = rec(0x00FC, le32(1) + le32(1) + compressed("abc"));
+
+TEST(UntrustedXls, RecordsThatDoNotHoldWhatTheyDeclareAreNoWorkbook) {
+    const struct {
+        const char* name;
+        std::string stream;
+        const char* streamName;
+    } cases[] = {
+        {"cut-record", biffStream("", le16(0x0203) + le16(255) + place(0, 0)), "Workbook"},
+        {"string-index-past-table", biffStream(kOneString, rec(0x00FD, place(0, 0) + le32(5))), "Workbook"},
+        {"not-a-number", biffStream("", rec(0x0203, place(0, 0) + le64(std::nan("")))), "Workbook"},
+        {"infinity", biffStream("", rec(0x0203, place(0, 0) + le64(HUGE_VAL))), "Workbook"},
+        {"column-past-iv", biffStream("", rec(0x0203, place(0, 256) + le64(1))), "Workbook"},
+        {"mulrk-past-iv", biffStream("", rec(0x00BD, le16(0) + le16(255) + le16(0) + le32(2) + le16(0) + le32(2) + le16(256))), "Workbook"},
+        {"short-mulrk", biffStream("", rec(0x00BD, le16(0) + le16(0))), "Workbook"},
+        {"text-longer-than-its-record", biffStream("", rec(0x0204, place(0, 0) + le16(1000) + '\0' + "abc")), "Workbook"},
+        {"strings-longer-than-the-table", biffStream(rec(0x00FC, le32(2) + le32(2) + compressed("abc") + le16(50) + '\0' + "x"), ""), "Workbook"},
+        {"biff5", biffStream("", rec(0x0203, place(0, 0) + le64(1)), 0x0500), "Workbook"},
+        {"biff5-book-stream", biffStream("", rec(0x0203, place(0, 0) + le64(1))), "Book"},
+        {"no-records", std::string(16, '\0'), "Workbook"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeCompound(std::string(c.name) + ".xls", c.stream, c.streamName);
+        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path);
+    }
+}
+
+TEST(UntrustedXls, DeclaredCountsAndPlacesAreNotTrusted) {
+    // The shared string table declares four billion strings and holds one; the active tab
+    // names a sheet that does not exist.
+    const std::string globals = rec(0x003D, std::string(10, '\0') + le16(7) + std::string(6, '\0')) +
+                                rec(0x00FC, le32(0xFFFFFFFFu) + le32(0xFFFFFFFFu) + compressed("abc"));
+    const Workbook book = Workbook::open(
+        writeCompound("declared.xls", biffStream(globals, rec(0x00FD, place(2, 1) + le32(0)))));
+    EXPECT_EQ(book.activeSheetIndex(), 0);
+    EXPECT_EQ(book.sheet(0).displayText(3, 2), "abc");
+    EXPECT_EQ(book.sheet(0).usedRange(), (office::UsedRange{3, 2, 3, 2}));
+}
+
+TEST(UntrustedXls, TextsGoOnInContinueRecordsAndChartsKeepTheirCells) {
+    // A formula's text result split over a CONTINUE that switches to two-byte characters; a
+    // chart inside the sheet carries cell records of its own, which are not the sheet's.
+    const std::string formula = rec(0x0006, place(0, 0) + std::string(6, '\0') + "\xff\xff" +
+                                                std::string(6, '\0'));
+    const std::string text = rec(0x0207, le16(4) + '\0' + "ab") + rec(0x003C, "\x01" + std::string("\x2D\x4E\x87\x65", 4));
+    const std::string chart = bof(0x0600, 0x0020) + rec(0x0203, place(5, 5) + le64(9)) + rec(0x000A, "");
+    const std::string cells = formula + text + chart + rec(0x0203, place(1, 0) + le64(2.5));
+    const Workbook book = Workbook::open(writeCompound("continue.xls", biffStream("", cells)));
+    const office::Sheet& sheet = book.sheet(0);
+    EXPECT_EQ(sheet.displayText(1, 1), "ab中文");
+    EXPECT_EQ(sheet.displayText(2, 1), "2.5");
+    EXPECT_EQ(sheet.value(6, 6).type, CellType::Empty);
+    EXPECT_EQ(sheet.usedRange(), (office::UsedRange{1, 1, 2, 1}));
+}
+
+TEST(UntrustedXls, ASheetWhoseRecordsAreMissingReadsEmpty) {
+    std::string stream = biffStream("", rec(0x0203, place(0, 0) + le64(1)));
+    // The sheet's place names no BOF: its cells are nobody's.
+    const std::size_t boundSheet = stream.find(std::string("\x85\x00", 2));
+    ASSERT_NE(boundSheet, std::string::npos);
+    stream.replace(boundSheet + 4, 4, le32(1000000));
+    const Workbook book = Workbook::open(writeCompound("lost-sheet.xls", stream));
+    ASSERT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(book.sheet(0).usedRange(), (office::UsedRange{}));
+}
+
+}  // namespace
