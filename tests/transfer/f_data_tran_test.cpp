@@ -204,9 +204,11 @@ TEST_F(WizardTest, NoAnswerToTheQuestionDeletesNothing) {
     EXPECT_EQ(Rows(target.connection(), "select id from orders"), (Lines{"5"}));
 }
 
-TEST_F(WizardTest, PausesAfterTheRowInProgressAndGoesOn) {
+// The pause is clicked while the run is under way (handled between two slices of rows): what
+// was copied until then is committed, and "开始" goes on with the next row.
+TEST_F(WizardTest, PausesAfterTheRowInProgressCommitsAndGoesOn) {
     source.connection().executeDirect(
-        "execute block as declare i integer = 1; begin while (i <= 30) do begin "
+        "execute block as declare i integer = 1; begin while (i <= 5000) do begin "
         "insert into orders values (:i, 'n'); i = i + 1; end end");
     TF_data_tran w(nullptr, *rec);
     w.show();
@@ -214,20 +216,22 @@ TEST_F(WizardTest, PausesAfterTheRowInProgressAndGoesOn) {
     child<QPushButton>(w, "btn_next")->click();
     w.lists().tables[1].sel = true;  // ORDERS
     QPushButton* next = child<QPushButton>(w, "btn_next");
-    // Handled between rows, as a click would be.
-    QTimer::singleShot(0, next, [next] { next->click(); });
+    // The outer timer fires as page 3 is painted, before the run; the inner one once it runs.
+    QTimer::singleShot(0, next, [next] { QTimer::singleShot(0, next, [next] { next->click(); }); });
     next->click();
     EXPECT_TRUE(w.paused());
     EXPECT_FALSE(w.finished());
     EXPECT_EQ(next->text(), QStringLiteral("开始"));
-    const std::string copied = Rows(target.connection(), "select count(*) from orders").front();
-    EXPECT_LT(std::stoi(copied), 30);
+    EXPECT_FALSE(rec->connection.inTransaction());
+    const int copied = std::stoi(transfer_testing::Count(*transfer_testing::Attach(target), "orders"));
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, 5000);
     EXPECT_EQ(log(w), "");
 
     next->click();
     EXPECT_TRUE(w.finished());
-    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：30　成功：30 失败：0");
-    EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"30"}));
+    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：5000　成功：5000 失败：0");
+    EXPECT_EQ(transfer_testing::Count(*transfer_testing::Attach(target), "orders"), "5000");
 }
 
 TEST_F(WizardTest, ClosingAsksOnlyWhileARunIsNotFinished) {
