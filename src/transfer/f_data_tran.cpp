@@ -21,15 +21,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "foundation/database_rec.h"
 #include "foundation/globals.h"
 #include "platform/office/workbook.h"
 #include "transfer/firebird_catalog.h"
 #include "transfer/list_grid_model.h"
+#include "transfer/wizard_command.h"
 #include "transfer/workbook_sheet.h"
 #include "workbench/code_editor.h"
-#include "workbench/command_guard.h"
 #include "workbench/dialogs.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
@@ -325,7 +327,7 @@ bool TF_data_tran::eventFilter(QObject* watched, QEvent* event) {
 void TF_data_tran::FillTargetTables() {
     cmb_table->clear();
     if (!m_target.connection.connected()) return;
-    RunGuarded([&] {
+    RunWizardCommand([&] {
         for (const std::string& name : transfer::UserTableNames(m_target.connection))
             cmb_table->addItem(toQString(name));
     });
@@ -355,8 +357,13 @@ void TF_data_tran::SaveTransferSettings() {
 
 // ---- steps --------------------------------------------------------------------------------
 
-void TF_data_tran::btn_nextClick() { GoToStep(m_step + 1); }
-void TF_data_tran::btn_preClick() { GoToStep(m_step - 1); }
+void TF_data_tran::btn_nextClick() {
+    RunWizardCommand([&] { GoToStep(m_step + 1); });
+}
+
+void TF_data_tran::btn_preClick() {
+    RunWizardCommand([&] { GoToStep(m_step - 1); });
+}
 
 void TF_data_tran::GoToStep(int n) {
     if (n <= 1) {
@@ -453,12 +460,16 @@ void TF_data_tran::RunTransfer(bool resume) {
             btn_save_copy->hide();
             startRun();
         }
-        // Clicks handled between rows only set the flags this loop reads.
-        while (!m_paused && m_engine && m_engine->step()) QApplication::processEvents();
-    } catch (const UserError& e) {
+        runSlices();
+        showReports();
+    } catch (const std::exception& e) {
         m_engine.reset();
+        showReports();
         ShowMessageDialog(DialogType::Error, toQString(e.what()), {DialogButton::Yes});
     }
+    if (!m_deleteFailure.isEmpty())
+        ShowMessageDialog(DialogType::Error, std::exchange(m_deleteFailure, QString()),
+                          {DialogButton::Yes});
     tableview_from->setEnabled(true);
     tableview_to->setEnabled(true);
     if (!m_paused) {
@@ -466,6 +477,23 @@ void TF_data_tran::RunTransfer(bool resume) {
         SetFinished(true);
     }
     btn_save_copy->setVisible(m_workbook && !m_workbook->marks().empty());
+}
+
+// The rows run in slices between turns of the message loop: a click is handled within a blink
+// and only sets the flags read here, while the log and the progress show once per slice
+// instead of once per row. A pause makes what was applied permanent.
+void TF_data_tran::runSlices() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSlice = std::chrono::milliseconds(50);
+    while (!m_paused && m_engine) {
+        const Clock::time_point end = Clock::now() + kSlice;
+        bool more = true;
+        while (more && Clock::now() < end) more = m_engine->step();
+        showReports();
+        if (!more) return;
+        QApplication::processEvents();
+    }
+    if (m_engine) m_engine->commit();
 }
 
 void TF_data_tran::startRun() {
@@ -532,19 +560,29 @@ void TF_data_tran::btn_save_copyClick() {
     const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
                                                       QStringLiteral("EXCEL文件 (*.xlsx)"));
     if (path.isEmpty()) return;
-    RunGuarded([&] { SaveMarkedCopy(fromQString(path)); });
+    RunWizardCommand([&] { SaveMarkedCopy(fromQString(path)); });
 }
 
 // ---- the engine's reports -----------------------------------------------------------------
 
-void TF_data_tran::log(const std::string& line) { mem_msg->appendPlainText(toQString(line)); }
-
-void TF_data_tran::progress(std::int64_t position, std::int64_t maximum, const std::string& panel) {
-    ProgressBar1->setMaximum(static_cast<int>(std::clamp<std::int64_t>(maximum, 0, INT32_MAX)));
-    ProgressBar1->setValue(static_cast<int>(std::clamp<std::int64_t>(position, 0, INT32_MAX)));
-    pnl_record->setText(toQString(panel));
+// The engine reports per row; the window shows the reports when a slice ends.
+void TF_data_tran::log(const std::string& line) {
+    if (!m_pendingLog.empty()) m_pendingLog += '\n';
+    m_pendingLog += line;
 }
 
-void TF_data_tran::deleteFailed(const std::string& text) {
-    ShowMessageDialog(DialogType::Error, toQString(text), {DialogButton::Yes});
+void TF_data_tran::progress(std::int64_t position, std::int64_t maximum, const std::string& panel) {
+    m_progress = {position, maximum, panel, true};
+}
+
+// Shown once the run has ended, when the rows deleted before it are committed.
+void TF_data_tran::deleteFailed(const std::string& text) { m_deleteFailure = toQString(text); }
+
+void TF_data_tran::showReports() {
+    if (!m_pendingLog.empty()) mem_msg->appendPlainText(toQString(std::exchange(m_pendingLog, {})));
+    if (!m_progress.changed) return;
+    m_progress.changed = false;
+    ProgressBar1->setMaximum(static_cast<int>(std::clamp<std::int64_t>(m_progress.maximum, 0, INT32_MAX)));
+    ProgressBar1->setValue(static_cast<int>(std::clamp<std::int64_t>(m_progress.position, 0, INT32_MAX)));
+    pnl_record->setText(toQString(m_progress.panel));
 }

@@ -58,6 +58,11 @@ public:
     void GoToStep(int n);
 
 protected:
+    // The one step that needs a SQL Server; error is empty on success (ConnectAdo's contract).
+    virtual void connectSqlServer(odbc::Connection& connection, const std::string& host,
+                                  const std::string& database, const std::string& user,
+                                  const std::string& password, std::string& error);
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -94,6 +99,8 @@ private:
     void SetSourceKind(int kind);
     void RunTransfer(bool resume);
     void startRun();
+    void runSlices();
+    void showReports();
     bool confirmRun();
     void SetPaused(bool value);
     void SetFinished(bool value);
@@ -122,6 +129,14 @@ private:
     void progress(std::int64_t position, std::int64_t maximum, const std::string& panel) override;
     void deleteFailed(const std::string& text) override;
 
+    // What the engine reported since the window last showed it.
+    struct Progress {
+        std::int64_t position = 0;
+        std::int64_t maximum = 0;
+        std::string panel;
+        bool changed = false;
+    };
+
     Tdatabase_rec& m_target;
     transfer::SourceKind m_sourceKind = transfer::SourceKind::None;
     int m_step = 1;
@@ -137,6 +152,9 @@ private:
     std::unique_ptr<transfer::TransferEngine> m_engine;
     transfer::TransferLists m_lists;
     std::vector<std::string> m_targetNames;  // the right combo's items
+    std::string m_pendingLog;
+    Progress m_progress;
+    QString m_deleteFailure;
 
     QTabWidget* PageControl1 = nullptr;
     QTabWidget* PageControl2 = nullptr;

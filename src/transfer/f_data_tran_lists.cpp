@@ -21,9 +21,9 @@
 #include "transfer/firebird_source.h"
 #include "transfer/list_grid_model.h"
 #include "transfer/odbc_source.h"
+#include "transfer/wizard_command.h"
 #include "transfer/workbook_sheet.h"
 #include "workbench/code_editor.h"
-#include "workbench/command_guard.h"
 #include "workbench/dialogs.h"
 #include "workbench/qt_text.h"
 
@@ -98,7 +98,7 @@ bool TF_data_tran::connectSource() {
     const std::string password = fromQString(edt_pwd->text());
     std::string error;
     if (m_sourceKind == SourceKind::SqlServer) {
-        ConnectAdo(mssql_cnt, host, database, user, password, error);
+        connectSqlServer(mssql_cnt, host, database, user, password, error);
         if (!error.empty()) error = "连接错误:" + error;
     } else {
         firebird_cnt.disconnect();
@@ -115,6 +115,12 @@ bool TF_data_tran::connectSource() {
     return true;
 }
 
+void TF_data_tran::connectSqlServer(odbc::Connection& connection, const std::string& host,
+                                    const std::string& database, const std::string& user,
+                                    const std::string& password, std::string& error) {
+    ConnectAdo(connection, host, database, user, password, error);
+}
+
 // ---- step 2: the lists --------------------------------------------------------------------
 
 bool TF_data_tran::LoadTableLists() {
@@ -124,7 +130,7 @@ bool TF_data_tran::LoadTableLists() {
         loadTargetSide();
         bindGrids();
         return true;
-    } catch (const UserError& e) {
+    } catch (const std::exception& e) {
         errorBox(toQString(e.what()));
         return false;
     }
@@ -133,10 +139,11 @@ bool TF_data_tran::LoadTableLists() {
 void TF_data_tran::loadSourceSide() {
     if (m_sourceKind == SourceKind::Excel) return;  // the header was read with the workbook
     if (m_queryMode) {
+        // The rows own their fields: they must live through the loop.
+        const std::unique_ptr<transfer::SourceRows> rows =
+            m_source->select(fromQString(edt_query_sql->toPlainText()));
         std::vector<std::string> names;
-        for (const transfer::SourceField& field :
-             m_source->select(fromQString(edt_query_sql->toPlainText()))->fields())
-            names.push_back(field.name);
+        for (const transfer::SourceField& field : rows->fields()) names.push_back(field.name);
         m_lists.columns = transfer::ListSourceColumns(names, {});
         return;
     }
@@ -167,7 +174,7 @@ bool TF_data_tran::OpenExcelSource() {
     m_workbook.reset();
     try {
         m_workbook = std::make_unique<office::Workbook>(office::Workbook::open(file));
-    } catch (const UserError&) {
+    } catch (const std::exception&) {
         plainBox(QStringLiteral("打开文件:") + toQString(file) + QStringLiteral(" 有误!"));
         return false;
     }
@@ -255,9 +262,17 @@ void TF_data_tran::SetSelection(transfer::SelectionCommand command) {
     listsChanged();
 }
 
-void TF_data_tran::p_selectClick() { SetSelection(transfer::SelectionCommand::SelectAll); }
-void TF_data_tran::p_cancelClick() { SetSelection(transfer::SelectionCommand::SelectNone); }
-void TF_data_tran::p_invertClick() { SetSelection(transfer::SelectionCommand::Invert); }
+void TF_data_tran::p_selectClick() {
+    RunWizardCommand([&] { SetSelection(transfer::SelectionCommand::SelectAll); });
+}
+
+void TF_data_tran::p_cancelClick() {
+    RunWizardCommand([&] { SetSelection(transfer::SelectionCommand::SelectNone); });
+}
+
+void TF_data_tran::p_invertClick() {
+    RunWizardCommand([&] { SetSelection(transfer::SelectionCommand::Invert); });
+}
 
 void TF_data_tran::p_deleteClick() {
     if (!tableMode()) return;
@@ -266,26 +281,25 @@ void TF_data_tran::p_deleteClick() {
 }
 
 void TF_data_tran::tableview_toClick(const QModelIndex& index) {
-    if (tableMode() && index.column() == 1) openFieldMap(index.row());
+    if (tableMode() && index.column() == 1)
+        RunWizardCommand([&] { openFieldMap(index.row()); });
 }
 
 // A table's columns are listed from the source the first time its mapping opens; later visits
 // keep what the user chose.
 void TF_data_tran::openFieldMap(int row) {
-    RunGuarded([&] {
-        const transfer::TableEntry& entry = m_lists.tables.at(static_cast<std::size_t>(row));
-        std::vector<int> rows = transfer::ColumnsOfTable(m_lists.columns, entry.from_name);
-        if (rows.empty()) {
-            transfer::AppendSourceFields(m_lists.columns, entry.from_name,
-                                         m_source->columnNames(entry.from_name));
-            rows = transfer::ColumnsOfTable(m_lists.columns, entry.from_name);
-        }
-        const std::string target =
-            transfer::FindName(transfer::UserTableNames(m_target.connection), entry.to_name);
-        const std::vector<std::string> targetColumns =
-            target.empty() ? std::vector<std::string>{}
-                           : transfer::TableColumnNames(m_target.connection, target);
-        TF_data_tran_field dialog(this, m_lists.columns, rows, targetColumns);
-        dialog.exec();
-    });
+    const transfer::TableEntry& entry = m_lists.tables.at(static_cast<std::size_t>(row));
+    std::vector<int> rows = transfer::ColumnsOfTable(m_lists.columns, entry.from_name);
+    if (rows.empty()) {
+        transfer::AppendSourceFields(m_lists.columns, entry.from_name,
+                                     m_source->columnNames(entry.from_name));
+        rows = transfer::ColumnsOfTable(m_lists.columns, entry.from_name);
+    }
+    const std::string target =
+        transfer::FindName(transfer::UserTableNames(m_target.connection), entry.to_name);
+    const std::vector<std::string> targetColumns =
+        target.empty() ? std::vector<std::string>{}
+                       : transfer::TableColumnNames(m_target.connection, target);
+    TF_data_tran_field dialog(this, m_lists.columns, rows, targetColumns);
+    dialog.exec();
 }

@@ -91,10 +91,11 @@ public:
         m_writer->startRow();
         for (std::size_t i = 0; ok && i < m_links.size(); ++i) {
             const int source = m_sourceOfLink[i];
-            SourceCell cell{source < 0 ? fb::Value() : row[static_cast<std::size_t>(source)],
-                            source >= 0 && m_fields[static_cast<std::size_t>(source)].blob, false,
-                            {}};
-            ok = m_writer->fill(static_cast<int>(i), cell, detail);
+            const SourceCell cell =
+                source < 0 ? SourceCell{}
+                           : FieldCell(row[static_cast<std::size_t>(source)],
+                                       m_fields[static_cast<std::size_t>(source)]);
+            ok = m_writer->fill(static_cast<int>(i), cell, detail).ok;
         }
         if (ok) {
             try {
@@ -164,14 +165,21 @@ private:
         if (empty) return false;
         if (m_first) reportUnlinked();
         const auto detail = detailLogger(r);
-        bool ok = true;
+        FillResult filled;
         m_writer->startRow();
-        for (std::size_t i = 0; ok && i < cells.size(); ++i) {
+        for (std::size_t i = 0; filled.ok && i < cells.size(); ++i) {
             SourceCell cell{fb::Value::text(cells[i].text), false, true, cells[i].date};
-            ok = m_writer->fill(static_cast<int>(i), cell, detail);
+            filled = m_writer->fill(static_cast<int>(i), cell, detail);
         }
-        if (ok) applyRow(r);
-        else ++m_failed;
+        if (filled.ok) {
+            applyRow(r);
+        } else {
+            // A required column left null is only logged; a value that cannot be converted is
+            // marked like a row the database refused.
+            if (m_returnColumn > 0 && !filled.unconverted.empty())
+                m_sheet.markCell(r, m_returnColumn, filled.unconverted);
+            ++m_failed;
+        }
         if (m_maximum < r) m_maximum += 100;
         ++m_position;
         m_host.progress(m_position, m_maximum,

@@ -49,15 +49,56 @@ std::vector<std::set<int>> parentsAmong(const std::vector<PlannedTable>& chosen,
     return parents;
 }
 
+// The unplaced tables each table reaches through its unplaced parents, itself included only
+// when it lies on a cycle.
+std::vector<std::vector<bool>> reachableUnplaced(const std::vector<std::set<int>>& parents,
+                                                 const std::vector<bool>& placed) {
+    const std::size_t n = parents.size();
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    for (std::size_t start = 0; start < n; ++start) {
+        if (placed[start]) continue;
+        std::vector<int> pending(parents[start].begin(), parents[start].end());
+        while (!pending.empty()) {
+            const auto t = static_cast<std::size_t>(pending.back());
+            pending.pop_back();
+            if (placed[t] || reach[start][t]) continue;
+            reach[start][t] = true;
+            pending.insert(pending.end(), parents[t].begin(), parents[t].end());
+        }
+    }
+    return reach;
+}
+
+// When no table is free, the tables left form cycles, and some cycle waits on nothing outside
+// itself: its tables are the ones that reach only tables reaching them back. The first such
+// table in list order breaks it; every table in a chain that hangs below a cycle still waits,
+// as breaking the cycle with it would copy it before a parent it needs.
+std::vector<int> cycleToBreak(const std::vector<std::set<int>>& parents,
+                              const std::vector<bool>& placed) {
+    const std::vector<std::vector<bool>> reach = reachableUnplaced(parents, placed);
+    const std::size_t n = parents.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (placed[i] || !reach[i][i]) continue;
+        std::vector<int> cycle;
+        bool closed = true;
+        for (std::size_t j = 0; j < n && closed; ++j) {
+            if (!reach[i][j]) continue;
+            closed = reach[j][i];
+            cycle.push_back(static_cast<int>(j));
+        }
+        if (closed) return cycle;
+    }
+    return {};
+}
+
 // Repeatedly takes the first table in list order whose parents are placed; when none is free,
-// the tables left reference each other in a cycle: the first of them goes next and the cycle
-// is noted once.
+// a cycle is broken by the first of its tables, and each cycle is noted once.
 std::vector<int> sortByParents(const std::vector<PlannedTable>& chosen,
                                const std::vector<std::set<int>>& parents,
                                std::vector<std::string>& notes) {
     std::vector<int> order;
     std::vector<bool> placed(chosen.size(), false);
-    bool cycleNoted = false;
+    std::vector<bool> noted(chosen.size(), false);
     while (order.size() < chosen.size()) {
         int next = -1;
         for (std::size_t i = 0; i < chosen.size() && next < 0; ++i) {
@@ -67,13 +108,15 @@ std::vector<int> sortByParents(const std::vector<PlannedTable>& chosen,
             if (free) next = static_cast<int>(i);
         }
         if (next < 0) {
-            next = static_cast<int>(std::find(placed.begin(), placed.end(), false) - placed.begin());
-            if (!cycleNoted) {
+            const std::vector<int> cycle = cycleToBreak(parents, placed);
+            next = cycle.front();
+            if (!noted[static_cast<std::size_t>(next)]) {
                 std::string names;
-                for (std::size_t i = 0; i < chosen.size(); ++i)
-                    if (!placed[i]) names += (names.empty() ? "" : ", ") + chosen[i].target;
+                for (int i : cycle) {
+                    names += (names.empty() ? "" : ", ") + chosen[static_cast<std::size_t>(i)].target;
+                    noted[static_cast<std::size_t>(i)] = true;
+                }
                 notes.push_back("--表 " + names + " 之间循环引用,按列表顺序接转");
-                cycleNoted = true;
             }
         }
         placed[static_cast<std::size_t>(next)] = true;

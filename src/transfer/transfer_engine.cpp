@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/fb/connection.h"
 #include "transfer/transfer_run.h"
 #include "workbench/object_scripts.h"
 
@@ -12,24 +13,25 @@ namespace transfer {
 TransferEngine::TransferEngine(fb::Connection& target, TransferHost& host)
     : m_target(target), m_host(host) {}
 
-TransferEngine::~TransferEngine() = default;
+// An abandoned run keeps what it applied.
+TransferEngine::~TransferEngine() { endRun(); }
 
 void TransferEngine::startTables(TransferSource& source, TransferPlan plan,
                                  std::vector<ColumnEntry> columns, TableModeOptions options) {
-    m_run.reset();
+    endRun();
     m_run = MakeTableRun(m_target, m_host, source, std::move(plan), std::move(columns),
                          std::move(options));
 }
 
 void TransferEngine::startQuery(TransferSource& source, const std::string& query,
                                 const std::string& table, std::vector<ColumnEntry> columns) {
-    m_run.reset();
+    endRun();
     m_run = MakeQueryRun(m_target, m_host, source, query, table, std::move(columns));
 }
 
 void TransferEngine::startSheet(SheetSource& sheet, const std::string& table,
                                 std::vector<ColumnEntry> columns, int titleRow, int returnColumn) {
-    m_run.reset();
+    endRun();
     m_run = MakeSheetRun(m_target, m_host, sheet, table, std::move(columns), titleRow,
                          returnColumn);
 }
@@ -37,13 +39,53 @@ void TransferEngine::startSheet(SheetSource& sheet, const std::string& table,
 bool TransferEngine::step() {
     if (!m_run) return false;
     try {
-        if (m_run->step()) return true;
+        beginIfNeeded();
+        if (m_run->step()) {
+            commitIfDue();
+            return true;
+        }
     } catch (...) {
-        m_run.reset();
+        endRun();
         throw;
     }
     m_run.reset();
+    commit();
     return false;
+}
+
+void TransferEngine::commit() {
+    if (!m_ownsTransaction) return;
+    m_ownsTransaction = false;
+    try {
+        m_target.commit();
+    } catch (...) {
+        try {
+            m_target.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TransferEngine::beginIfNeeded() {
+    if (m_ownsTransaction || m_target.inTransaction()) return;
+    m_target.startTransaction();
+    m_ownsTransaction = true;
+    m_begun = std::chrono::steady_clock::now();
+}
+
+void TransferEngine::commitIfDue() {
+    if (m_ownsTransaction && std::chrono::steady_clock::now() - m_begun >= std::chrono::seconds(1))
+        commit();
+}
+
+// The run is over: what it applied stays, or, when even that commit fails, goes.
+void TransferEngine::endRun() noexcept {
+    m_run.reset();
+    try {
+        commit();
+    } catch (...) {
+    }
 }
 
 void TransferEngine::runToEnd() {
@@ -72,16 +114,16 @@ RowWriter::RowWriter(TargetTable& table, const std::vector<FieldLink>& links) : 
 
 void RowWriter::startRow() { std::fill(m_values.begin(), m_values.end(), fb::Value()); }
 
-bool RowWriter::fill(int link, const SourceCell& cell,
-                     const std::function<void(const std::string&)>& detail) {
+FillResult RowWriter::fill(int link, const SourceCell& cell,
+                           const std::function<void(const std::string&)>& detail) {
     const int slot = m_slot.at(static_cast<std::size_t>(link));
-    if (slot < 0) return true;
+    if (slot < 0) return {};
     const TargetField& field =
         m_table.fields().at(static_cast<std::size_t>(m_target[static_cast<std::size_t>(link)]));
     Conversion conversion = ConvertFieldValue(cell, field);
     for (const std::string& text : conversion.details) detail(text);
     m_values[static_cast<std::size_t>(slot)] = std::move(conversion.value);
-    return conversion.ok;
+    return {conversion.ok, std::move(conversion.unconverted)};
 }
 
 void RowWriter::apply() { m_table.insert(m_values); }

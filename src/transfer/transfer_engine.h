@@ -2,6 +2,7 @@
 // window can let its message loop run between rows and pause by not asking for the next step.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,8 +36,11 @@ struct TableModeOptions {
 
 class TransferRun;
 
-// Rows are applied on their own, each committed as soon as it is in: rows applied before a
-// pause, a stop or a failure stay. Source and target are read and written a row at a time.
+// Rows go into the target in one transaction, committed at least once a second, when the run
+// ends (also by an error) and when the window pauses it (commit()): rows applied before a pause,
+// a stop or a failure stay. A refused row costs nothing else, as Firebird undoes a failed
+// statement on its own. A target connection that is already in a transaction is left to its
+// owner to commit. Source and target are read and written a row at a time.
 class TransferEngine {
 public:
     TransferEngine(fb::Connection& target, TransferHost& host);
@@ -62,11 +66,19 @@ public:
     bool step();
     bool running() const { return static_cast<bool>(m_run); }
     void runToEnd();
+    // Makes what the run applied so far permanent (a pause); the run may go on after it.
+    void commit();
 
 private:
+    void beginIfNeeded();
+    void commitIfDue();
+    void endRun() noexcept;
+
     fb::Connection& m_target;
     TransferHost& m_host;
     std::unique_ptr<TransferRun> m_run;
+    bool m_ownsTransaction = false;
+    std::chrono::steady_clock::time_point m_begun;
 };
 
 }  // namespace transfer

@@ -37,6 +37,20 @@ struct FieldLink {
     int target = -1;
 };
 
+// Whether a row may still be applied after a value went in; `unconverted` is the reason when a
+// value could not be converted (a sheet marks its row with it).
+struct FillResult {
+    bool ok = true;
+    std::string unconverted;
+};
+
+// The cell of a source field's value.
+inline SourceCell FieldCell(fb::Value value, const SourceField& field) {
+    SourceCell cell{std::move(value), field.blob, false, {}};
+    cell.fixedChar = field.fixedChar;
+    return cell;
+}
+
 // The target rows of one table: the insert of every linked, modifiable column is prepared once;
 // each row converts its values into it and applies it on its own.
 class RowWriter {
@@ -46,9 +60,10 @@ public:
     // Whether link i reaches a column that takes values.
     bool writes(int link) const { return m_slot.at(static_cast<std::size_t>(link)) >= 0; }
     void startRow();
-    // Converts the value for link i; each reason it became null goes to `detail`. False when
-    // the row must not be applied.
-    bool fill(int link, const SourceCell& cell, const std::function<void(const std::string&)>& detail);
+    // Converts the value for link i; each detail goes to `detail`. Not ok when the row must not
+    // be applied.
+    FillResult fill(int link, const SourceCell& cell,
+                    const std::function<void(const std::string&)>& detail);
     void apply();  // throws fb::Error when the database refuses the row
 
 private:

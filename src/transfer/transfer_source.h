@@ -14,6 +14,7 @@ namespace transfer {
 struct SourceField {
     std::string name;
     bool blob = false;  // binary or text blob: copied whole, never read as a number
+    bool fixedChar = false;  // CHAR(n): the database pads its values with blanks
     bool operator==(const SourceField&) const = default;
 };
 

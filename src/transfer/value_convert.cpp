@@ -1,7 +1,9 @@
 // The conversion rules of a transfer, by the target column's type.
 #include "transfer/value_convert.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "foundation/date_procs.h"
 #include "platform/rtl/float_text.h"
@@ -18,20 +20,43 @@ std::string trimmedText(const Value& value) {
     return std::string(rtl::trimBlanks(value.toText()));
 }
 
+// A copy carries texts exactly; only the padding of a CHAR source may go.
+std::string exactText(const SourceCell& cell) {
+    std::string text = cell.value.toText();
+    if (cell.fixedChar) text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 bool isNumberValue(const Value& value) {
     return value.kind() == Value::Kind::Integer || value.kind() == Value::Kind::Float;
 }
 
-std::optional<Value> textValue(const SourceCell& cell) {
-    if (cell.sheetText || cell.blob) return Value::text(cell.value.toText());
-    return Value::text(trimmedText(cell.value));
+// The value cannot go into the column: the row fails with this reason.
+void refuse(Conversion& result, std::string detail) {
+    if (result.ok) result.unconverted = detail;
+    result.ok = false;
+    result.details.push_back(std::move(detail));
 }
+
+// A workbook shows its booleans as TRUE and FALSE; texts say the same in any case.
+std::optional<bool> booleanWord(const std::string& text) {
+    const auto is = [&](std::string_view word) {
+        return text.size() == word.size() &&
+               std::equal(text.begin(), text.end(), word.begin(),
+                          [](char a, char b) { return (a | 0x20) == b; });
+    };
+    if (is("true")) return true;
+    if (is("false")) return false;
+    return std::nullopt;
+}
+
+std::optional<Value> textValue(const SourceCell& cell) { return Value::text(exactText(cell)); }
 
 std::optional<Value> blobValue(const SourceCell& cell) {
     if (cell.blob) return cell.value;
-    const std::string text = cell.sheetText ? cell.value.toText() : trimmedText(cell.value);
+    std::string text = exactText(cell);
     if (text.empty()) return std::nullopt;
-    return Value::text(text);
+    return Value::text(std::move(text));
 }
 
 // A boolean column takes numbers as true when not zero; other numeric columns take numbers as
@@ -40,7 +65,7 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
                                   Conversion& result) {
     const bool toBoolean = target.type == DataType::Boolean;
     if (cell.blob) {
-        result.details.push_back("不能从BLOB类型转换成数定,字段名:" + target.name);
+        refuse(result, "不能从BLOB类型转换成数定,字段名:" + target.name);
         return std::nullopt;
     }
     const Value& v = cell.value;
@@ -49,9 +74,11 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
     if (isNumberValue(v) && !toBoolean) return v;
     const std::string text = trimmedText(v);
     if (text.empty()) return std::nullopt;
+    if (toBoolean)
+        if (const std::optional<bool> word = booleanWord(text)) return Value::boolean(*word);
     rtl::Extended number = 0;
     if (!rtl::tryTextToFloat(text, number) || !std::isfinite(static_cast<double>(number))) {
-        result.details.push_back("转换成数字出错,字段名:" + target.name + ",字段值:" + text);
+        refuse(result, "转换成数字出错,字段名:" + target.name + ",字段值:" + text);
         return std::nullopt;
     }
     if (toBoolean) return Value::boolean(number != 0);
@@ -67,17 +94,16 @@ std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target
     if (text.empty()) return std::nullopt;
     const double serial = ParseDateLoose(text);
     if (serial == 0) {
-        result.details.push_back("转换成时间出错,字段名:" + target.name + ",字段值:" + text);
+        refuse(result, "转换成时间出错,字段名:" + target.name + ",字段值:" + text);
         return std::nullopt;
     }
     return Value::dateTime(serial);
 }
 
 std::optional<Value> otherValue(const SourceCell& cell) {
-    if (cell.sheetText) return Value::text(cell.value.toText());
-    const std::string text = trimmedText(cell.value);
+    std::string text = exactText(cell);
     if (text.empty()) return std::nullopt;
-    return Value::text(text);
+    return Value::text(std::move(text));
 }
 
 std::optional<Value> convertByType(const SourceCell& cell, const TargetField& target,
@@ -122,7 +148,8 @@ Conversion ConvertFieldValue(const SourceCell& cell, const TargetField& target) 
     Conversion result;
     if (std::optional<Value> value = convertByType(cell, target, result))
         result.value = std::move(*value);
-    if (target.required && result.value.isNull()) {
+    // A value that could not be converted has its own reason; an empty one is refused here.
+    if (result.ok && target.required && result.value.isNull()) {
         result.details.push_back("字段" + target.name + "不能为空!");
         result.ok = false;
     }

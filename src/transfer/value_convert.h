@@ -26,14 +26,18 @@ struct SourceCell {
     bool sheetText = false;  // a cell's text: text columns take it untrimmed
     // The date serial of a sheet cell that holds a date, taken as it is by date columns.
     std::optional<double> sheetDate;
+    // A fixed-length CHAR source: its trailing blanks are padding, which the target adds again.
+    bool fixedChar = false;
 };
 
-// The value to bind, and the reasons a value became null; ok is false when the row must not be
-// applied (a required column left null).
+// The value to bind and the details to log. A value that cannot be converted, or a required
+// column left null, fails the row: ok is false, and `unconverted` holds the reason of the first
+// (a sheet marks the row with it).
 struct Conversion {
     fb::Value value;
     std::vector<std::string> details;
     bool ok = true;
+    std::string unconverted;
 };
 
 // Values of the same nature go across as values (numbers as numbers, dates and times as they

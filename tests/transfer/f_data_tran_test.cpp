@@ -14,13 +14,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 #include "foundation/database_rec.h"
 #include "foundation/globals.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/ini_file.h"
 #include "support/temp_database.h"
+#include "transfer/wizard_command.h"
 #include "transfer_fixture.h"
+#include "workbench/code_editor.h"
 #include "workbench/recording_dialogs.h"
 #include "workbench/qt_text.h"
 
@@ -200,9 +204,11 @@ TEST_F(WizardTest, NoAnswerToTheQuestionDeletesNothing) {
     EXPECT_EQ(Rows(target.connection(), "select id from orders"), (Lines{"5"}));
 }
 
-TEST_F(WizardTest, PausesAfterTheRowInProgressAndGoesOn) {
+// The pause is clicked while the run is under way (handled between two slices of rows): what
+// was copied until then is committed, and "开始" goes on with the next row.
+TEST_F(WizardTest, PausesAfterTheRowInProgressCommitsAndGoesOn) {
     source.connection().executeDirect(
-        "execute block as declare i integer = 1; begin while (i <= 30) do begin "
+        "execute block as declare i integer = 1; begin while (i <= 5000) do begin "
         "insert into orders values (:i, 'n'); i = i + 1; end end");
     TF_data_tran w(nullptr, *rec);
     w.show();
@@ -210,20 +216,22 @@ TEST_F(WizardTest, PausesAfterTheRowInProgressAndGoesOn) {
     child<QPushButton>(w, "btn_next")->click();
     w.lists().tables[1].sel = true;  // ORDERS
     QPushButton* next = child<QPushButton>(w, "btn_next");
-    // Handled between rows, as a click would be.
-    QTimer::singleShot(0, next, [next] { next->click(); });
+    // The outer timer fires as page 3 is painted, before the run; the inner one once it runs.
+    QTimer::singleShot(0, next, [next] { QTimer::singleShot(0, next, [next] { next->click(); }); });
     next->click();
     EXPECT_TRUE(w.paused());
     EXPECT_FALSE(w.finished());
     EXPECT_EQ(next->text(), QStringLiteral("开始"));
-    const std::string copied = Rows(target.connection(), "select count(*) from orders").front();
-    EXPECT_LT(std::stoi(copied), 30);
+    EXPECT_FALSE(rec->connection.inTransaction());
+    const int copied = std::stoi(transfer_testing::Count(*transfer_testing::Attach(target), "orders"));
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, 5000);
     EXPECT_EQ(log(w), "");
 
     next->click();
     EXPECT_TRUE(w.finished());
-    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：30　成功：30 失败：0");
-    EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"30"}));
+    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：5000　成功：5000 失败：0");
+    EXPECT_EQ(transfer_testing::Count(*transfer_testing::Attach(target), "orders"), "5000");
 }
 
 TEST_F(WizardTest, ClosingAsksOnlyWhileARunIsNotFinished) {
@@ -268,6 +276,8 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
         worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
         worksheet_write_string(ws, static_cast<lxw_row_t>(r), 1, "行", nullptr);
     }
+    worksheet_write_string(ws, 4, 0, "4x", nullptr);
+    worksheet_write_string(ws, 4, 1, "行", nullptr);
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 
     OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
@@ -288,14 +298,106 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
     EXPECT_TRUE(w.finished());
     EXPECT_EQ(Rows(target.connection(), "select id, name from orders order by id"),
               (Lines{"1|行", "2|taken", "3|行"}));
-    EXPECT_TRUE(log(w).find("导入数据至表 ORDERS 记录：3　成功：2 失败：1") != std::string::npos) << log(w);
+    EXPECT_TRUE(log(w).find("导入数据至表 ORDERS 记录：4　成功：2 失败：2") != std::string::npos) << log(w);
     EXPECT_FALSE(child<QPushButton>(w, "btn_save_copy")->isHidden());
 
+    // The refused row and the row whose value cannot be converted are both marked.
     const std::string copy = testing_support::runDirectory() + "/wizard_orders_marked.xlsx";
     w.SaveMarkedCopy(copy);
     EXPECT_FALSE(office::Workbook::open(copy).activeSheet().displayText(3, 3).empty());
+    EXPECT_EQ(office::Workbook::open(copy).activeSheet().displayText(5, 3),
+              "转换成数字出错,字段名:ID,字段值:4x");
     EXPECT_TRUE(office::Workbook::open(path).activeSheet().displayText(3, 3).empty());
     EXPECT_THROW(w.SaveMarkedCopy(path), UserError);
+}
+
+// A SQL Server source stood in for by SQLite through its ODBC driver: only the connect differs.
+class SqliteSourceWizard : public TF_data_tran {
+public:
+    SqliteSourceWizard(Tdatabase_rec& target, std::string file)
+        : TF_data_tran(nullptr, target), m_file(std::move(file)) {}
+
+protected:
+    void connectSqlServer(odbc::Connection& connection, const std::string&, const std::string&,
+                          const std::string&, const std::string&, std::string& error) override {
+        connection.disconnect();
+        connection.connect("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + m_file);
+        error.clear();
+    }
+
+private:
+    std::string m_file;
+};
+
+std::string sqliteOrders() {
+    const std::filesystem::path path =
+        std::filesystem::path(testing_support::runDirectory()) / "wizard_query_source.db";
+    std::filesystem::remove(path);
+    odbc::Connection sqlite;
+    sqlite.connect("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + path.string());
+    for (const char* sql : {"create table orders (id integer primary key, name varchar(20))",
+                            "insert into orders values (1, 'a')", "insert into orders values (2, 'b')"})
+        sqlite.executeScalar(sql);
+    return path.string();
+}
+
+// Query mode through the wizard, from each source kind that has it: the query's columns are
+// listed with their targets, and its rows copied into the chosen table.
+TEST_F(WizardTest, QueryModeCopiesTheRowsOfTheQuery) {
+    source.run("insert into orders values (1, 'a'); insert into orders values (2, 'b')");
+    const std::string sqlite = sqliteOrders();
+    struct Case {
+        const char* kind;
+        int index;
+    };
+    for (const Case c : {Case{"FIRE BIRD", 1}, Case{"MS SQL SERVER", 0}}) {
+        SCOPED_TRACE(c.kind);
+        target.run("delete from orders");
+        SqliteSourceWizard w(*rec, sqlite);
+        w.show();
+        child<QComboBox>(w, "cmb_data_src")->setCurrentIndex(c.index);
+        fillFirebirdSource(w);
+        child<QCheckBox>(w, "ck_from_query")->click();
+        child<CodeEditor>(w, "edt_query_sql")->setPlainText("select id + 10 as id, name from orders");
+        QComboBox* table = child<QComboBox>(w, "cmb_table");
+        table->setCurrentIndex(table->findText("ORDERS"));
+        child<QPushButton>(w, "btn_next")->click();
+        ASSERT_EQ(w.step(), 2) << (dialogs.messages.empty() ? "" : fromQString(dialogs.messages.back().text));
+        ASSERT_EQ(w.lists().columns.size(), 2u);
+        EXPECT_EQ(w.lists().columns[0].to_name, "ID");
+        EXPECT_EQ(w.lists().columns[1].to_name, "NAME");
+
+        child<QPushButton>(w, "btn_next")->click();
+        EXPECT_TRUE(w.finished());
+        EXPECT_EQ(log(w), "从查询导入数据至表 ORDERS 记录：2　成功：2 失败：0");
+        EXPECT_EQ(Rows(target.connection(), "select id, name from orders order by id"),
+                  (Lines{"11|a", "12|b"}));
+        EXPECT_FALSE(rec->connection.inTransaction());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Whatever a command throws ends at the wizard's edge in an error box.
+TEST(RunWizardCommand, ShowsEveryExceptionInAnErrorBox) {
+    RecordingDialogs dialogs;
+    struct Case {
+        const char* text;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"文件不是有效的Excel工作簿", [] { throw UserError("文件不是有效的Excel工作簿"); }},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }},
+        {"basic_string::_M_create", [] { throw std::length_error("basic_string::_M_create"); }},
+        {"vector::_M_range_check", [] { throw std::out_of_range("vector::_M_range_check"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs.messages.clear();
+        EXPECT_NO_THROW(RunWizardCommand(c.command));
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].type, DialogType::Error);
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.text));
+    }
 }
 
 }  // namespace

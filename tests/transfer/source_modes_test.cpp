@@ -138,13 +138,16 @@ TEST(SheetMode, ImportsRowsUntilAnEmptyOneAndMarksRefusedRowsInACopy) {
     EXPECT_EQ(host.lines[0], "来源字段:note,不存在与目标表:PEOPLE之中");
     EXPECT_EQ(host.lines[1].rfind("行:4:", 0), 0u) << host.lines[1];
     EXPECT_EQ(host.lines[2], "--从表  接转数据至表 PEOPLE在行:5 处失败: 转换成数字出错,字段名:AMOUNT,字段值:abc");
-    EXPECT_EQ(host.lines[3], "导入数据至表 PEOPLE 记录：3　成功：2 失败：1");
+    EXPECT_EQ(host.lines[3], "导入数据至表 PEOPLE 记录：3　成功：1 失败：2");
     EXPECT_EQ(Rows(target.connection(), "select id, name, born, amount from people order by id"),
-              (Lines{"1| 张三 |2024-02-29|0.00", "3|<null>|<null>|<null>"}));
+              (Lines{"1| 张三 |2024-02-29|0.00"}));
 
-    ASSERT_EQ(workbook.marks().size(), 1u);
+    // The refused row and the row with a value that is no number are marked; nothing else.
+    ASSERT_EQ(workbook.marks().size(), 2u);
     EXPECT_EQ(workbook.marks()[0].row, 4);
     EXPECT_EQ(workbook.marks()[0].column, 6);
+    EXPECT_EQ(workbook.marks()[1].row, 5);
+    EXPECT_EQ(workbook.marks()[1].text, "转换成数字出错,字段名:AMOUNT,字段值:abc");
     const std::string copy = freshPath("people_marked.xlsx").string();
     workbook.saveCopy(copy);
     EXPECT_EQ(office::Workbook::open(copy).activeSheet().displayText(4, 6),
@@ -170,6 +173,34 @@ TEST(SheetMode, StepsCanPauseAndGoOnWithOneSummary) {
     EXPECT_TRUE(host.lines.empty());
     engine.runToEnd();
     EXPECT_EQ(host.lines, (Lines{"导入数据至表 PEOPLE 记录：3　成功：3 失败：0"}));
+}
+
+// The workbook's own booleans and the words true and false go into a BOOLEAN column; a required
+// column left null fails its row without a mark.
+TEST(SheetMode, BooleansIntoABooleanColumn) {
+    TempDatabase target("create table flags (id integer, flag boolean not null)");
+    const std::string path = freshPath("flags.xlsx").string();
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(ws, 0, 0, "id", nullptr);
+    worksheet_write_string(ws, 0, 1, "flag", nullptr);
+    for (int r = 1; r <= 5; ++r) worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
+    worksheet_write_boolean(ws, 1, 1, 1, nullptr);
+    worksheet_write_boolean(ws, 2, 1, 0, nullptr);
+    worksheet_write_string(ws, 3, 1, "true", nullptr);
+    worksheet_write_string(ws, 4, 1, "False", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    office::Workbook workbook = office::Workbook::open(path);
+    transfer::WorkbookSheet sheet(workbook);
+    RecordingHost host;
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startSheet(sheet, "FLAGS", transfer::ListSourceColumns({"id", "flag"}, {"FLAG", "ID"}), 1, 3);
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{"--从表  接转数据至表 FLAGS在行:6 处失败: 字段FLAG不能为空!",
+                                 "导入数据至表 FLAGS 记录：5　成功：4 失败：1"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, flag from flags order by id"),
+              (Lines{"1|True", "2|False", "3|True", "4|False"}));
+    EXPECT_TRUE(workbook.marks().empty());
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ std::vector<std::string> targetsOf(const transfer::TransferPlan& plan) {
 }
 
 TEST(OrderTablesByReferences, PutsReferencedTablesFirst) {
-    const std::vector<std::string> tables = {"A", "B", "C", "D", "ITEM", "ORDERS", "X"};
+    const std::vector<std::string> tables = {"A", "B", "C", "D", "DEPARTMENT", "EMPLOYEE",
+                                             "ITEM", "ORDERS", "SALES", "X"};
     struct Case {
         const char* what;
         std::vector<TableEntry> list;
@@ -47,6 +48,17 @@ TEST(OrderTablesByReferences, PutsReferencedTablesFirst) {
         {"a cycle", {Chosen("a", "A"), Chosen("b", "B"), Chosen("c", "C")},
          {{"A", "B"}, {"B", "A"}, {"A", "C"}}, {"C", "A", "B"},
          {"--表 A, B 之间循环引用,按列表顺序接转"}},
+        {"a table referencing a cycle waits until the cycle is broken",
+         {Chosen("sales", "SALES"), Chosen("employee", "EMPLOYEE"), Chosen("dept", "DEPARTMENT")},
+         {{"SALES", "EMPLOYEE"}, {"EMPLOYEE", "DEPARTMENT"}, {"DEPARTMENT", "EMPLOYEE"}},
+         {"EMPLOYEE", "SALES", "DEPARTMENT"}, {"--表 EMPLOYEE, DEPARTMENT 之间循环引用,按列表顺序接转"}},
+        {"a cycle waiting on another cycle",
+         {Chosen("a", "A"), Chosen("b", "B"), Chosen("c", "C"), Chosen("d", "D")},
+         {{"A", "B"}, {"B", "A"}, {"B", "C"}, {"C", "D"}, {"D", "C"}}, {"C", "D", "A", "B"},
+         {"--表 C, D 之间循环引用,按列表顺序接转", "--表 A, B 之间循环引用,按列表顺序接转"}},
+        {"a cycle of three broken once", {Chosen("a", "A"), Chosen("b", "B"), Chosen("c", "C")},
+         {{"A", "B"}, {"B", "C"}, {"C", "A"}, {"C", "B"}}, {"A", "B", "C"},
+         {"--表 A, B, C 之间循环引用,按列表顺序接转"}},
         {"typed names in any case", {Chosen("o", " orders "), Chosen("i", "Item")},
          {{"ITEM", "ORDERS"}}, {"ORDERS", "ITEM"}, {}},
         {"two rows into one target: the first",

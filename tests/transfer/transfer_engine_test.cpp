@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "support/temp_database.h"
 #include "transfer/firebird_source.h"
 #include "transfer/target_table.h"
@@ -13,7 +17,9 @@ namespace {
 using testing_support::TempDatabase;
 using transfer::ColumnEntry;
 using transfer::TableEntry;
+using transfer_testing::Attach;
 using transfer_testing::Chosen;
+using transfer_testing::Count;
 using transfer_testing::RecordingHost;
 using transfer_testing::Rows;
 using Lines = std::vector<std::string>;
@@ -95,7 +101,7 @@ TEST_F(TableMode, ValuesKeepTheirNature) {
     EXPECT_EQ(Rows(target.connection(), "select id, qty, born, stamp from item order by id"),
               (Lines{"1|0.00|1899-12-30|1800-01-01 12:34:56", "2|12.50|1800-01-01|<null>"}));
     EXPECT_EQ(Rows(target.connection(), "select '[' || name || ']' from orders"),
-              (Lines{"[padded]"}));
+              (Lines{"[  padded ]"}));
 }
 
 TEST_F(TableMode, RowsTheTargetRefusesAreLoggedAndCounted) {
@@ -168,11 +174,16 @@ TEST(TableModeNames, QuotedNamesAndLowerCaseSourcesWithTheirMapping) {
     EXPECT_EQ(Rows(target.connection(), "select id, \"VALUE\" from \"ORDER\""), (Lines{"1|x"}));
 }
 
-TEST(TableModeColumns, UnmatchedSourceColumnsAreReportedOnceAndConversionsLogged) {
-    TempDatabase source("create table t (id integer, extra integer, code varchar(5), amount varchar(9))");
+TEST(TableModeColumns, UnmatchedSourceColumnsAreReportedOnceAndUnconvertibleRowsFail) {
+    TempDatabase source("create table t (id integer, extra integer, code varchar(5), amount varchar(9),"
+                        " born varchar(12))");
     TempDatabase target("create table t (id integer, code integer not null, amount numeric(9,2),"
-                        " twice computed by (amount * 2))");
-    source.run("insert into t values (1, 9, '5', 'abc'); insert into t values (2, 9, 'x', '0.0')");
+                        " twice computed by (amount * 2), born date)");
+    source.run("insert into t values (1, 9, '5', '2.5', '2024-02-29');"
+               "insert into t values (2, 9, 'x', '0.0', null);"
+               "insert into t values (3, 9, '7', 'abc', null);"
+               "insert into t values (4, 9, null, '1', null);"
+               "insert into t values (5, 9, '8', '1', 'someday')");
     RecordingHost host;
     transfer::FirebirdSource from(source.connection());
     transfer::TransferEngine engine(target.connection(), host);
@@ -180,11 +191,50 @@ TEST(TableModeColumns, UnmatchedSourceColumnsAreReportedOnceAndConversionsLogged
     engine.runToEnd();
     EXPECT_EQ(host.lines, (Lines{
         "--来源表:T,来源字段:EXTRA,不存在与目标表:T之中",
-        "--从表 T 接转数据至表 T在行:1 处失败: 转换成数字出错,字段名:AMOUNT,字段值:abc",
         "--从表 T 接转数据至表 T在行:2 处失败: 转换成数字出错,字段名:CODE,字段值:x",
-        "--从表 T 接转数据至表 T在行:2 处失败: 字段CODE不能为空!",
-        "0001：从表 T 接转数据至表 T 记录：2　成功：1 失败：1"}));
-    EXPECT_EQ(Rows(target.connection(), "select id, code, amount from t"), (Lines{"1|5|<null>"}));
+        "--从表 T 接转数据至表 T在行:3 处失败: 转换成数字出错,字段名:AMOUNT,字段值:abc",
+        "--从表 T 接转数据至表 T在行:4 处失败: 字段CODE不能为空!",
+        "--从表 T 接转数据至表 T在行:5 处失败: 转换成时间出错,字段名:BORN,字段值:someday",
+        "0001：从表 T 接转数据至表 T 记录：5　成功：1 失败：4"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, code, amount, born from t"),
+              (Lines{"1|5|2.50|2024-02-29"}));
+}
+
+// Both modes that read a database: texts arrive as they were, blanks and all; a CHAR source's
+// padding goes, and a CHAR target pads again.
+TEST(TextValues, GoAcrossExactly) {
+    TempDatabase source("create table t (id integer, v varchar(12), c char(4), cv char(4))");
+    TempDatabase target("create table t (id integer, v varchar(12), c char(4), cv varchar(6))");
+    source.run("insert into t values (1, '  padded  ', ' x', ' y');"
+               "insert into t values (2, ' ', '', '    ')");
+    struct Case {
+        const char* mode;
+        std::function<void(transfer::TransferEngine&, transfer::FirebirdSource&)> start;
+    };
+    const Case cases[] = {
+        {"table mode",
+         [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
+             engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("T", "T", true)}),
+                                {}, {});
+         }},
+        {"query mode",
+         [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
+             target.run("delete from t");
+             engine.startQuery(from, "select id, v, c, cv from t", "T",
+                               transfer::ListSourceColumns({"ID", "V", "C", "CV"}, {"C", "CV", "ID", "V"}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RecordingHost host;
+        transfer::FirebirdSource from(source.connection());
+        transfer::TransferEngine engine(target.connection(), host);
+        c.start(engine, from);
+        engine.runToEnd();
+        EXPECT_EQ(Rows(target.connection(),
+                       "select '[' || v || '][' || c || '][' || cv || ']' from t order by id"),
+                  (Lines{"[  padded  ][ x  ][ y]", "[ ][    ][]"}));
+    }
 }
 
 TEST(QueryMode, CopiesTheQueryRowsIntoTheChosenColumns) {
@@ -233,6 +283,136 @@ TEST(QueryMode, RefusesATargetTableThatDoesNotExist) {
         EXPECT_STREQ(e.what(), "系统错误,目标表名不存在:dest; drop table dest");
     }
     EXPECT_FALSE(engine.running());
+}
+
+// The copy runs in one transaction: another attachment sees the rows once the run commits them,
+// at the end, a second after the last commit, on a pause, or when the run is abandoned.
+class Commits : public TableMode {
+protected:
+    Commits() {
+        source.connection().executeDirect(
+            "execute block as declare i integer = 1; begin while (i <= 20) do begin "
+            "insert into orders values (:i, 'n'); i = i + 1; end end");
+        observer = Attach(target);
+    }
+
+    void start(transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
+        engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("ORDERS", "ORDERS")}),
+                           {}, {});
+        ASSERT_TRUE(engine.step());  // the table starts
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(engine.step());
+    }
+
+    std::unique_ptr<fb::Connection> observer;
+};
+
+TEST_F(Commits, AtTheEndOfTheRun) {
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    start(engine, from);
+    EXPECT_TRUE(target.connection().inTransaction());
+    EXPECT_EQ(Count(*observer, "orders"), "0");
+    engine.runToEnd();
+    EXPECT_FALSE(target.connection().inTransaction());
+    EXPECT_EQ(Count(*observer, "orders"), "20");
+}
+
+TEST_F(Commits, WhenPausedAndGoesOnAfterwards) {
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    start(engine, from);
+    engine.commit();
+    EXPECT_FALSE(target.connection().inTransaction());
+    EXPECT_EQ(Count(*observer, "orders"), "3");
+    engine.runToEnd();
+    EXPECT_EQ(Count(*observer, "orders"), "20");
+    EXPECT_EQ(host.lines, (Lines{"0001：从表 ORDERS 接转数据至表 ORDERS 记录：20　成功：20 失败：0"}));
+}
+
+TEST_F(Commits, AtLeastOnceASecond) {
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    start(engine, from);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(engine.step());
+    EXPECT_EQ(Count(*observer, "orders"), "4");
+}
+
+TEST_F(Commits, WhenTheRunIsAbandoned) {
+    {
+        transfer::FirebirdSource from(source.connection());
+        transfer::TransferEngine engine(target.connection(), host);
+        start(engine, from);
+    }
+    EXPECT_FALSE(target.connection().inTransaction());
+    EXPECT_EQ(Count(*observer, "orders"), "3");
+}
+
+TEST_F(Commits, NothingOfATransactionTheConnectionAlreadyHas) {
+    target.connection().startTransaction();
+    {
+        transfer::FirebirdSource from(source.connection());
+        transfer::TransferEngine engine(target.connection(), host);
+        start(engine, from);
+        engine.runToEnd();
+    }
+    EXPECT_TRUE(target.connection().inTransaction());
+    target.connection().rollback();
+    EXPECT_EQ(Count(*observer, "orders"), "0");
+}
+
+// A failing delete ends the run; the tables emptied before it stay empty, and no transaction
+// is left open on the target.
+TEST(CommitsOnFailure, TheDeletesBeforeAFailingOne) {
+    const char ddl[] = "create table orders (id integer not null primary key);"
+                       "create table item (id integer, order_id integer references orders(id));"
+                       "create table note (id integer)";
+    TempDatabase source(ddl), target(ddl);
+    target.run("insert into orders values (7); insert into item values (70, 7);"
+               "insert into note values (1)");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startTables(from,
+                       transfer::PlanTableTransfer(target.connection(),
+                                                   {Chosen("ORDERS", "ORDERS", true), Chosen("NOTE", "NOTE", true)}),
+                       {}, {});
+    engine.runToEnd();
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.lines.at(0), "0002：删除数据 NOTE 行数: 1");
+    EXPECT_FALSE(target.connection().inTransaction());
+    auto observer = Attach(target);
+    EXPECT_EQ(Count(*observer, "note"), "0");
+    EXPECT_EQ(Count(*observer, "orders"), "1");
+}
+
+// Tables that reference each other are copied once the cycle is broken with one of them; a
+// table that only references the cycle is not taken to break it, and waits for its parent.
+TEST(TableModeCycles, ATableReferencingACycleWaitsForItsParent) {
+    const char ddl[] =
+        "create table department (dept_no integer not null primary key, mngr_no integer);"
+        "create table employee (emp_no integer not null primary key,"
+        " dept_no integer references department(dept_no));"
+        "alter table department add foreign key (mngr_no) references employee(emp_no);"
+        "create table sales (id integer not null primary key,"
+        " emp_no integer references employee(emp_no))";
+    TempDatabase source(ddl), target(ddl);
+    source.run("insert into employee values (10, null); insert into department values (1, 10);"
+               "insert into sales values (100, 10)");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startTables(from,
+                       transfer::PlanTableTransfer(target.connection(),
+                                                   {Chosen("SALES", "SALES"), Chosen("EMPLOYEE", "EMPLOYEE"),
+                                                    Chosen("DEPARTMENT", "DEPARTMENT")}),
+                       {}, {});
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{
+        "--表 EMPLOYEE, DEPARTMENT 之间循环引用,按列表顺序接转",
+        "0001：从表 EMPLOYEE 接转数据至表 EMPLOYEE 记录：1　成功：1 失败：0",
+        "0002：从表 SALES 接转数据至表 SALES 记录：1　成功：1 失败：0",
+        "0003：从表 DEPARTMENT 接转数据至表 DEPARTMENT 记录：1　成功：1 失败：0"}));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/fb/connection.h"
 #include "platform/fb/query.h"
+#include "support/temp_database.h"
 #include "transfer/transfer_engine.h"
 
 namespace transfer_testing {
@@ -39,6 +42,21 @@ inline std::vector<std::string> Rows(fb::Connection& connection, const std::stri
         rows.push_back(text);
     }
     return rows;
+}
+
+// A second attachment to the database: it sees only what the run has committed.
+inline std::unique_ptr<fb::Connection> Attach(const testing_support::TempDatabase& database) {
+    auto connection = std::make_unique<fb::Connection>("observer");
+    connection->setParam("Database", database.database());
+    connection->setParam("User_Name", database.user());
+    connection->setParam("Password", database.password());
+    connection->setParam("SQLDialect", "3");
+    connection->connect();
+    return connection;
+}
+
+inline std::string Count(fb::Connection& connection, const std::string& table) {
+    return Rows(connection, "select count(*) from " + table).at(0);
 }
 
 inline transfer::TableEntry Chosen(std::string source, std::string target, bool empty = false) {

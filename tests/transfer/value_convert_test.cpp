@@ -16,6 +16,15 @@ using transfer::TargetField;
 
 SourceCell field(Value v, bool blob = false) { return {std::move(v), blob, false, {}}; }
 SourceCell sheet(std::string text) { return {Value::text(std::move(text)), false, true, {}}; }
+SourceCell fixedChar(std::string text) {
+    SourceCell cell = field(Value::text(std::move(text)));
+    cell.fixedChar = true;
+    return cell;
+}
+
+// What becomes of the row: applied, failed on a value that cannot be converted (the first
+// detail is its reason), or failed on a required column left null.
+enum class Row { Applied, Unconverted, RequiredNull };
 
 struct Case {
     const char* what;
@@ -23,7 +32,7 @@ struct Case {
     TargetField target;
     Value expected;
     std::vector<std::string> details;
-    bool ok = true;
+    Row row = Row::Applied;
 };
 
 void runCases(const std::vector<Case>& cases) {
@@ -32,7 +41,8 @@ void runCases(const std::vector<Case>& cases) {
         const transfer::Conversion result = ConvertFieldValue(c.cell, c.target);
         EXPECT_EQ(result.value, c.expected) << result.value.toText();
         EXPECT_EQ(result.details, c.details);
-        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.ok, c.row == Row::Applied);
+        EXPECT_EQ(result.unconverted, c.row == Row::Unconverted ? c.details.at(0) : "");
     }
 }
 
@@ -55,9 +65,9 @@ std::vector<Case> numberCases() {
         {"a number", field(Value::text("12.5")), kNumber, Value::text("12.5"), {}},
         {"an exponent", field(Value::text("1e3")), kInteger, Value::text("1e3"), {}},
         {"no number", field(Value::text("abc")), kNumber, Value(),
-         {"转换成数字出错,字段名:AMOUNT,字段值:abc"}},
+         {"转换成数字出错,字段名:AMOUNT,字段值:abc"}, Row::Unconverted},
         {"a decimal comma", field(Value::text("1,5")), kNumber, Value(),
-         {"转换成数字出错,字段名:AMOUNT,字段值:1,5"}},
+         {"转换成数字出错,字段名:AMOUNT,字段值:1,5"}, Row::Unconverted},
         {"blank text", field(Value::text("  ")), kNumber, Value(), {}},
         {"null", field(Value()), kNumber, Value(), {}},
         {"an exact number stays a value", field(Value::integer(0, -2)), kNumber,
@@ -67,13 +77,29 @@ std::vector<Case> numberCases() {
         {"a number into a boolean", field(Value::integer(0)), kFlag, Value::boolean(false), {}},
         {"a number text into a boolean", field(Value::text("2")), kFlag, Value::boolean(true), {}},
         {"a blob", field(Value::text("12"), true), kNumber, Value(),
-         {"不能从BLOB类型转换成数定,字段名:AMOUNT"}},
+         {"不能从BLOB类型转换成数定,字段名:AMOUNT"}, Row::Unconverted},
         {"a sheet zero", sheet("0.00"), kNumber, Value::text("0.00"), {}},
         {"an empty sheet cell", sheet(""), kNumber, Value(), {}},
     };
 }
 
 TEST(ConvertFieldValue, Numbers) { runCases(numberCases()); }
+
+TEST(ConvertFieldValue, BooleansTakeTheWorkbooksWordsInAnyCase) {
+    runCases({
+        {"a sheet TRUE", sheet("TRUE"), kFlag, Value::boolean(true), {}},
+        {"a sheet FALSE", sheet("FALSE"), kFlag, Value::boolean(false), {}},
+        {"a text true", field(Value::text("true")), kFlag, Value::boolean(true), {}},
+        {"a text False with blanks", field(Value::text(" False ")), kFlag, Value::boolean(false), {}},
+        {"a sheet number", sheet("0"), kFlag, Value::boolean(false), {}},
+        {"another word", sheet("yes"), kFlag, Value(), {"转换成数字出错,字段名:FLAG,字段值:yes"},
+         Row::Unconverted},
+        {"a word that starts like one", sheet("truer"), kFlag, Value(),
+         {"转换成数字出错,字段名:FLAG,字段值:truer"}, Row::Unconverted},
+        {"TRUE is no number", sheet("TRUE"), kInteger, Value(),
+         {"转换成数字出错,字段名:QTY,字段值:TRUE"}, Row::Unconverted},
+    });
+}
 
 TEST(ConvertFieldValue, NumbersReadTheSameUnderEveryLocale) {
     for (const char* locale : testing_support::kTestLocales) {
@@ -86,8 +112,11 @@ TEST(ConvertFieldValue, NumbersReadTheSameUnderEveryLocale) {
 
 TEST(ConvertFieldValue, TextsAndBlobs) {
     runCases({
-        {"a field's text is trimmed", field(Value::text("  ab ")), kText, Value::text("ab"), {}},
-        {"a sheet text is not", sheet(" ab "), kText, Value::text(" ab "), {}},
+        {"a field's text goes exactly", field(Value::text("  ab ")), kText, Value::text("  ab "), {}},
+        {"a sheet text too", sheet(" ab "), kText, Value::text(" ab "), {}},
+        {"a CHAR loses its padding only", fixedChar(" x  "), kText, Value::text(" x"), {}},
+        {"a CHAR of blanks", fixedChar("    "), kText, Value::text(""), {}},
+        {"a CHAR into a blob", fixedChar(" x  "), kBinary, Value::text(" x"), {}},
         {"a blob's text is whole", field(Value::text(" long "), true), kMemo,
          Value::text(" long "), {}},
         {"a number into text", field(Value::integer(1250, -2)), kText, Value::text("12.50"), {}},
@@ -96,8 +125,9 @@ TEST(ConvertFieldValue, TextsAndBlobs) {
         {"an empty sheet text is null", sheet(""), kText, Value(), {}},
         {"a blob into a blob", field(Value::text(std::string("\0\1", 2)), true), kBinary,
          Value::text(std::string("\0\1", 2)), {}},
-        {"a text into a blob", field(Value::text(" x ")), kBinary, Value::text("x"), {}},
-        {"an empty text into a blob", field(Value::text(" ")), kBinary, Value(), {}},
+        {"a text into a blob", field(Value::text(" x ")), kBinary, Value::text(" x "), {}},
+        {"blanks into a blob", field(Value::text(" ")), kBinary, Value::text(" "), {}},
+        {"an empty text into a blob", field(Value::text("")), kBinary, Value(), {}},
     });
 }
 
@@ -116,7 +146,9 @@ TEST(ConvertFieldValue, DatesGoAcrossAsValues) {
          Value::dateTime(rtl::encodeDate(2023, 5, 6)), {}},
         {"an empty text", field(Value::text("")), kDate, Value(), {}},
         {"no date", field(Value::text("soon")), kDate, Value(),
-         {"转换成时间出错,字段名:BORN,字段值:soon"}},
+         {"转换成时间出错,字段名:BORN,字段值:soon"}, Row::Unconverted},
+        {"no date in a sheet", sheet("下周"), kDate, Value(), {"转换成时间出错,字段名:BORN,字段值:下周"},
+         Row::Unconverted},
         {"a sheet date cell", {Value::text("2023/5/6"), false, true, early}, kDate,
          Value::dateTime(early), {}},
     });
@@ -124,10 +156,12 @@ TEST(ConvertFieldValue, DatesGoAcrossAsValues) {
 
 TEST(ConvertFieldValue, RequiredColumnsRefuseNull) {
     runCases({
-        {"null", field(Value()), kRequired, Value(), {"字段CODE不能为空!"}, false},
-        {"no number", field(Value::text("x")), kRequired, Value(),
-         {"转换成数字出错,字段名:CODE,字段值:x", "字段CODE不能为空!"}, false},
-        {"a value", field(Value::integer(5)), kRequired, Value::integer(5), {}, true},
+        {"null", field(Value()), kRequired, Value(), {"字段CODE不能为空!"}, Row::RequiredNull},
+        {"blanks", field(Value::text("  ")), kRequired, Value(), {"字段CODE不能为空!"},
+         Row::RequiredNull},
+        {"no number has its own reason", field(Value::text("x")), kRequired, Value(),
+         {"转换成数字出错,字段名:CODE,字段值:x"}, Row::Unconverted},
+        {"a value", field(Value::integer(5)), kRequired, Value::integer(5), {}},
     });
 }
 
