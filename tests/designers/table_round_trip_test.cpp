@@ -271,17 +271,18 @@ TEST(TableRoundTrip, ANewTableIsCreatedWithItsKeyAndThenAlteredUnderItsName) {
     EXPECT_EQ(BuildScript(design), "ALTER TABLE NEW_T ALTER COLUMN NAME TYPE VARCHAR(60) ;");
 }
 
-TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedOnADialectTwoConnection) {
+// Only a dialect-1 database has no quoted names: there they are refused with the reason.
+TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedForADialectOneDatabase) {
     DesignerDatabase db("DialectDb", kBaseTable);
     auto design = LoadedDesign(db.connection(), "T");
-    design->dialect = 2;
+    design->dialect = 1;
     setColumn(*design, "NOTE", "field_name", text("note"));
     try {
         BuildScript(*design);
         FAIL() << "no error";
     } catch (const UserError& e) {
         EXPECT_STREQ(e.what(),
-                     "名称 note 需要双引号,而 SQL 方言 2 的连接不能使用带双引号的名称!");
+                     "名称 note 需要双引号,而 SQL 方言 1 的连接不能使用带双引号的名称!");
     }
 }
 
