@@ -156,6 +156,9 @@ if [ "$SPLIT" != 0 ]; then
         cat "$WORK/big.sql" "$WORK/big.sql" > "$WORK/bigger.sql"
         mv "$WORK/bigger.sql" "$WORK/big.sql"
     done
+    # The script is ASCII, so a cut anywhere leaves valid text (its last statement cut short).
+    head -c 52428800 "$WORK/big.sql" > "$WORK/bigger.sql"
+    mv "$WORK/bigger.sql" "$WORK/big.sql"
     head -c 200000 /dev/zero | tr '\0' ';' > "$WORK/terminators.sql"
     echo "P3s split, $(($(stat -c %s "$WORK/big.sql") / 1048576)) MB script:" \
         "$("$BUILD/bench/run_script" --split "$WORK/big.sql")"
