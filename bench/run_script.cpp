@@ -4,9 +4,13 @@
 // memo; a failed run prints the memo (the failing statement and the database's message) to
 // stderr and exits with 1.
 //   run_script DATABASE SCRIPT_FILE      (user and password from ISC_USER / ISC_PASSWORD)
+//   run_script --split SCRIPT_FILE       (no database: the statement count, and the seconds
+//                                         reading and splitting took)
 // The file is read as UTF-8, or as GB18030 when it is not valid UTF-8.
 #include <QString>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -21,6 +25,7 @@
 #include "platform/rtl/text_codec.h"
 #include "workbench/qt_text.h"
 #include "workbench/script_runner.h"
+#include "workbench/script_split.h"
 
 namespace {
 
@@ -46,7 +51,24 @@ std::u16string readScript(const char* path) {
     return toQString(rtl::decodeTextFile(bytes.str())).toStdU16String();
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The split alone, timed apart from reading: the benchmark compares the two.
+int splitOnly(const char* scriptFile) {
+    auto start = std::chrono::steady_clock::now();
+    const ScriptSource source{readScript(scriptFile)};
+    const double read = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    const std::size_t statements = SplitScript(source).size();
+    const double split = secondsSince(start);
+    std::cout << statements << " statements, read " << read << " s, split " << split << " s\n";
+    return 0;
+}
+
 int run(const char* database, const char* scriptFile) {
+    if (std::strcmp(database, "--split") == 0) return splitOnly(scriptFile);
     const ScriptSource source{readScript(scriptFile)};
     Tdatabase_rec& record = GetDatabaseRec(database, 0);
     std::string error;
@@ -65,5 +87,6 @@ int run(const char* database, const char* scriptFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return console::RunTool(argc, argv, "run_script DATABASE SCRIPT_FILE", run);
+    return console::RunTool(argc, argv, "run_script DATABASE SCRIPT_FILE | --split SCRIPT_FILE",
+                            run);
 }

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Script runner benchmark: one generated Firebird script of a few thousand lines (domains,
-# tables, sequences, SET TERM triggers and procedures, views, inserts, COMMITs) run by
-# run_script and by isql into fresh empty databases. Prints the best of RUNS (3) wall times of
-# each, the ratio ours / isql's (goal: at most 1.1), and checks that both runs left the same
-# catalog and rows.   BUILD=build-x TABLES=40 ROWS=50 bench/script_bench.sh   (default build/)
+# Script runner benchmark: one generated Firebird script of a few thousand lines in the style of
+# Firebird's own sample scripts (domains, tables, exceptions, sequences, views, triggers and
+# procedures in SET TERM !! blocks, one block in SET TERM ^, inserts, COMMITs) run by run_script
+# and by isql into fresh empty databases. Prints the best of RUNS (3) wall times of each, the
+# ratio ours / isql's (goal: at most 1.1), and checks that both runs left the same catalog:
+# tables with their column counts, constraints by type, procedures, triggers, exceptions,
+# sequences, domains, indices and every table's rows; a difference fails the run.
+# Then, unless SPLIT=0, the split alone (run_script --split) of the script repeated to 50 MB and
+# of 200,000 terminators in a row, beside the time reading the file took.
+#   BUILD=build-x TABLES=40 ROWS=50 bench/script_bench.sh   (default build/)
+# CTest runs it small (TABLES=4 ROWS=5 RUNS=1 SPLIT=0) for the catalog check alone.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh" run_script
 TABLES=${TABLES:-40}
 ROWS=${ROWS:-50}
 RUNS=${RUNS:-3}
+SPLIT=${SPLIT:-1}
 
 generate() {  # the script, on stdout
     echo "-- generated benchmark script; a ';' in a comment does not end a statement"
@@ -19,6 +26,14 @@ generate() {  # the script, on stdout
     echo "create table audit_log (id integer not null primary key, table_name varchar(31),"
     echo "  logged timestamp default current_timestamp);"
     echo "create sequence g_audit;"
+    echo "create exception e_negative 'amount below zero; refused';"
+    echo "SET TERM ^ ;"
+    echo "create procedure p_audit_count returns (n integer) as"
+    echo "begin"
+    echo "  select count(*) from audit_log into :n;"
+    echo "  suspend;"
+    echo "end^"
+    echo "SET TERM ; ^"
     local t r
     for t in $(seq "$TABLES"); do
         cat <<SQL
@@ -35,24 +50,28 @@ create table t$t (
 create sequence g_t$t;
 create index t${t}_name on t$t (name);
 comment on table t$t is 'table $t; generated';
-SET TERM ^ ;
+create exception e_t$t 'table $t: set term !! ; is no command here';
+alter table t$t add constraint t${t}_amount check (amount < 1000000);
+SET TERM !! ;
 create trigger t${t}_bi for t$t active before insert position 0 as
 begin
   if (new.id is null) then new.id = next value for g_t$t;
-  insert into audit_log (id, table_name) values (next value for g_audit, 'T$t');
-end^
+  if (new.amount < 0) then exception e_negative;
+  insert into audit_log (id, table_name) values (next value for g_audit, 'T$t!');
+end !!
 create procedure p_t${t}_add (n integer) returns (total numeric(18,2)) as
   declare i integer = 0;
 begin
-  /* inner statements end in ';' */
+  /* inner statements end in ';', and a single ! is no terminator: SET TERM ; !! */
+  if (n != 0 and n < 0) then exception e_t$t;
   while (i < n) do
   begin
-    insert into t$t (name, amount, note) values ('added ' || :i, :i * 1.5, 'a;b');
+    insert into t$t (name, amount, note) values ('added ' || :i, :i * 1.5, 'a;b!!');
     i = i + 1;
   end
   select sum(amount) from t$t into :total;
-end^
-SET TERM ; ^
+end !!
+SET TERM ; !!
 create view v_t$t (name, amount) as select name, amount from t$t where flag = 0;
 SQL
         for r in $(seq "$ROWS"); do
@@ -66,13 +85,18 @@ SQL
     done
 }
 
-check_query() {  # one line per catalog count, then the rows of every table
+check_query() {  # one line per catalog count, the column count of every table, then its rows
     echo "select 'relations', count(*) from rdb\$relations where rdb\$system_flag = 0;"
     echo "select 'procedures', count(*) from rdb\$procedures;"
     echo "select 'triggers', count(*) from rdb\$triggers where coalesce(rdb\$system_flag, 0) = 0;"
+    echo "select 'exceptions', count(*) from rdb\$exceptions where coalesce(rdb\$system_flag, 0) = 0;"
     echo "select 'domains', count(*) from rdb\$fields where rdb\$field_name starting with 'D_';"
     echo "select 'sequences', count(*) from rdb\$generators where coalesce(rdb\$system_flag, 0) = 0;"
     echo "select 'indices', count(*) from rdb\$indices where coalesce(rdb\$system_flag, 0) = 0;"
+    echo "select 'constraints ' || trim(rdb\$constraint_type), count(*) from rdb\$relation_constraints"
+    echo "  group by rdb\$constraint_type order by 1;"
+    echo "select 'columns ' || trim(rdb\$relation_name), count(*) from rdb\$relation_fields"
+    echo "  where coalesce(rdb\$system_flag, 0) = 0 group by rdb\$relation_name order by 1;"
     echo "select 'audit rows', count(*) from audit_log;"
     local t
     for t in $(seq "$TABLES"); do
@@ -117,11 +141,27 @@ isql-fb -q "$WORK/ours.fdb" -i "$WORK/check.sql" > "$WORK/ours.txt"
 isql-fb -q "$WORK/isql.fdb" -i "$WORK/check.sql" > "$WORK/isql.txt"
 if [ -s "$WORK/ours.txt" ] && diff -q "$WORK/ours.txt" "$WORK/isql.txt" >/dev/null; then
     echo "catalogs and rows match: $(grep -c '^t[0-9]' "$WORK/ours.txt") tables compared"
-    grep -E '^(relations|procedures|triggers|domains|sequences|indices|audit rows) ' "$WORK/ours.txt" |
+    grep -E '^(relations|procedures|triggers|exceptions|domains|sequences|indices|audit rows) ' "$WORK/ours.txt" |
         awk '{ n = $NF; $NF = ""; sub(/ +$/, ""); printf "%s%s %s", (NR > 1 ? ", " : ""), $0, n }
              END { print "" }'
 else
     echo "catalogs differ:" >&2
     diff "$WORK/ours.txt" "$WORK/isql.txt" >&2 || true
     exit 1
+fi
+
+if [ "$SPLIT" != 0 ]; then
+    cp "$WORK/script.sql" "$WORK/big.sql"
+    while [ "$(stat -c %s "$WORK/big.sql")" -lt 52428800 ]; do
+        cat "$WORK/big.sql" "$WORK/big.sql" > "$WORK/bigger.sql"
+        mv "$WORK/bigger.sql" "$WORK/big.sql"
+    done
+    # The script is ASCII, so a cut anywhere leaves valid text (its last statement cut short).
+    head -c 52428800 "$WORK/big.sql" > "$WORK/bigger.sql"
+    mv "$WORK/bigger.sql" "$WORK/big.sql"
+    head -c 200000 /dev/zero | tr '\0' ';' > "$WORK/terminators.sql"
+    echo "P3s split, $(($(stat -c %s "$WORK/big.sql") / 1048576)) MB script:" \
+        "$("$BUILD/bench/run_script" --split "$WORK/big.sql")"
+    echo "P3s split, 200,000 terminators in a row:" \
+        "$("$BUILD/bench/run_script" --split "$WORK/terminators.sql")"
 fi

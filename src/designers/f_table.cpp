@@ -76,7 +76,7 @@ TF_table::TF_table(QWidget* owner, Tdatabase_rec* database, std::uint8_t kind,
         d.design_kind = DesignKind::View;
         d.is_new = false;
     }
-    if (db_rec && db_rec->connection.connected()) d.dialect = db_rec->connection.dialect();
+    if (db_rec && db_rec->connection.connected()) d.dialect = db_rec->connection.databaseDialect();
     resize(910, 514);
     buildPages();
     connectPanels();

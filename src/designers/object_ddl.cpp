@@ -149,8 +149,10 @@ GeneratorFields ReadGenerator(fb::Connection& connection, const std::string& nam
 }
 
 std::int64_t ReadGeneratorValue(fb::Connection& connection, const std::string& name) {
-    fb::Query query(&connection, "select GEN_ID(" + ObjectNameInSql(name, connection.dialect()) +
-                                     ", 0) from RDB$DATABASE");
+    const int dialect = connection.databaseDialect();
+    fb::Query query(&connection,
+                    "select GEN_ID(" + ObjectNameInSql(name, dialect) + ", 0) from RDB$DATABASE");
+    query.setDialect(dialect);
     return query.open().rows.front().front().integerDigits();
 }
 

@@ -51,7 +51,7 @@ void ObjectDialog::runOk(const std::function<int(const StatementHandOver&, int)>
         return HandOverStatement(&m_database.connection, sql, onlySql, m_openSqlTab);
     };
     try {
-        const int handedOver = apply(handOver, m_database.connection.dialect());
+        const int handedOver = apply(handOver, m_database.connection.databaseDialect());
         if (!onlySql && handedOver > 0)
             ShowMessageDialog(DialogType::Information, QStringLiteral("执行成功!"),
                               {DialogButton::Yes});

@@ -53,7 +53,7 @@ public:
     std::string object_name;  // the object to select first; a new view's name
     bool is_new = false;
     bool script_only = false;
-    int dialect = 3;  // of the connection that runs the script: names are quoted for it
+    int dialect = 3;  // of the database the script runs on: names are quoted for it
     std::vector<std::string> key_columns;  // the primary key's columns, in grid order
     std::string dropped_pk;  // a primary key removed by clearing every key flag
     int base_count = 0;

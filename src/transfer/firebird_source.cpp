@@ -5,7 +5,6 @@
 #include "platform/fb/connection.h"
 #include "platform/fb/row_cursor.h"
 #include "transfer/firebird_catalog.h"
-#include "workbench/object_scripts.h"
 
 namespace transfer {
 
@@ -31,7 +30,7 @@ private:
 }  // namespace
 
 FirebirdSource::FirebirdSource(fb::Connection& connection)
-    : m_connection(connection), m_dialect(DatabaseDialect(connection)) {}
+    : m_connection(connection), m_dialect(connection.databaseDialect()) {}
 
 std::vector<std::string> FirebirdSource::tableNames() { return UserTableNames(m_connection); }
 

@@ -6,7 +6,7 @@
 
 #include "platform/fb/connection.h"
 #include "transfer/transfer_run.h"
-#include "workbench/object_scripts.h"
+#include "platform/fb/connection.h"
 
 namespace transfer {
 
@@ -140,6 +140,6 @@ std::string ConversionLine(const std::string& source, const std::string& target,
            " 处失败: " + detail;
 }
 
-int TargetDialect(fb::Connection& target) { return DatabaseDialect(target); }
+int TargetDialect(fb::Connection& target) { return target.databaseDialect(); }
 
 }  // namespace transfer

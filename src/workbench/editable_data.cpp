@@ -251,6 +251,7 @@ bool EditableData::OpenEditableData(const std::string& selectText,
     m_rows.close();
     m_rows.setReadOnly(false);
     m_select.setSql(selectText);
+    m_select.setDialect(connection.databaseDialect());
     m_rows.open();
     m_rows.resetFieldFlags();
     setApplyFlags();
@@ -338,7 +339,7 @@ bool EditableData::hasChanges() const {
 void EditableData::Save() {
     fb::Connection& connection = requireConnection();
     if (connection.inTransaction()) throw TransactionBusyError();
-    m_rows.applyUpdates(connection);
+    m_rows.applyUpdates(connection, connection.databaseDialect());
     m_rows.setReadOnly(true);
 }
 

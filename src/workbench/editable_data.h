@@ -54,9 +54,9 @@ public:
     // Asked when the select names another table than the bound one: the detected name, upper
     // case unless quoted, is offered; the answer ("" stops) becomes the bound table.
     using AskTableName = std::function<std::string(const std::string& detected)>;
-    // Runs the select in a read transaction that is rolled back afterwards, and opens its rows
-    // read-only with the apply flags of the bound table's columns. False when the user gave no
-    // table name. Throws TransactionBusyError when the connection is already in a transaction,
+    // Runs the select, in the database's own dialect, in a read transaction that is rolled back
+    // afterwards, and opens its rows read-only with the apply flags of the bound table's
+    // columns. False when the user gave no table name. Throws TransactionBusyError when the connection is already in a transaction,
     // fb::Error from the database.
     bool OpenEditableData(const std::string& selectText, const AskTableName& askTableName);
 
@@ -77,8 +77,9 @@ public:
     // Logged changes, or a row being edited.
     bool hasChanges() const;
 
-    // Writes the change log to the table in one transaction of its own, all or nothing; on
-    // success the log is merged and the rows are read-only again. On failure the log stays as
+    // Writes the change log to the table, names written and statements prepared in the
+    // database's own dialect, in one transaction of its own, all or nothing; on success the
+    // log is merged and the rows are read-only again. On failure the log stays as
     // it was, rows writable, and the error (fb::Error, dataset::Error) reaches the caller.
     // Throws TransactionBusyError when the connection is in a transaction.
     void Save();

@@ -312,7 +312,7 @@ void ObjectActions::p_viewClick() {
             const std::string source = ViewSource(rec->connection, name);
             openTableDesigner(*rec, name,
                               "CREATE VIEW " +
-                                  ObjectNameInSql(name, DatabaseDialect(rec->connection)) + " AS " +
+                                  ObjectNameInSql(name, rec->connection.databaseDialect()) + " AS " +
                                   source);
         }
     });
@@ -331,7 +331,7 @@ void ObjectActions::QueryObject() {
     const std::string answer = AskText("查询", "返回行数", "200");
     if (answer.empty()) return;
     const std::string statement =
-        QueryStatement(name, QueryRowCount(answer), DatabaseDialect(rec->connection));
+        QueryStatement(name, QueryRowCount(answer), rec->connection.databaseDialect());
     m_window.OpenEditorTab("", statement, "", kFirebird, 0);
     if (EditorTab* tab = m_window.activeEditorTab(); tab && m_bindEditTable)
         m_bindEditTable(*tab, kind == obj_kind::Table ? name : "");
@@ -384,7 +384,7 @@ std::string ObjectActions::deleteSelected(
     const std::vector<std::pair<std::string, std::string>>& keys) {
     fb::Connection* connection = currentConnection();
     if (!connection) throw SystemInfoLostError();
-    const int dialect = DatabaseDialect(*connection);
+    const int dialect = connection->databaseDialect();
     std::string script;
     for (const auto& [objName, ownName] : keys) {
         const int recNo = FindObjectRow(data, objName, ownName);

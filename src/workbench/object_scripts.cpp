@@ -199,13 +199,6 @@ int FindObjectRow(const dataset::DataSet& data, const std::string& objName,
     return 0;
 }
 
-int DatabaseDialect(fb::Connection& connection) {
-    fb::Query query(&connection, "select MON$SQL_DIALECT from MON$DATABASE");
-    const fb::ResultSet rows = query.open();
-    if (rows.rows.empty() || rows.rows.front().front().isNull()) return connection.dialect();
-    return static_cast<int>(rows.rows.front().front().integerDigits());
-}
-
 std::string DropStatement(std::uint8_t kind, const ObjectRow& row, int dialect) {
     auto name = [&] { return ObjectNameInSql(row.name, dialect); };
     auto dropConstraint = [&] {
@@ -294,7 +287,7 @@ std::string ProcedureCreateTemplate() {
 std::string ProcedureAlterScript(fb::Connection& connection, const std::string& name) {
     const fb::ResultSet source = readCatalog(connection, kProcedureSourceSql, name);
     if (source.rows.empty()) throw ObjectMissingError(name);
-    const int dialect = DatabaseDialect(connection);
+    const int dialect = connection.databaseDialect();
     const fb::ResultSet params = readCatalog(connection, kProcedureParametersSql, name);
     std::vector<std::string> inputs, outputs;
     for (std::size_t i = 0; i < params.rows.size(); ++i) {
@@ -324,7 +317,7 @@ std::string ViewSource(fb::Connection& connection, const std::string& name) {
 // the select, which may name them otherwise.
 std::string ViewAlterScript(fb::Connection& connection, const std::string& name) {
     const std::string source = ViewSource(connection, name);
-    const int dialect = DatabaseDialect(connection);
+    const int dialect = connection.databaseDialect();
     const fb::ResultSet columns = readCatalog(
         connection,
         "select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :name "
@@ -349,7 +342,7 @@ std::string TriggerAlterScript(fb::Connection& connection, const std::string& na
     const fb::ResultSet rows = readCatalog(connection, kTriggerSql, name);
     if (rows.rows.empty()) throw ObjectMissingError(name);
     const CatalogRow trigger(rows, 0);
-    const int dialect = DatabaseDialect(connection);
+    const int dialect = connection.databaseDialect();
     std::string header = "ALTER TRIGGER " + ObjectNameInSql(name, dialect) +
                          (trigger.number("inactive") == 1 ? " INACTIVE" : " ACTIVE");
     const std::string events = TriggerEventClause(trigger.value("trigger_type").integerDigits());

@@ -51,14 +51,11 @@ ObjectRow ReadObjectRow(const dataset::DataSet& data, int recNo, std::uint8_t ki
 int FindObjectRow(const dataset::DataSet& data, const std::string& objName,
                   const std::string& ownName);
 
-// The dialect the database was created in: the one that decides whether a name needs quotes.
-int DatabaseDialect(fb::Connection& connection);
-
 // The statement that drops the row's object, names written for the dialect; "" for kinds
 // without one. Throws InvalidObjectNameError for a name the dialect cannot write.
 std::string DropStatement(std::uint8_t kind, const ObjectRow& row, int dialect);
-// Runs a drop statement in the database's dialect, so quoted names work on a connection
-// that speaks dialect 2. Inside the connection's transaction when one is open.
+// Runs a drop statement in the dialect its names were written for, so quoted names work on a
+// connection that speaks dialect 2. Inside the connection's transaction when one is open.
 void ExecuteObjectStatement(fb::Connection& connection, const std::string& statement, int dialect);
 
 // The query command: the row count the user typed ("200" unless a whole number above 0)

@@ -37,6 +37,7 @@ private:
 int openSelect(fb::Connection* connection, const std::string& statement, ResultOwner* owner) {
     fb::Query query(connection, statement);
     query.setParamCheck(false);
+    query.setDialect(connection->databaseDialect());
     dataset::DataSet rows;
     rows.open(query.open());
     if (owner) owner->AddResultTab(rows);
@@ -120,7 +121,8 @@ int ExecuteStatement(fb::Connection* connection, const std::string& statement, R
     assert(connection);
     if (ClassifyStatement(statement) == StatementKind::Select)
         return openSelect(connection, statement, owner);
-    const auto affected = static_cast<int>(connection->executeDirect(statement));
+    const auto affected =
+        static_cast<int>(connection->executeDirect(statement, connection->databaseDialect()));
     if (owner) owner->ShowMessagePage();
     return affected;
 }

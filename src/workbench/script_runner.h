@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/user_error.h"
 
@@ -56,7 +57,9 @@ bool BeginWork(fb::Connection* connection);
 void CommitWork(fb::Connection* connection);
 void RollbackWork(fb::Connection* connection);
 
-// One statement; its row count. A select's rows go to the owner, when there is one.
+// One statement, prepared in the database's own dialect as its isql would (programs of the
+// procedural language keep the connection's); its row count. A select's rows go to the owner,
+// when there is one.
 int ExecuteStatement(fb::Connection* connection, const std::string& statement, ResultOwner* owner);
 
 // One statement in a transaction of its own: false when there is no connection; committed
@@ -64,9 +67,13 @@ int ExecuteStatement(fb::Connection* connection, const std::string& statement, R
 // choice, which puts the statement into an editor tab instead, is the main window's.)
 bool ExecuteInTransaction(fb::Connection* connection, const std::string& sql, ResultOwner* owner);
 
-// The terminator to use from the terminator character at the 1-based position on; the
-// position moves back before "SET" when a SET TERM line is recognised there.
-char16_t DetectSetTerm(int& position, char16_t terminator, const std::u16string& text);
+// The terminator to use after the statement text[start, position - 1), which the current
+// terminator at the 1-based position ends. When the statement's last two words, outside
+// strings, quoted identifiers and comments, are SET and TERM, the new terminator is the
+// trimmed text between TERM and the current terminator ("!!" for "SET TERM !! ;") and the
+// position moves back before "SET"; otherwise the terminator and the position stay.
+std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
+                             std::u16string_view text, int start = 0);
 
 // Runs the script on the record's connection; the memo receives what the run reports. True
 // when every statement ran and the work was committed. A failed run leaves the failing

@@ -61,15 +61,20 @@ std::size_t skipQuoted(std::u16string_view text, std::size_t i) {
     return close == std::u16string_view::npos ? text.size() : close + 1;
 }
 
+bool terminatorAt(std::u16string_view script, std::size_t i, std::u16string_view terminator) {
+    return script[i] == terminator.front() && script.substr(i, terminator.size()) == terminator;
+}
+
 // The index of the first terminator at or after `from` outside quotes and comments; npos.
-std::size_t findTerminator(std::u16string_view script, std::size_t from, char16_t terminator) {
+std::size_t findTerminator(std::u16string_view script, std::size_t from,
+                           std::u16string_view terminator) {
     std::size_t i = from;
     while (i < script.size()) {
         std::size_t after = skipComment(script, i);
         if (after == i) after = skipQuoted(script, i);
         if (after != i) {
             i = after;
-        } else if (script[i] == terminator) {
+        } else if (terminatorAt(script, i, terminator)) {
             return i;
         } else {
             ++i;
@@ -103,16 +108,46 @@ Range scriptRange(const ScriptSource& source) {
 }
 
 struct Word {
-    int begin = 0, end = 0;  // 0-based, end exclusive
+    std::size_t begin = 0, end = 0;  // end exclusive
+    bool quoted = false;             // a string or quoted identifier: never SET or TERM
 };
 
-bool wordIs(const std::u16string& text, Word word, std::string_view upper) {
-    if (static_cast<std::size_t>(word.end - word.begin) != upper.size()) return false;
+bool wordIs(std::u16string_view text, Word word, std::string_view upper) {
+    if (word.quoted || word.end - word.begin != upper.size()) return false;
     for (std::size_t k = 0; k < upper.size(); ++k) {
         const char16_t c = text[word.begin + k];
         if (c >= 128 || rtl::asciiUpper(static_cast<char>(c)) != upper[k]) return false;
     }
     return true;
+}
+
+// The last two words of text[begin, end), comments skipped: [0] the last, [1] the one before.
+// Returns how many were found (at most 2).
+int lastTwoWords(std::u16string_view text, std::size_t begin, std::size_t end, Word (&words)[2]) {
+    int found = 0;
+    const std::u16string_view piece = text.substr(0, end);
+    std::size_t i = begin;
+    while (i < end) {
+        Word word;
+        if (const std::size_t after = skipComment(piece, i); after != i) {
+            i = after;
+            continue;
+        } else if (const std::size_t closed = skipQuoted(piece, i); closed != i) {
+            word = {i, closed, true};
+        } else if (IsWordBreakChar(piece[i])) {
+            ++i;
+            continue;
+        } else {
+            std::size_t j = i;
+            while (j < end && !IsWordBreakChar(piece[j])) ++j;
+            word = {i, j, false};
+        }
+        words[1] = words[0];
+        words[0] = word;
+        found = std::min(found + 1, 2);
+        i = word.end;
+    }
+    return found;
 }
 
 std::u16string_view trimmedBlanks(std::u16string_view text) {
@@ -123,48 +158,45 @@ std::u16string_view trimmedBlanks(std::u16string_view text) {
 
 }  // namespace
 
-char16_t DetectSetTerm(int& position, char16_t terminator, const std::u16string& text) {
-    // Only the two words nearest to the terminator are read: the text before them is never
-    // scanned, which keeps splitting linear in the script's length.
+std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
+                             std::u16string_view text, int start) {
+    // Only the statement's own text is read, once: splitting stays linear in the script's
+    // length however many terminators follow one another.
+    const std::size_t terminatorIndex =
+        std::min(static_cast<std::size_t>(std::max(position - 1, 0)), text.size());
+    const std::size_t begin =
+        std::min(static_cast<std::size_t>(std::max(start, 0)), terminatorIndex);
     Word words[2];
-    int found = 0;
-    int i = std::min(position, static_cast<int>(text.size())) - 1;
-    while (i >= 0 && found < 2) {
-        if (IsWordBreakChar(text[i])) {
-            --i;
-            continue;
-        }
-        const int end = i + 1;
-        while (i >= 0 && !IsWordBreakChar(text[i])) --i;
-        words[found++] = {i + 1, end};
-    }
-    if (found < 2 || !wordIs(text, words[1], "SET") || !wordIs(text, words[0], "TERM"))
+    if (lastTwoWords(text, begin, terminatorIndex, words) < 2 || !wordIs(text, words[1], "SET") ||
+        !wordIs(text, words[0], "TERM"))
         return terminator;
-    const int terminatorIndex = position - 1;
-    if (terminatorIndex < words[0].end) return terminator;
-    const std::u16string_view between = trimmedBlanks(
-        std::u16string_view(text).substr(words[0].end, terminatorIndex - words[0].end));
+    // As isql reads it: the new terminator is all that stands between TERM and the current
+    // one, so "SET TERM !! ;" gives "!!". A word character there would have been the last
+    // word, so a terminator of letters or digits is never recognised.
+    const std::u16string_view between =
+        trimmedBlanks(text.substr(words[0].end, terminatorIndex - words[0].end));
     if (between.empty()) return terminator;
-    position = words[1].begin;  // the 1-based position of the character before "SET"
-    return between.front();
+    // SET's 0-based index is the 1-based position of the character before it.
+    position = static_cast<int>(words[1].begin);
+    return std::u16string(between);
 }
 
 std::vector<ScriptStatement> SplitScript(const ScriptSource& source) {
     const Range range = scriptRange(source);
     // The scan stops at the selection's end, so a quote or comment left open there cannot
-    // reach past it; SET TERM recognition reads back into the whole text.
+    // reach past it.
     const std::u16string_view script = std::u16string_view(source.text).substr(0, range.end);
     std::vector<ScriptStatement> statements;
-    char16_t terminator = u';';
+    std::u16string terminator = u";";
     std::size_t start = range.begin;
     for (std::size_t t = findTerminator(script, start, terminator); t != std::u16string_view::npos;
          t = findTerminator(script, start, terminator)) {
         int position = static_cast<int>(t) + 1;
-        terminator = DetectSetTerm(position, terminator, source.text);
+        const std::size_t length = terminator.size();
+        terminator = DetectSetTerm(position, terminator, script, static_cast<int>(start));
         const bool setTerm = position != static_cast<int>(t) + 1;
-        const std::size_t stop = setTerm ? std::max(static_cast<std::size_t>(position), start) : t;
-        addStatement(statements, script, start, stop);
-        start = t + 1;
+        addStatement(statements, script, start, setTerm ? static_cast<std::size_t>(position) : t);
+        start = t + length;
     }
     addStatement(statements, script, start, range.end);
     return statements;

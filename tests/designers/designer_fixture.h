@@ -60,8 +60,9 @@ inline const std::vector<std::string> kItemsTriggers = {
     "create trigger tg_items_au for items inactive after update or delete position 0 as "
     "begin end"};
 
-// A database with a record registered over it, connected in dialect 3 so that quoted names
-// run; `name` must differ between records alive at the same time.
+// A dialect-3 database with a record registered over it, connected as the workbench connects
+// (statements in dialect 2 unless they ask for the database's own, as the designers' do);
+// `name` must differ between records alive at the same time.
 class DesignerDatabase {
 public:
     explicit DesignerDatabase(const std::string& name, std::string_view ddl = {})
@@ -69,7 +70,6 @@ public:
         m_rec->connection.setParam("Database", m_db.database());
         m_rec->connection.setParam("User_Name", m_db.user());
         m_rec->connection.setParam("Password", m_db.password());
-        m_rec->connection.setParam("SQLDialect", "3");
         m_rec->connection.connect();
     }
     // The record goes before the database file is dropped.
@@ -79,7 +79,9 @@ public:
 
     Tdatabase_rec& rec() { return *m_rec; }
     fb::Connection& connection() { return m_rec->connection; }
-    void run(const std::string& statement) { connection().executeDirect(statement); }
+    void run(const std::string& statement) {
+        connection().executeDirect(statement, connection().databaseDialect());
+    }
     void runScript(std::string_view ddl) {
         std::size_t start = 0;
         while (start < ddl.size()) {
@@ -98,6 +100,7 @@ public:
 
     std::string scalar(const std::string& sql) {
         fb::Query query(&connection(), sql);
+        query.setDialect(connection().databaseDialect());
         const fb::ResultSet rows = query.open();
         return rows.rows.empty() ? std::string("<none>") : rows.rows.front().at(0).toText();
     }
@@ -121,7 +124,7 @@ inline std::unique_ptr<TableDesign> LoadedDesign(fb::Connection& connection,
     design->design_kind = kind;
     design->table_name = table;
     design->script_only = scriptOnly;
-    design->dialect = connection.dialect();
+    design->dialect = connection.databaseDialect();
     LoadDesign(*design, connection);
     if (!scriptOnly && kind == DesignKind::Table) {
         LoadForeignKeys(*design, connection);

@@ -331,6 +331,30 @@ TEST_F(TableDesignerWindow, TheTypeColumnOffersTheTypes) {
     EXPECT_EQ(script(), "ALTER TABLE ITEMS ALTER COLUMN INT_N TYPE BIGINT ;");
 }
 
+// On a dialect-3 database the designer writes names that need quotes and DATE columns, which
+// the workbench's own dialect-2 connection would refuse.
+TEST_F(TableDesignerWindow, ANewTableTakesADateColumnAndANameThatNeedsQuotes) {
+    open(0, "", "");
+    window->findChild<QToolButton*>("nav_insert")->click();
+    window->findChild<QToolButton*>("nav_insert")->click();
+    QAbstractItemModel* model = grid();
+    ASSERT_EQ(model->rowCount(), 2);
+    model->setData(model->index(0, ColumnGridModel::Name), "ID");
+    model->setData(model->index(0, ColumnGridModel::Type), "INTEGER");
+    model->setData(model->index(1, ColumnGridModel::Name), QString::fromUtf8("日 期"));
+    model->setData(model->index(1, ColumnGridModel::Type), "DATE");
+    dialogs.textAnswers.push_back(QString::fromUtf8("a b 中文"));
+    showPage("tab_sql");
+    EXPECT_EQ(script(),
+              QString::fromUtf8("CREATE TABLE \"a b 中文\" (\nID INTEGER,\n\"日 期\" DATE) ;"));
+    QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText(), QString::fromUtf8("执行成功!"));
+    EXPECT_EQ(db.scalar("select f.rdb$field_type from rdb$relation_fields r join rdb$fields f "
+                        "on f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = "
+                        "'a b 中文' and r.rdb$field_name = '日 期'"),
+              "12");  // DATE
+}
+
 // Every page of a table with keys, indexes, foreign keys, checks and triggers shows its rows
 // and panels filled. With VELMORA_SCREENSHOT_DIR set each page and the generated script are
 // saved for a look.

@@ -104,7 +104,7 @@ TEST_F(ObjectDdlTest, GeneratorInputThatIsRefused) {
         {"my gen", 1, "名称不合法:my gen"},
         {"a\"b", 1, "名称不合法:a\"b"},
         {"\"unclosed", 1, "名称不合法:\"unclosed"},
-        // Dialect 2 has no quoted names: a delimited name cannot be written there.
+        // Dialects 1 and 2 have no quoted names: a delimited name cannot be written there.
         {"\"my gen\"", 1, "名称不合法:my gen"},
         {"order", 1, "名称不合法:ORDER"},
     };
@@ -123,10 +123,10 @@ TEST_F(ObjectDdlTest, GeneratorInputThatIsRefused) {
     EXPECT_EQ(countOf("rdb$generators"), 0);
 }
 
-// In dialect 3 names that need quotes are written quoted, and read back with GEN_ID.
-TEST_F(ObjectDdlTest, QuotedGeneratorNamesInDialect3) {
-    auto dialect3 = connect(3);
-    log.connection = dialect3.get();
+// A dialect-3 database takes names that need quotes: they are written quoted, run through the
+// workbench's dialect-2 connection in the database's dialect, and read back with GEN_ID.
+TEST_F(ObjectDdlTest, QuotedGeneratorNamesOnADialect3Database) {
+    ASSERT_EQ(dialect2->databaseDialect(), 3);
     struct Case {
         const char* typed;
         const char* name;
@@ -142,11 +142,11 @@ TEST_F(ObjectDdlTest, QuotedGeneratorNamesInDialect3) {
         SCOPED_TRACE(c.typed);
         log.statements.clear();
         GeneratorFields stored;
-        ApplyGenerator(stored, c.typed, 42, 3, log.handOver());
+        ApplyGenerator(stored, c.typed, 42, dialect2->databaseDialect(), log.handOver());
         ASSERT_EQ(log.statements.size(), 2u);
         EXPECT_EQ(log.statements[0], c.create);
         EXPECT_EQ(stored.name, c.name);
-        EXPECT_EQ(ReadGenerator(*dialect3, c.name).value, 42);
+        EXPECT_EQ(ReadGenerator(*dialect2, c.name).value, 42);
     }
 }
 

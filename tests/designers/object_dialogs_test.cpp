@@ -136,7 +136,7 @@ TEST_F(ObjectDialogsTest, GeneratorNamesThatAreRefusedKeepTheDialogOpen) {
     const Case cases[] = {
         {"my gen", DialogType::Warning, "名称不合法:my gen"},
         {"it's", DialogType::Warning, "名称不合法:it's"},
-        {"\"quoted\"", DialogType::Warning, "名称不合法:quoted"},
+        {"\"unclosed", DialogType::Warning, "名称不合法:\"unclosed"},
         {"seq", DialogType::Error, nullptr},  // the server's message: it exists already
     };
     TF_generator dialog(window.get(), {}, *rec, recordTabs());
@@ -175,6 +175,27 @@ TEST_F(ObjectDialogsTest, GeneratorNamesThatAreRefusedKeepTheDialogOpen) {
 }
 
 // --- exception ---
+
+// The database is in dialect 3: names that need quotes are written quoted and created, though
+// the workbench's own connection speaks dialect 2.
+TEST_F(ObjectDialogsTest, NamesThatNeedQuotesAreCreatedOnADialect3Database) {
+    TF_generator generator(window.get(), {}, *rec, recordTabs());
+    generator.show();
+    part<QLineEdit>(generator, "edt_name")->setText(QString::fromUtf8("\"序列 a\""));
+    part<Int64SpinBox>(generator, "edt_value")->setValue(7);
+    clickOk(generator);
+    EXPECT_FALSE(generator.isVisible());
+    TF_exception exception(window.get(), {}, *rec, recordTabs());
+    exception.show();
+    part<QLineEdit>(exception, "edt_name")->setText("order");
+    part<QPlainTextEdit>(exception, "edt_exception")->setPlainText("reserved");
+    clickOk(exception);
+    EXPECT_FALSE(exception.isVisible());
+    EXPECT_EQ(messageTexts(), (std::vector<QString>{"执行成功!", "执行成功!"}));
+    EXPECT_EQ(scalar("select gen_id(\"序列 a\", 0) from rdb$database"), "7");
+    EXPECT_EQ(scalar("select rdb$message from rdb$exceptions where rdb$exception_name = 'ORDER'"),
+              "reserved");
+}
 
 TEST_F(ObjectDialogsTest, NewExceptionWithAThousandCharactersAndQuotes) {
     QString message;

@@ -384,17 +384,18 @@ TEST(TableRoundTrip, ColumnsOnDomainsAreScriptedWithTheirDomains) {
     EXPECT_EQ(target.scalar("select bonus from emp"), "5.00");
 }
 
-TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedOnADialectTwoConnection) {
+// Only a dialect-1 database has no quoted names: there they are refused with the reason.
+TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedForADialectOneDatabase) {
     DesignerDatabase db("DialectDb", kBaseTable);
     auto design = LoadedDesign(db.connection(), "T");
-    design->dialect = 2;
+    design->dialect = 1;
     setColumn(*design, "NOTE", "field_name", text("note"));
     try {
         BuildScript(*design);
         FAIL() << "no error";
     } catch (const UserError& e) {
         EXPECT_STREQ(e.what(),
-                     "名称 note 需要双引号,而 SQL 方言 2 的连接不能使用带双引号的名称!");
+                     "名称 note 需要双引号,而 SQL 方言 1 的连接不能使用带双引号的名称!");
     }
 }
 

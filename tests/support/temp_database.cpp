@@ -56,8 +56,8 @@ const std::string& runDirectory() {
     return directory.path;
 }
 
-TempDatabase::TempDatabase(std::string_view ddl, Location location)
-    : m_file(nextFile()), m_user("SYSDBA") {
+TempDatabase::TempDatabase(std::string_view ddl, Location location, int dialect)
+    : m_file(nextFile()), m_user("SYSDBA"), m_dialect(dialect) {
     if (location == Location::Server) {
         if (testServer().empty()) throw std::runtime_error("VELMORA_TEST_FB_SERVER is not set");
         m_database = testServer() + ":" + m_file;
@@ -66,7 +66,7 @@ TempDatabase::TempDatabase(std::string_view ddl, Location location)
         m_database = m_file;
         m_password = "masterkey";
     }
-    fb::createDatabase(m_database, m_user, m_password);
+    fb::createDatabase(m_database, m_user, m_password, m_dialect);
     run(ddl);
 }
 
@@ -86,7 +86,7 @@ fb::Connection& TempDatabase::connection() {
         m_connection->setParam("Database", m_database);
         m_connection->setParam("User_Name", m_user);
         m_connection->setParam("Password", m_password);
-        m_connection->setParam("SQLDialect", "3");
+        m_connection->setParam("SQLDialect", std::to_string(m_dialect));
         m_connection->connect();
     }
     return *m_connection;

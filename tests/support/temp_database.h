@@ -24,8 +24,10 @@ class TempDatabase {
 public:
     enum class Location { Embedded, Server };
 
-    // Creates the database and runs the DDL script (statements separated by ";").
-    explicit TempDatabase(std::string_view ddl = {}, Location location = Location::Embedded);
+    // Creates the database in the SQL dialect and runs the DDL script (statements separated
+    // by ";").
+    explicit TempDatabase(std::string_view ddl = {}, Location location = Location::Embedded,
+                          int dialect = 3);
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
@@ -36,12 +38,13 @@ public:
     const std::string& user() const { return m_user; }
     const std::string& password() const { return m_password; }
 
-    // A connection of the fixture's own, connected on first use (dialect 3).
+    // A connection of the fixture's own, connected on first use in the database's dialect.
     fb::Connection& connection();
     void run(std::string_view script);
 
 private:
     std::string m_file, m_database, m_user, m_password;
+    int m_dialect;
     std::unique_ptr<fb::Connection> m_connection;
 };
 

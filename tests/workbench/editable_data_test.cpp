@@ -236,6 +236,32 @@ TEST_F(EditableDataTest, QuotedNamesWithBlanksAndChineseAreWritten) {
     EXPECT_EQ(stored("select * from \"my Items\" order by 1"), "1|甲|\n2|丙|\n3|丁|\n");
 }
 
+// The workbench's own connections prepare in dialect 2, where quoted names are refused: the
+// page reads and writes in the database's own dialect instead.
+TEST_F(EditableDataTest, AWorkbenchConnectionReadsAndWritesInTheDatabasesDialect) {
+    c.executeDirect("create table \"dated\" (id integer not null primary key, \"on\" date)");
+    c.executeDirect("insert into \"dated\" values (1, '2024-01-02')");
+    fb::Connection workbench("workbench");
+    workbench.setParam("Database", db.database());
+    workbench.setParam("User_Name", db.user());
+    workbench.setParam("Password", db.password());
+    workbench.setParam("SQLDialect", "2");
+    workbench.connect();
+    data.setConnection(&workbench);
+
+    open("my Items", "select first 5 * from \"my Items\" order by 1");
+    ASSERT_EQ(data.rows().recordCount(), 2);
+    edit(1, "名称", Value::text("戊"));
+    data.Save();
+    EXPECT_EQ(stored("select * from \"my Items\" order by 1"), "1|戊|\n2|乙|\n");
+
+    open("dated", "select * from \"dated\"");
+    edit(1, "on", Value::text("2025-03-04"));
+    data.Save();
+    EXPECT_EQ(stored("select cast(\"on\" as varchar(10)) from \"dated\""), "2025-03-04|\n");
+    data.setConnection(nullptr);
+}
+
 TEST_F(EditableDataTest, ARowWithoutKeyIsWrittenWhenItIsTheOnlyOneLikeIt) {
     open("LOOSE", "select * from loose");
     ASSERT_TRUE(data.rows().locate("NAME", Value::text("other")));

@@ -11,6 +11,7 @@
 
 #include "foundation/password_store.h"
 #include "main_window_fixture.h"
+#include "workbench/data_page.h"
 #include "workbench/editor_tab.h"
 #include "workbench/f_dialog.h"
 #include "workbench/qt_text.h"
@@ -27,6 +28,7 @@ constexpr const char* kObjectsDdl =
     "create table \"ab\" (X integer);"
     "create table \"AB\" (X integer);"
     "create table \"a b 中文\" (X integer);"
+    "insert into \"a b 中文\" (X) values (7);"
     "create table p_object (obj_name varchar(60) not null, data blob sub_type 1, "
     "flag char(1), is_active char(1));"
     "insert into p_object (obj_name, data, flag) values ('prog1', 'print 1', '1');"
@@ -316,16 +318,19 @@ TEST_F(ObjectActionsTest, ModifyOfAProgramOpensItsSource) {
     EXPECT_EQ(window->activeEditorTab()->sqlType(), 1);
 }
 
-TEST_F(ObjectActionsTest, QueryAsksForTheRowCount) {
+// The select runs in the database's own dialect, so quoted names open their rows on the
+// workbench's dialect-2 connection.
+TEST_F(ObjectActionsTest, QueryAsksForTheRowCountAndOpensTheRows) {
     const struct {
         std::optional<QString> answer;
         const char* row;
         const char* statement;  // nullptr: no tab opens
+        int rows;
     } cases[] = {
-        {QString("abc"), "a b 中文", "SELECT FIRST 200 * FROM \"a b 中文\""},
-        {QString("0"), "ab", "SELECT FIRST 200 * FROM \"ab\""},
-        {QString("15"), "T_PARENT", "SELECT FIRST 15 * FROM T_PARENT"},
-        {std::nullopt, "T_PARENT", nullptr},
+        {QString("abc"), "a b 中文", "SELECT FIRST 200 * FROM \"a b 中文\"", 1},
+        {QString("0"), "ab", "SELECT FIRST 200 * FROM \"ab\"", 0},
+        {QString("15"), "T_PARENT", "SELECT FIRST 15 * FROM T_PARENT", 0},
+        {std::nullopt, "T_PARENT", nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -341,6 +346,11 @@ TEST_F(ObjectActionsTest, QueryAsksForTheRowCount) {
         EXPECT_EQ(pages()->count(), tabsBefore + 1);
         EXPECT_EQ(activeTabText(), QString::fromUtf8(c.statement));
         EXPECT_EQ(window->activeEditorTab()->typeLock(), 0);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text.toStdString();
+        auto* page = window->activeEditorTab()->page()->findChild<DataPage*>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->data().rows().active());
+        EXPECT_EQ(page->data().rows().recordCount(), c.rows);
     }
 }
 

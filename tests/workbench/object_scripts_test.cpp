@@ -61,18 +61,17 @@ constexpr const char* kObjectsDdl =
     "create table T1 (ID integer not null primary key, NAME varchar(30), AMOUNT numeric(12,3));"
     "create table \"lower t\" (\"lower c\" integer)";
 
-// A database record on the fixture's file, speaking the dialect the case asks for: the
-// workbench's own connections speak dialect 2.
+// A database record on the fixture's dialect-3 file, connected as the workbench connects: its
+// statements speak dialect 2 unless they ask for the database's own.
 class ObjectScriptsTest : public ::testing::Test {
 protected:
     TempDatabase db{kObjectsDdl};
 
     void TearDown() override { FreeDatabaseRecs(); }
 
-    Tdatabase_rec& record(int dialect) {
-        Tdatabase_rec& rec = GetDatabaseRec("ObjectsDb" + std::to_string(dialect), 0);
+    Tdatabase_rec& record() {
+        Tdatabase_rec& rec = GetDatabaseRec("ObjectsDb", 0);
         if (!rec.connection.connected()) {
-            rec.connection.setParam("SQLDialect", std::to_string(dialect));
             std::string error;
             ConnectDbExpress(rec.connection, "", db.file(), db.user(), db.password(), error);
             EXPECT_EQ(error, "");
@@ -88,15 +87,15 @@ protected:
         return memo;
     }
 
-    // Creates the object, builds its script on a record of that dialect, runs the script
-    // there and compares the catalog's rows before and after.
+    // Creates the object, builds its script on the record, runs the script there and compares
+    // the catalog's rows before and after.
     template <typename BuildScript>
-    void roundTrip(const std::string& ddl, const std::string& name, int dialect,
-                   const char* catalogSql, BuildScript build) {
+    void roundTrip(const std::string& ddl, const std::string& name, const char* catalogSql,
+                   BuildScript build) {
         db.connection().executeDirect(ddl);
         const std::vector<std::string> before = catalogLines(db.connection(), catalogSql, name);
         ASSERT_FALSE(before.empty());
-        Tdatabase_rec& rec = record(dialect);
+        Tdatabase_rec& rec = record();
         const std::string script = build(rec.connection, name);
         SCOPED_TRACE(script);
         std::string memo;
@@ -110,7 +109,6 @@ protected:
 struct ProcedureCase {
     const char* ddl;
     const char* name;
-    int dialect;
 };
 
 // Defaults must come last among the inputs; the names are not in alphabetical order, so a
@@ -120,27 +118,30 @@ const ProcedureCase kProcedureCases[] = {
      "W decimal(18,4) not null, V varchar(20) not null = 'x', U integer default 5, "
      "T numeric(15,2) = -1.25) returns (S numeric(18,4), R double precision not null) "
      "as begin S = Z; R = 1; suspend; end",
-     "P_NUMERIC", 2},
+     "P_NUMERIC"},
     {"create procedure P_MANY (P12 smallint, P11 integer, P10 bigint, P09 float, "
      "P08 double precision, P07 char(3), P06 varchar(40), P05 blob sub_type 1, "
      "P04 blob sub_type 0, P03 timestamp, P02 numeric(9,2), P01 decimal(3,1), P00 boolean, "
      "PV varchar(10) character set WIN1252) returns (O2 integer, O1 varchar(5)) "
      "as begin O2 = P11; O1 = 'a'; suspend; end",
-     "P_MANY", 2},
-    {"create procedure P_NO_OUTPUT (A integer) as begin end", "P_NO_OUTPUT", 2},
-    {"create procedure P_NO_PARAMS as declare x integer; begin x = 1; end", "P_NO_PARAMS", 2},
+     "P_MANY"},
+    {"create procedure P_DATE_NUMERIC (D date, N numeric(15,2), T time = '10:00') returns "
+     "(R date, M numeric(18,4)) as begin R = D + 1; M = N; suspend; end",
+     "P_DATE_NUMERIC"},
+    {"create procedure P_NO_OUTPUT (A integer) as begin end", "P_NO_OUTPUT"},
+    {"create procedure P_NO_PARAMS as declare x integer; begin x = 1; end", "P_NO_PARAMS"},
     {"create procedure P_DOMAINS (M D_MONEY, N type of D_MONEY, C type of column T1.NAME, "
      "D date, E time) returns (F D_MONEY) as begin F = M; suspend; end",
-     "P_DOMAINS", 3},
+     "P_DOMAINS"},
     {"create procedure \"proc 中文\" (\"lower p\" integer, \"名称\" varchar(10) = '甲') "
      "returns (\"Out\" integer) as begin \"Out\" = \"lower p\"; suspend; end",
-     "proc 中文", 3},
+     "proc 中文"},
 };
 
 TEST_F(ObjectScriptsTest, ProcedureAlterScriptKeepsTheParameters) {
     for (const ProcedureCase& c : kProcedureCases) {
         SCOPED_TRACE(c.name);
-        roundTrip(c.ddl, c.name, c.dialect, kParameterCatalogSql, ProcedureAlterScript);
+        roundTrip(c.ddl, c.name, kParameterCatalogSql, ProcedureAlterScript);
     }
 }
 
@@ -149,7 +150,7 @@ TEST_F(ObjectScriptsTest, ProcedureAlterScriptLayout) {
         "create procedure P1 (B numeric(15,2), A varchar(5) not null = 'q') "
         "returns (R integer) as begin R = 1; suspend; end");
     db.connection().executeDirect("create procedure P2 (A integer) as begin end");
-    fb::Connection& connection = record(2).connection;
+    fb::Connection& connection = record().connection;
     EXPECT_EQ(ProcedureAlterScript(connection, "P1"),
               "SET TERM ^;\r\nALTER PROCEDURE P1(\r\nB NUMERIC(15,2),\r\nA VARCHAR(5) NOT NULL "
               "= 'q'\r\n) \r\nRETURNS (R INTEGER) \r\n AS \r\nbegin R = 1; suspend; end ^\r\n"
@@ -161,7 +162,7 @@ TEST_F(ObjectScriptsTest, ProcedureAlterScriptLayout) {
 }
 
 TEST_F(ObjectScriptsTest, ScriptsOfMissingObjectsRaise) {
-    fb::Connection& connection = record(2).connection;
+    fb::Connection& connection = record().connection;
     const struct {
         std::string (*build)(fb::Connection&, const std::string&);
         const char* what;
@@ -183,24 +184,23 @@ TEST_F(ObjectScriptsTest, ScriptsOfMissingObjectsRaise) {
 struct ViewCase {
     const char* ddl;
     const char* name;
-    int dialect;
 };
 
 // The column lists name the columns otherwise than the selects do.
 const ViewCase kViewCases[] = {
-    {"create view V_PLAIN (K, LABEL) as select ID, NAME from T1", "V_PLAIN", 2},
+    {"create view V_PLAIN (K, LABEL) as select ID, NAME from T1", "V_PLAIN"},
     {"create view V_QUOTED (K, \"lower k\", \"中文 列\") as select ID, NAME, ID + 1 from T1",
-     "V_QUOTED", 3},
-    {"create view \"view 视图\" (\"c\") as select \"lower c\" from \"lower t\"", "view 视图", 3},
-    {"create view V_NO_LIST as select ID, AMOUNT from T1", "V_NO_LIST", 2},
+     "V_QUOTED"},
+    {"create view \"view 视图\" (\"c\") as select \"lower c\" from \"lower t\"", "view 视图"},
+    {"create view V_NO_LIST as select ID, AMOUNT from T1", "V_NO_LIST"},
 };
 
 TEST_F(ObjectScriptsTest, ViewAlterScriptKeepsTheColumnNames) {
     for (const ViewCase& c : kViewCases) {
         SCOPED_TRACE(c.name);
-        roundTrip(c.ddl, c.name, c.dialect, kViewCatalogSql, ViewAlterScript);
+        roundTrip(c.ddl, c.name, kViewCatalogSql, ViewAlterScript);
     }
-    EXPECT_EQ(ViewAlterScript(record(3).connection, "V_QUOTED"),
+    EXPECT_EQ(ViewAlterScript(record().connection, "V_QUOTED"),
               "ALTER VIEW V_QUOTED (K, \"lower k\", \"中文 列\") AS select ID, NAME, ID + 1 from "
               "T1 ;");
 }
@@ -208,27 +208,25 @@ TEST_F(ObjectScriptsTest, ViewAlterScriptKeepsTheColumnNames) {
 struct TriggerCase {
     const char* ddl;
     const char* name;
-    int dialect;
 };
 
 const TriggerCase kTriggerCases[] = {
     {"create trigger TR_BIU for T1 active before insert or update position 3 as "
      "begin new.NAME = upper(new.NAME); end",
-     "TR_BIU", 2},
-    {"create trigger TR_AD for T1 inactive after delete position 0 as begin end", "TR_AD", 2},
+     "TR_BIU"},
+    {"create trigger TR_AD for T1 inactive after delete position 0 as begin end", "TR_AD"},
     {"create trigger TR_ALL for T1 before update or delete or insert position 7 as "
      "declare n integer; begin n = 1; end",
-     "TR_ALL", 2},
-    {"create trigger TR_CONNECT active on connect position 2 as begin end", "TR_CONNECT", 2},
-    {"create trigger TR_DDL before create table as begin end", "TR_DDL", 2},
-    {"create trigger \"trigger 中文\" for \"lower t\" after insert as begin end", "trigger 中文",
-     3},
+     "TR_ALL"},
+    {"create trigger TR_CONNECT active on connect position 2 as begin end", "TR_CONNECT"},
+    {"create trigger TR_DDL before create table as begin end", "TR_DDL"},
+    {"create trigger \"trigger 中文\" for \"lower t\" after insert as begin end", "trigger 中文"},
 };
 
 TEST_F(ObjectScriptsTest, TriggerAlterScriptKeepsTheTrigger) {
     for (const TriggerCase& c : kTriggerCases) {
         SCOPED_TRACE(c.name);
-        roundTrip(c.ddl, c.name, c.dialect, kTriggerCatalogSql, TriggerAlterScript);
+        roundTrip(c.ddl, c.name, kTriggerCatalogSql, TriggerAlterScript);
     }
 }
 
@@ -314,8 +312,8 @@ TEST_F(ObjectScriptsTest, DropOfQuotedNamesOnTheWorkbenchConnection) {
     db.run(
         "create table \"ab\" (x integer); create table \"AB\" (x integer); "
         "create table \"a b 中文\" (x integer)");
-    fb::Connection& connection = record(2).connection;
-    const int dialect = DatabaseDialect(connection);
+    fb::Connection& connection = record().connection;
+    const int dialect = connection.databaseDialect();
     EXPECT_EQ(dialect, 3);
     for (const char* table : {"ab", "a b 中文"})
         ExecuteObjectStatement(connection, DropStatement(obj_kind::Table, tableRow(table), dialect),
@@ -330,7 +328,7 @@ TEST_F(ObjectScriptsTest, DropOfQuotedNamesOnTheWorkbenchConnection) {
 
 TEST_F(ObjectScriptsTest, FindObjectRowMatchesExactly) {
     db.run("create table \"ab\" (x integer); create table \"AB\" (x integer)");
-    Tdatabase_rec& rec = record(2);
+    Tdatabase_rec& rec = record();
     OpenCatalogDataset(rec, CatalogCategory::Tables);
     dataset::DataSet& tables = rec.dataset(CatalogCategory::Tables);
     for (const char* name : {"ab", "AB", "T1", "lower t"}) {
@@ -344,7 +342,7 @@ TEST_F(ObjectScriptsTest, FindObjectRowMatchesExactly) {
 }
 
 TEST_F(ObjectScriptsTest, ReadObjectRowOfAnIndex) {
-    Tdatabase_rec& rec = record(2);
+    Tdatabase_rec& rec = record();
     OpenCatalogDataset(rec, CatalogCategory::Indexes);
     dataset::DataSet& indexes = rec.dataset(CatalogCategory::Indexes);
     // The catalog lists the system tables' keys too.

@@ -265,6 +265,34 @@ TEST_F(ProgramRunnerTest, CompileFlagsEveryOtherNamedEntryStale) {
 }
 
 // "msserver" chosen in the main window: "执行" runs the program, debugging stays off.
+// Programs keep dialect 2, which their rewriting is written for, whatever the database's own:
+// on a dialect-1 database, whose scripts divide whole numbers exactly, a program's division of
+// whole numbers stays whole, as in T-SQL.
+TEST(ProgramDialect, ProgramsKeepDialectTwoOnADialectOneDatabase) {
+    TempDatabase db({}, TempDatabase::Location::Embedded, 1);
+    StartInterpreter();
+    Tdatabase_rec& rec = GetDatabaseRec("ProgDb1", 0);
+    std::string error;
+    ConnectDbExpress(rec.connection, "", db.file(), db.user(), db.password(), error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(rec.connection.databaseDialect(), 1);
+    RecordingWindow window;
+    Tfun_rec* entry = CreateFunRec("debug_1", &rec.connection, "", "", nullptr);
+    try {
+        RunProgram(rec, *entry,
+                   ProgramText{"declare @s varchar(30)\nselect @s = cast(7 / 2 as varchar(30))\n"
+                               "print @s",
+                               ""},
+                   window);
+    } catch (const UserError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(window.lines, std::vector<std::string>{"3"});
+    EXPECT_EQ(EndInterpreter(), "");
+    OutputControl = nullptr;
+    FreeDatabaseRecs();
+}
+
 class ProgramRunFromWindowTest : public testing_support::MainWindowFixture {
 protected:
     TempDatabase target{"create table t (a integer)"};

@@ -159,6 +159,65 @@ TEST_F(ScriptRunnerTest, SetTermProcedureRunsAsOneStatement) {
     EXPECT_EQ(column("select a from t order by a"), "1;2;3;");
 }
 
+// The style of Firebird's own sample scripts: blocks ended by a two-character terminator,
+// "!" alone inside them, and SET TERM words inside strings and comments left alone.
+TEST_F(ScriptRunnerTest, TwoCharacterTerminatorBlocksRunAsIsqlRunsThem) {
+    EXPECT_TRUE(
+        run("create table t (a int, s varchar(20));\n"
+            "create exception e_neg 'negative!';\n"
+            "SET TERM !! ;\n"
+            "create procedure fill (n int) as\n"
+            "declare i int = 0;\n"
+            "begin\n"
+            "  if (n < 0) then exception e_neg;\n"
+            "  while (i < n) do begin i = i + 1; insert into t values (:i, 'p!'); end\n"
+            "end !!\n"
+            "create trigger t_bi for t before insert as\n"
+            "begin\n"
+            "  if (new.a != 99) then new.s = coalesce(new.s, '') || '!';\n"
+            "end !!\n"
+            "SET TERM ; !!\n"
+            "execute procedure fill 2;\n"
+            "insert into t (a, s) values (3, 'set term');\n"
+            "update t set a = 5 /* set term */ where a = 3;\n"
+            "commit;"))
+        << memo;
+    EXPECT_EQ(column("select a || ':' || s from t order by a"), "1:p!!;2:p!!;5:set term!;");
+}
+
+// Registered databases connect in dialect 2; a script still runs in the database's own
+// dialect, as its isql runs it: quoted names and DATE in dialect 3.
+TEST_F(ScriptRunnerTest, ADialectThreeDatabaseTakesQuotedNamesAndDate) {
+    ASSERT_EQ(rec->connection.dialect(), 2);
+    EXPECT_TRUE(
+        run("create table \"h;x\" (id int, \"on\" date);\n"
+            "insert into \"h;x\" values (1, '2024-01-02');\n"
+            "select \"on\" + 1 from \"h;x\";"))
+        << memo;
+    ASSERT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages[0].at(1), "2024-01-03");
+    EXPECT_EQ(column("select cast(\"on\" as varchar(10)) from \"h;x\""), "2024-01-02;");
+}
+
+// In a dialect-1 database double quotes delimit strings, as in its own isql.
+TEST(ScriptRunnerDialectOne, DoubleQuotesAreStrings) {
+    TempDatabase db({}, TempDatabase::Location::Embedded, 1);
+    Tdatabase_rec* rec = &GetDatabaseRec("ScriptDb1", 0);
+    std::string error, memo;
+    ConnectDbExpress(rec->connection, "", db.file(), db.user(), db.password(), error);
+    ASSERT_EQ(error, "");
+    RecordingOwner owner;
+    EXPECT_TRUE(RunScript(rec,
+                          ScriptSource{u"create table t (s varchar(10));\n"
+                                       u"insert into t values (\"dq\");\n"
+                                       u"select s from t where s = \"dq\";"},
+                          &owner, memo, ScriptCommit::AutoDdl))
+        << memo;
+    ASSERT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages[0], (std::vector<std::string>{"S", "dq"}));
+    FreeDatabaseRecs();
+}
+
 TEST_F(ScriptRunnerTest, SelectionRunsOnlyTheSelectedStatements) {
     db.run("create table t (a int)");
     const std::u16string text =

@@ -87,6 +87,33 @@ const SplitCase kSplitCases[] = {
      {"update t set term", "select 1 from y"}},
     {"set term inside a comment is not recognised", "/* SET TERM ^ ; */ select 1 from t; x",
      {"/* SET TERM ^ ; */ select 1 from t", "x"}},
+    {"set term at the end of a string", "insert into t (a, s) values (1, 'set term');\nx;",
+     {"insert into t (a, s) values (1, 'set term')", "x"}},
+    {"set term as a quoted identifier", "select a as \"set term\" from t;x",
+     {"select a as \"set term\" from t", "x"}},
+    {"set term as the last quoted identifier", "select 1 as \"set term\";x",
+     {"select 1 as \"set term\"", "x"}},
+    {"set term in a block comment before the terminator", "update t set a = 5 /* set term */;x",
+     {"update t set a = 5 /* set term */", "x"}},
+    {"set term in a line comment before the terminator", "update t set a = 5 -- set term\n;x",
+     {"update t set a = 5 -- set term", "x"}},
+    {"two-character terminator",
+     "SET TERM !! ;\ncreate procedure p as begin insert into t values (1); end !!\n"
+     "SET TERM ; !!\ninsert into t values (2);",
+     {"create procedure p as begin insert into t values (1); end", "insert into t values (2)"}},
+    {"single characters of a two-character terminator",
+     "set term !! ;\nexecute block as begin if (1 != 2) then exit; end!!\nset term ;!!\nx;",
+     {"execute block as begin if (1 != 2) then exit; end", "x"}},
+    {"two-character terminator in strings and comments",
+     "SET TERM ^^ ;\nexecute block as begin /* ^^ */ if ('^^' = '') then exit; end ^^\n"
+     "SET TERM ; ^^\nx",
+     {"execute block as begin /* ^^ */ if ('^^' = '') then exit; end", "x"}},
+    {"set term changed twice in a row",
+     "SET TERM && ;\nSET TERM ^ &&\nexecute block as begin exit; end^\nSET TERM ; ^\nx;",
+     {"execute block as begin exit; end", "x"}},
+    {"a word character inside a longer terminator is not recognised", "set term !x! ;\ny;",
+     {"set term !x!", "y"}},
+    {"a terminator run", ";;;select 1 from t;;;", {"select 1 from t"}},
     {"chinese text", "insert into t values ('中文;字');select '表' from t",
      {"insert into t values ('中文;字')", "select '表' from t"}},
 };
@@ -118,6 +145,13 @@ const SelectionCase kSelectionCases[] = {
      "set term ^;\nexecute block as begin exit; end^", {"execute block as begin exit; end"}},
     {"open quote stops at the selection's end", "select 'a;b' from t;",
      "select 'a;", {"select 'a;"}},
+    {"two-character terminator within the selection",
+     "select 0 from z;\nSET TERM !! ;\nexecute block as begin exit; end !!\nSET TERM ; !!\nx;",
+     "SET TERM !! ;\nexecute block as begin exit; end !!\nSET TERM ; !!\nx;",
+     {"execute block as begin exit; end", "x"}},
+    {"a set term before the selection does not count",
+     "SET TERM !! ;\nexecute block as begin exit; end !!", "execute block as begin exit; end !!",
+     {"execute block as begin exit", "end !!"}},
 };
 
 TEST(SplitScript, SelectionRunsOnlyTheSelectedText) {
@@ -156,39 +190,67 @@ TEST(SplitScript, TenThousandStatements) {
     expectPlacesMatch(source, statements);
 }
 
+// A run of terminators is no statement, however long: the split reads each character a
+// bounded number of times.
+TEST(SplitScript, ALongRunOfTerminatorsIsNoStatement) {
+    const ScriptSource source{std::u16string(200000, u';') + u"select 1 from t"};
+    EXPECT_EQ(texts(SplitScript(source)), std::vector<std::string>{"select 1 from t"});
+}
+
 struct SetTermCase {
-    const char* text;  // the terminator found is the text's last character
-    char16_t terminator;
-    char16_t expected;
+    const char* text;        // the terminator found is the text's last one
+    const char* terminator;  // the current one
+    const char* expected;
     int setAt;  // 0-based index of the recognised SET, -1 when nothing is recognised
 };
 
 const SetTermCase kSetTermCases[] = {
-    {"SET TERM ^ ;", u';', u'^', 0},
-    {"end^\nSET TERM ; ^", u'^', u';', 5},
-    {"x;\n  set   term\t!! ;", u';', u'!', 5},
-    {"Set Term ^;", u';', u'^', 0},
-    {"x§SET TERM ^;", u';', u'^', 2},  // the section sign breaks words
-    {"x©SET TERM ^;", u';', u';', -1},  // the copyright sign does not
-    {"SET中 TERM ^;", u';', u';', -1},
-    {"set term x;", u';', u';', -1},
-    {"set term _;", u';', u';', -1},
-    {"update t set term;", u';', u';', -1},
-    {"update t set a = 1;", u';', u';', -1},
-    {"term ^;", u';', u';', -1},
-    {"reset term ^;", u';', u';', -1},
-    {"set term ^ ;", u'^', u'^', -1},  // found at the ^: nothing between TERM and it
+    {"SET TERM ^ ;", ";", "^", 0},
+    {"SET TERM ; ^", "^", ";", 0},
+    {"x;\n  set   term\t!! ;", ";", "!!", 5},
+    {"SET TERM ; !!", "!!", ";", 0},
+    {"SET TERM ^^ ;", ";", "^^", 0},
+    {"SET TERM && ;", ";", "&&", 0},
+    {"SET TERM ! ! ;", ";", "! !", 0},
+    {"Set Term ^;", ";", "^", 0},
+    {"SET /* why */ TERM ^;", ";", "^", 0},
+    {"x§SET TERM ^;", ";", "^", 2},  // the section sign breaks words
+    {"x©SET TERM ^;", ";", ";", -1},  // the copyright sign does not
+    {"SET中 TERM ^;", ";", ";", -1},
+    {"set term x;", ";", ";", -1},
+    {"set term _;", ";", ";", -1},
+    {"set term !x;", ";", ";", -1},
+    {"update t set term;", ";", ";", -1},
+    {"update t set a = 1;", ";", ";", -1},
+    {"term ^;", ";", ";", -1},
+    {"reset term ^;", ";", ";", -1},
+    {"set term ^", "^", "^", -1},  // found at the ^: nothing between TERM and it
+    {"values (1, 'set term');", ";", ";", -1},
+    {"select 'a' from \"set term\";", ";", ";", -1},
+    {"update t set a = 5 /* set term */;", ";", ";", -1},
+    {"set 'x' term ^;", ";", ";", -1},
 };
 
 TEST(DetectSetTerm, Cases) {
     for (const SetTermCase& c : kSetTermCases) {
         SCOPED_TRACE(c.text);
         const std::u16string text = u16(c.text);
-        const int found = static_cast<int>(text.rfind(c.terminator)) + 1;
+        const std::u16string terminator = u16(c.terminator);
+        const int found = static_cast<int>(text.rfind(terminator)) + 1;
         int position = found;
-        EXPECT_EQ(DetectSetTerm(position, c.terminator, text), c.expected);
+        EXPECT_EQ(utf8(DetectSetTerm(position, terminator, text)), c.expected);
         EXPECT_EQ(position, c.setAt < 0 ? found : c.setAt);
     }
+}
+
+// Only the statement's own text counts: words before its start are not read.
+TEST(DetectSetTerm, ReadsFromTheStatementStart) {
+    const std::u16string text = u"set; term ^;";
+    int position = static_cast<int>(text.size());
+    EXPECT_EQ(utf8(DetectSetTerm(position, u";", text, 4)), ";");
+    EXPECT_EQ(position, static_cast<int>(text.size()));
+    EXPECT_EQ(utf8(DetectSetTerm(position, u";", text, 0)), "^");
+    EXPECT_EQ(position, 0);
 }
 
 TEST(IsWordBreakChar, BreaksAreBlanksPunctuationAndThreeLatinSigns) {

@@ -208,8 +208,10 @@ public:
     // Writes the change log with bound statements, each of which must touch exactly one row;
     // inside the connection's open transaction, or else in one of its own that commits all or
     // nothing. On success the log is merged; on failure it stays as it was and the error
-    // (fb::Error from the database, Error for a row not found) reaches the caller.
-    void applyUpdates(fb::Connection& connection);
+    // (fb::Error from the database, Error for a row not found) reaches the caller. The
+    // statements name the table and columns for `dialect` and are prepared in it (0: the
+    // connection's).
+    void applyUpdates(fb::Connection& connection, int dialect = 0);
 
 private:
     struct Change;
@@ -243,7 +245,7 @@ private:
     void undoChange(const Change& change);
     bool passesFilter(const RowRecord& row) const;
     std::vector<const RowRecord*> changedRows() const;
-    ApplyTarget applyTarget(const fb::Connection& connection) const;
+    ApplyTarget applyTarget(const fb::Connection& connection, int dialect) const;
     StatementCache& applyStatements(const fb::Connection& connection, const ApplyTarget& target);
 
     std::vector<fb::FieldDef> m_fields;

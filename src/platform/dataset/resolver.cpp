@@ -125,7 +125,7 @@ private:
 
 // Columns of the update table take part; expressions and joined tables' columns do not.
 // Data made in memory has no table of origin: then every column takes part by its name.
-ApplyTarget DataSet::applyTarget(const fb::Connection& connection) const {
+ApplyTarget DataSet::applyTarget(const fb::Connection& connection, int dialect) const {
     ApplyTarget target;
     target.table = m_updateTable;
     bool anyOrigin = false;
@@ -141,7 +141,7 @@ ApplyTarget DataSet::applyTarget(const fb::Connection& connection) const {
             {static_cast<int>(i), f.field.empty() ? f.name : f.field, m_flags[i]});
     }
     target.mode = m_updateMode;
-    target.dialect = connection.dialect();
+    target.dialect = dialect ? dialect : connection.dialect();
     return target;
 }
 
@@ -157,13 +157,13 @@ StatementCache& DataSet::applyStatements(const fb::Connection& connection,
     return *m_applyStatements;
 }
 
-void DataSet::applyUpdates(fb::Connection& connection) {
+void DataSet::applyUpdates(fb::Connection& connection, int dialect) {
     requireActive();
     checkBrowseMode();
     std::vector<DeltaRow> rows = delta();
     if (rows.empty()) return;
 
-    const ApplyTarget target = applyTarget(connection);
+    const ApplyTarget target = applyTarget(connection, dialect);
     Resolver resolver(connection, target, applyStatements(connection, target));
     bool ownTransaction = !connection.inTransaction();
     if (ownTransaction) connection.startTransaction();

@@ -14,7 +14,10 @@ bool StatementCache::serves(const fb::Connection& connection, const ApplyTarget&
 
 fb::Query& StatementCache::get(fb::Connection& connection, const std::string& sql) {
     auto& query = m_queries[sql];
-    if (!query) query = std::make_unique<fb::Query>(&connection, sql);
+    if (!query) {
+        query = std::make_unique<fb::Query>(&connection, sql);
+        query->setDialect(m_target.dialect);
+    }
     return *query;
 }
 

@@ -33,6 +33,21 @@ Xpb makeDpb(Status& status, const std::string& user, const std::string& password
 
 Ref<Firebird::IProvider> dispatcher() { return Ref<Firebird::IProvider>(master()->getDispatcher()); }
 
+// The dialect the database was created in, from the attachment's database information: no
+// statement and no transaction are needed for it.
+int readDatabaseDialect(Firebird::IAttachment* attachment) {
+    const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    unsigned char buffer[16] = {};
+    Status status;
+    attachment->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);
+    status.check();
+    if (buffer[0] != isc_info_db_sql_dialect) return 0;
+    const auto* bytes = reinterpret_cast<const ISC_SCHAR*>(buffer);
+    const short length = static_cast<short>(isc_vax_integer(bytes + 1, 2));
+    if (length <= 0 || length > 4) return 0;
+    return static_cast<int>(isc_vax_integer(bytes + 3, length));
+}
+
 }  // namespace
 
 Firebird::IAttachment* ConnectionImpl::requireAttachment() {
@@ -136,6 +151,12 @@ void Connection::connect() {
         dpb->getBuffer(status.get()));
     status.check();
     m_impl->attachment.reset(attachment);
+    try {
+        m_impl->databaseDialect = detail::readDatabaseDialect(attachment);
+    } catch (...) {
+        disconnect();
+        throw;
+    }
     m_impl->dialect = intParam(param("SQLDialect"), 2);
     m_impl->waitOnLocks = !sameNameNoCase(param("WaitOnLocks"), "False");
 }
@@ -151,10 +172,12 @@ void Connection::disconnect() {
     } catch (...) {
     }
     m_impl->attachment.reset();
+    m_impl->databaseDialect = 0;
 }
 
 bool Connection::connected() const { return static_cast<bool>(m_impl->attachment); }
 int Connection::dialect() const { return m_impl->dialect; }
+int Connection::databaseDialect() const { return m_impl->databaseDialect; }
 
 bool Connection::inTransaction() const { return static_cast<bool>(m_impl->explicitTransaction); }
 
@@ -176,9 +199,10 @@ void Connection::rollback() {
     m_impl->explicitTransaction.forget();
 }
 
-std::uint64_t Connection::executeDirect(const std::string& sql) {
+std::uint64_t Connection::executeDirect(const std::string& sql, int dialect) {
     Query query(this, sql);
     query.setParamCheck(false);
+    query.setDialect(dialect);
     return query.execute();
 }
 

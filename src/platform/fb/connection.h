@@ -15,8 +15,9 @@ struct ConnectionImpl;
 
 // Parameters the connection reads when it connects: "Database" (a local path, opened by the
 // embedded engine, or "host:path" / "host/port:path" through a server), "User_Name",
-// "Password", "SQLDialect" (default 2) and "WaitOnLocks" (default True). The client
-// character set is always UTF8. Transactions are read committed.
+// "Password", "SQLDialect" (default 2: the dialect statements are prepared in unless they ask
+// for another) and "WaitOnLocks" (default True). The client character set is always UTF8.
+// Transactions are read committed.
 class Connection {
 public:
     explicit Connection(std::string name = {});
@@ -36,6 +37,9 @@ public:
     void disconnect();  // never throws; rolls back an open explicit transaction
     bool connected() const;
     int dialect() const;
+    // The SQL dialect the database was created in, read once when the connection is made:
+    // the one its own scripts and names are written for. 0 while not connected.
+    int databaseDialect() const;
 
     // The explicit transaction; statements run inside it while it is open, otherwise each
     // statement runs in a transaction of its own that commits when the statement succeeds.
@@ -44,9 +48,9 @@ public:
     void commit();
     void rollback();
 
-    // Runs SQL without parameter markers (scripts, DDL); returns the rows affected,
-    // or the rows fetched for a select.
-    std::uint64_t executeDirect(const std::string& sql);
+    // Runs SQL without parameter markers (scripts, DDL) in `dialect` (0: the connection's);
+    // returns the rows affected, or the rows fetched for a select.
+    std::uint64_t executeDirect(const std::string& sql, int dialect = 0);
 
     detail::ConnectionImpl& impl() { return *m_impl; }
 

@@ -27,6 +27,7 @@ struct ConnectionImpl {
     Ref<Firebird::IAttachment> attachment;
     Ref<Firebird::ITransaction> explicitTransaction;
     int dialect = 2;
+    int databaseDialect = 0;
     bool waitOnLocks = true;
     std::set<StatementUser*> users;
 

@@ -52,6 +52,35 @@ TEST(Connection, MissingFileGivesTheEngineMessage) {
     EXPECT_FALSE(c.connected());
 }
 
+// The database's own dialect is read when connecting, whatever dialect the connection
+// prepares its statements in, and is forgotten with the attachment.
+TEST(Connection, ReadsTheDatabaseDialectOnConnect) {
+    for (int created : {1, 3}) {
+        SCOPED_TRACE(created);
+        TempDatabase db({}, TempDatabase::Location::Embedded, created);
+        auto c = connectTo(db, "dialect");
+        EXPECT_EQ(c->dialect(), 2);
+        EXPECT_EQ(c->databaseDialect(), created);
+        c->disconnect();
+        EXPECT_EQ(c->databaseDialect(), 0);
+    }
+}
+
+// A statement asks for the dialect it is written in: DATE is refused in dialect 2 only.
+TEST(Connection, ExecuteDirectInADialect) {
+    TempDatabase db;
+    auto c = connectTo(db, "dialect");
+    EXPECT_THROW(c->executeDirect("create table d2 (a date)"), fb::Error);
+    c->executeDirect("create table d3 (a date, \"b c\" int)", 3);
+    EXPECT_EQ(fb::Query(&db.connection(), "select count(*) from rdb$relation_fields "
+                                          "where rdb$relation_name = 'D3'")
+                  .open()
+                  .rows.at(0)
+                  .at(0)
+                  .toText(),
+              "2");
+}
+
 class TransactionTest : public ::testing::Test {
 protected:
     TempDatabase db{"create table t (id integer)"};
