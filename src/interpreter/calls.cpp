@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "foundation/param_procs.h"
 #include "interpreter/assign.h"
@@ -18,6 +19,7 @@
 #include "interpreter/output.h"
 #include "interpreter/qualified_name.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_statements.h"
 #include "interpreter/statement_objects.h"
@@ -92,10 +94,16 @@ bool isTracing(const Tfun_rec* callerEntry) {
     return caller && caller->debugging && caller->debug_mode == DebugMode::Trace;
 }
 
-// Trace into: the callee's own window runs modally until its debugging ends. The caller's
-// result and out arguments stay as they were.
+// A traced callee that ran to its end, neither left paused nor stopped by an error, gives its
+// caller what an untraced run gives: the debugger must not change what the program computes.
+bool ranToItsEnd(const Tuser_fun* program) {
+    return !CalleeDebugClosed && !program->current_node && program->error_text.empty();
+}
+
+// Trace into: the callee's own window runs modally until its debugging ends. A callee that ran
+// to its end writes the result and the out arguments back; one ended early leaves them.
 Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* callerEntry,
-                    fb::Connection* connection) {
+                    fb::Connection* connection, Tdata_rec* result) {
     std::string source;
     if (!FindFunRec(connection, name)) {
         std::string flag;
@@ -108,9 +116,18 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
             CurrentTraceHost->ShowNormal(callerEntry->window);
         throw InterpreterError("函数调用错误!");
     }
+    Tuser_fun* program = callee->program.get();
+    program->error_text.clear();
+    Tdata_rec* const outerResult = std::exchange(callee->traced_result, result);
     CurrentTraceHost->ShowModal(callee->window);
+    callee->traced_result = outerResult;
     // The traced activation ends with its window, however its debugging ended.
-    if (callee->depth > 0) PopActivation(callee->program.get());
+    if (callee->depth > 0) {
+        if (ranToItsEnd(program))
+            FinishRun(program);
+        else
+            PopActivation(program);
+    }
     return callee;
 }
 
@@ -254,7 +271,7 @@ Tfun_rec* CallRoutine(Tuser_fun* callerProgram, const std::string& name, Tvar_re
         return nullptr;
     }
     CallNestingGuard nesting;
-    if (isTracing(callerEntry)) return traceInto(name, arguments, callerEntry, connection);
+    if (isTracing(callerEntry)) return traceInto(name, arguments, callerEntry, connection, result);
     return callStoredProgram(name, callerProgram, arguments, byName, callerEntry, connection,
                              result);
 }
@@ -307,6 +324,7 @@ void PrepareStoredProc(Tuser_fun* program, Tnode_rec* execNode) {
 
 int RunScriptText(const std::string& text, fb::Connection* connection, Tvar_rec* arguments,
                   bool withArguments) {
+    RunStateScope state;
     CurrentConnection = connection;
     Tfun_rec* entry = CreateFunRec("", connection, text, "", nullptr);
     entry->text_kind = TextKind::Dynamic;

@@ -9,6 +9,8 @@
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
+#include "interpreter/registry.h"
+#include "interpreter/run_state.h"
 
 namespace {
 
@@ -100,8 +102,15 @@ void DebugSession::Resume(std::uint8_t mode) {
 
 void DebugSession::walk(Tuser_fun* program) {
     SessionWalk walking(m_walking, program);
+    RunStateScope state;
+    // A traced call writes where its caller's walk writes; a top-level session into its own
+    // window and on its own database, whatever ran between two resumes.
+    if (!m_tracedCall) {
+        OutputControl = m_window;
+        if (fb::Connection* connection = GetConnection(program)) CurrentConnection = connection;
+    }
     try {
-        RunFrom(program, program->current_node, nullptr);
+        RunFrom(program, program->current_node, m_tracedCall ? m_entry->traced_result : nullptr);
     } catch (const UserError& e) {
         m_errorText = e.what();
         program->error_text = m_errorText;

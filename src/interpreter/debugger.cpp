@@ -13,6 +13,7 @@
 #include "interpreter/output.h"
 #include "interpreter/parser.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_statements.h"
 #include "interpreter/statement_objects.h"
@@ -381,6 +382,7 @@ void ClearSnapshots(Tfun_rec* entry) {
 void ForgetDebugWindow(const DebugWindow* window) {
     if (!window) return;
     if (OutputControl == window) OutputControl = nullptr;
+    RunStateScope::forgetWindow(window);
     for (const auto& entry : FunRecList) {
         if (entry->window == window) entry->window = nullptr;
         for (const auto& snapshot : entry->snapshots)

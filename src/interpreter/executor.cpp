@@ -25,6 +25,7 @@
 #include "interpreter/output.h"
 #include "interpreter/parser.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_layer.h"
 #include "interpreter/statement_objects.h"
@@ -322,6 +323,7 @@ void CompileProgram(Tuser_fun* program) {
 
 void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
                       Tdata_rec* result, Tvar_rec* arguments) {
+    RunStateScope state;
     PushActivation(program);
     CurrentFunRec = program->registry_entry;
     try {
@@ -336,11 +338,9 @@ void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller,
             FinishRun(program);
         } catch (...) {
         }
-        CurrentFunRec = nullptr;
         throw;
     }
     FinishRun(program);
-    CurrentFunRec = nullptr;
 }
 
 void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {

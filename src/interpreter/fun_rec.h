@@ -37,6 +37,10 @@ struct Tfun_rec {
     // before its next statement. Not part of an activation: a snapshot neither saves nor
     // restores it, so an inner activation cannot lose it.
     std::uint8_t stop_requested = 0;
+    // Where a traced call wants the program's return value: its window's walks write into it
+    // as an untraced call's run would. Not part of an activation either: the traced call that
+    // sets it puts the outer call's value back when its window has closed.
+    Tdata_rec* traced_result = nullptr;
     std::uint8_t compiled = 0;
     std::uint8_t text_kind = TextKind::Program;
     std::string flag_text;  // p_object.flag when the source was loaded

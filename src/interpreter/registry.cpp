@@ -13,6 +13,7 @@
 #include "interpreter/executor.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/qualified_name.h"
+#include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/user_fun.h"
 #include "platform/fb/query.h"
@@ -104,6 +105,7 @@ bool isRunning(const Tfun_rec& entry) {
 // No pointer of the registry may outlive the entry it names.
 void forgetEntry(const Tfun_rec* entry) {
     if (CurrentFunRec == entry) CurrentFunRec = nullptr;
+    RunStateScope::forgetEntry(entry);
     for (const auto& other : FunRecList)
         if (other->caller == entry) other->caller = nullptr;
 }

@@ -171,3 +171,11 @@ ProgramDdlObjects DdlObjectsOfText(std::string_view text) {
     }
     return objects;
 }
+
+bool IsDdlStatement(std::string_view sql) {
+    std::size_t at = 0;
+    while (at < sql.size() && !isNameByte(sql[at])) ++at;
+    std::size_t end = at;
+    while (end < sql.size() && isNameByte(sql[end])) ++end;
+    return isWordIn(rtl::lowerAscii(std::string(sql.substr(at, end - at))), kDdlVerbs);
+}

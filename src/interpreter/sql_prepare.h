@@ -31,3 +31,6 @@ struct ProgramDdlObjects {
     bool operator==(const ProgramDdlObjects&) const = default;
 };
 ProgramDdlObjects DdlObjectsOfText(std::string_view text);
+
+// A statement that creates, recreates, alters or drops a database object (its first word).
+bool IsDdlStatement(std::string_view sql);

@@ -229,7 +229,12 @@ void runTemporaryTableProgram(Tuser_fun* program, const Tnode_rec* node, const T
 
 std::int32_t runCommand(Tuser_fun* program, Tnode_rec* node, Tcmd_rec& command) {
     if (command.cross_database) return CopyInsertSelectRows(program, node);
-    return static_cast<std::int32_t>(command.command->execute());
+    fb::Query& query = *command.command;
+    // The statements this run (or an earlier one) prepared would keep the object in use, and
+    // Firebird would refuse the DDL only at the commit, losing the whole run; they prepare
+    // again when next used.
+    if (IsDdlStatement(query.sql())) query.connection()->releaseIdleStatements();
+    return static_cast<std::int32_t>(query.execute());
 }
 
 // ---- cursors ----

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "interpreter/run_state.h"
+
 namespace {
 
 // One entry per live guard: few runs are ever nested.
@@ -19,6 +21,8 @@ bool ConnectionInUse(const fb::Connection* connection) {
 }
 
 bool AnyConnectionInUse() { return !marks().empty(); }
+
+bool AnyRunInProgress() { return AnyConnectionInUse() || RunInProgress(); }
 
 ConnectionUse::ConnectionUse(const fb::Connection* connection) : m_connection(connection) {
     marks().push_back(connection);

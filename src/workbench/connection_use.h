@@ -12,6 +12,9 @@ inline constexpr const char* kConnectionBusyText = "请等待，系统正在事�
 
 bool ConnectionInUse(const fb::Connection* connection);
 bool AnyConnectionInUse();
+// A script or program runs, or a debugging walk is on its way (both let the event loop turn):
+// one run at a time, so no tab may start another run or a debugging session meanwhile.
+bool AnyRunInProgress();
 
 // Marks the connection used for the guard's lifetime; the marks nest.
 class ConnectionUse {

@@ -287,8 +287,11 @@ ToolbarState TF_debug::SyncToolbar() const {
     }
     // Output lets commands arrive during a run; another run or a debug start must wait.
     if (m_running) return state;
+    state.find = state.replace = true;
+    // One run at a time on every tab; a traced call's window belongs to the run waiting for it.
+    if (!tracedCall() && AnyRunInProgress()) return state;
     state.beg = m_sqlType != 0;
-    state.run = state.find = state.replace = true;
+    state.run = true;
     return state;
 }
 
@@ -301,7 +304,7 @@ void TF_debug::SetDebugState(bool debug) {
 // --- run command ---
 
 void TF_debug::RunEditor() {
-    if (m_running || m_debugState) {
+    if (m_running || m_debugState || AnyRunInProgress()) {
         ShowMessageDialog(DialogType::Information, QString::fromUtf8(kConnectionBusyText),
                           {DialogButton::Ok});
         return;
@@ -396,10 +399,17 @@ void TF_debug::BeginDebug() {
     edt_text->SetExecutionLineColor(kExecutionLineColor);
     if (!m_entry) throw UserError(kNoEntryText);
     if (!m_entry->program || m_debugState) return;
+    // A session started inside a run would walk its program under the run's statements.
+    if (!tracedCall() && AnyRunInProgress()) {
+        ShowMessageDialog(DialogType::Information, QString::fromUtf8(kConnectionBusyText),
+                          {DialogButton::Ok});
+        return;
+    }
     ClearResultTabs();
     mem_message->clear();
     m_printedLines.clear();
-    edt_text->appendPlainText(QString());
+    // The last line ends with a break, as the program's own text is shown; once is enough.
+    if (!edt_text->toPlainText().endsWith(QLatin1Char('\n'))) edt_text->appendPlainText(QString());
     if (!tracedCall()) m_host.SetDebugOwner(this);
     try {
         if (!tracedCall()) enterTopLevelDebug();

@@ -335,7 +335,8 @@ void TF_main::loadFile(EditorTab& tab, Tfun_rec* entry, const std::string& file)
     const std::string text = ReadScriptFile(file);
     tab.LoadFile(toQString(file), toQString(text));
     if (entry->program) SetSourceText(entry->program.get(), text);
-    entry->name = ReducedProgramName(file);
+    // The whole path: reduced like a program name, "prog.sql" would answer to calls of "sql".
+    entry->name = file;
     const int index = pg_main->indexOf(tab.page());
     if (index >= 0) pg_main->setTabText(index, QFileInfo(toQString(file)).fileName());
 }
@@ -358,9 +359,11 @@ void TF_main::showEditorTab(EditorTab* tab, std::int8_t sqlType, std::uint8_t ty
 }
 
 bool TF_main::CloseEditorTab(EditorTab* tab) {
-    if (!tab || !tab->CloseQuery()) return false;
+    // Only a docked tab is this window's to close; a traced call's window closes itself.
+    const auto docked = std::find(m_tabs.begin(), m_tabs.end(), tab);
+    if (docked == m_tabs.end() || !tab->CloseQuery()) return false;
     if (m_debugOwner == tab) SetDebugOwner(nullptr);
-    m_tabs.erase(std::find(m_tabs.begin(), m_tabs.end(), tab));
+    m_tabs.erase(docked);
     if (Tfun_rec* entry = tab->registryEntry()) {
         entry->window = nullptr;
         RunGuarded([&] { FreeFunRec(entry); });
@@ -451,7 +454,8 @@ void TF_main::pg_mainChange() {
     else
         tab->SetDebugDatabase(TargetDatabase());
     syncToolbar(tab);
-    cmb_sql_type->setEnabled(tab->typeLock() == 0);
+    // A session keeps the type fixed on every page until it ends.
+    cmb_sql_type->setEnabled(!m_debugOwner && tab->typeLock() == 0);
     cmb_sql_type->setCurrentIndex(tab->sqlType());
     tab->editor()->setReadOnly(m_debugOwner != nullptr);
 }

@@ -51,7 +51,33 @@ void compile(Tdatabase_rec& database, Tfun_rec& entry, const std::string& source
     FlagStaleFunRecs(&entry);
 }
 
-// A create stores a new row, an alter a new version of the existing one.
+// The object grid shows p_object through the database's dataset: the row read afresh when
+// nothing waits in its change log, so the checks see what the table holds.
+dataset::DataSet& storedProgramRows(Tdatabase_rec& database) {
+    dataset::DataSet& rows = database.dataset(CatalogCategory::StoredPrograms);
+    if (!rows.active())
+        OpenCatalogDataset(database, CatalogCategory::StoredPrograms);
+    else if (rows.changeCount() == 0)
+        rows.refresh();
+    return rows;
+}
+
+// A store that failed leaves the dataset as the table is: the pending row or flag goes.
+void dropFailedStore(dataset::DataSet& rows) noexcept {
+    try {
+        if (rows.state() == dataset::State::Edit || rows.state() == dataset::State::Insert)
+            rows.cancel();
+        else if (rows.changeCount() > 0)
+            rows.undoLastChange();
+        else
+            rows.refresh();  // merged, but the commit failed
+    } catch (...) {
+        // The store's own error is the one to report.
+    }
+}
+
+// A create appends a row with flag 1, an alter raises the flag of the existing one; either is
+// written through the dataset the grid shows, so the grid has the new row or flag at once.
 void storeProgram(Tdatabase_rec& database, const Tuser_fun& program, const std::string& whole,
                   DebugWindow& window) {
     const std::string name(rtl::trimBlanks(program.header_name));
@@ -59,25 +85,37 @@ void storeProgram(Tdatabase_rec& database, const Tuser_fun& program, const std::
         showNotice("过程或函数名称获取错误");
         return;
     }
-    fb::Connection* connection = &database.connection;
     const bool create = program.create_flag == 1;
-    // Notices wait until the transaction has ended: a dialog turns the event loop.
-    std::string notice;
-    inTransaction(connection, [&] {
-        const StoredProgramRow row = FindStoredProgramRow(connection, name);
-        if (create && row.found)
-            notice = "对象已存在:" + name;
-        else if (!create && !row.found)
-            notice = "对象不存在:" + name;
-        else if (create)
-            InsertStoredProgram(connection, name, whole);
-        else
-            UpdateStoredProgram(connection, row, whole);
-    });
-    if (!notice.empty())
-        showNotice(notice);
-    else
-        window.MessageText(name + (create ? "：新增成功！" : "：修改成功！"));
+    dataset::DataSet& rows = storedProgramRows(database);
+    const bool found = rows.locate("obj_name", fb::Value::text(name), {.caseInsensitive = true});
+    if (create && found) {
+        showNotice("对象已存在:" + name);
+        return;
+    }
+    if (!create && !found) {
+        showNotice("对象不存在:" + name);
+        return;
+    }
+    fb::Connection* connection = &database.connection;
+    try {
+        inTransaction(connection, [&] {
+            if (create) {
+                rows.append();
+                rows.setValue("obj_name", fb::Value::text(name));
+                rows.setValue("flag", fb::Value::text("1"));
+            } else {
+                rows.edit();
+                rows.setValue("flag", fb::Value::text(NextProgramFlag(rows.value("flag").toText())));
+            }
+            rows.setValue("data", fb::Value::text(whole));
+            rows.post();
+            rows.applyUpdates(*connection);
+        });
+    } catch (...) {
+        dropFailedStore(rows);
+        throw;
+    }
+    window.MessageText(name + (create ? "：新增成功！" : "：修改成功！"));
 }
 
 bool isStoredProgram(const Tuser_fun& program) {

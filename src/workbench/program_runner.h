@@ -20,8 +20,9 @@ struct ProgramText {
 // Compiles the text as the entry's program on the database's connection (the entry loses its
 // name, so it no longer answers to a stored program's name) and flags every other named
 // registry entry stale, whatever follows. Then a plain program runs with the window as its
-// output, committed at the end; a create or alter is stored. A store that finds the wrong
-// situation shows a message box and writes nothing. Any error rolls back the transaction this
+// output, committed at the end; a create or alter is stored through the database's p_object
+// dataset, the one the object grid shows. A store that finds the wrong situation shows a
+// message box and writes nothing. Any error rolls back the transaction this
 // run started and is raised again unchanged.
 void RunProgram(Tdatabase_rec& database, Tfun_rec& entry, const ProgramText& text,
                 DebugWindow& window);

@@ -794,8 +794,9 @@ TEST_P(TraceInto, CalleeWindowRunsModallyUntilItCloses) {
     EXPECT_EQ(callee->window, nullptr);
     EXPECT_EQ(FindFunRec(nullptr, "t")->window, &tab);
     EXPECT_FALSE(tab.hidden);
-    // A traced call writes nothing back into the caller.
-    EXPECT_EQ(valueOf(tab.session.program(), "@b"), "0");
+    // A callee that ran to its end writes its out value back as an untraced call does; one
+    // left paused writes nothing.
+    EXPECT_EQ(valueOf(tab.session.program(), "@b"), c.callee_left_paused ? "0" : "11");
     EXPECT_EQ(FindFunRec(nullptr, "t")->depth, c.callee_left_paused ? 0 : 1);
     if (c.callee_left_paused) {
         tab.session.Begin();  // the caller can be debugged again from the top
@@ -863,11 +864,12 @@ TEST_F(DebuggerTest, TracedCallOfItselfGivesTheCallerItsStateBack) {
     EXPECT_EQ(entry->depth, 1);
     EXPECT_TRUE(entry->snapshots.empty());
     EXPECT_EQ(entry->window, &tab);
+    // The inner activation's out value (0 * 10 + 1) reached the outer one's variable.
     EXPECT_EQ(
         valueOf(program, "@n") + "/" + valueOf(program, "@mine") + "/" + valueOf(program, "@total"),
-        "2/2/0");
+        "2/2/1");
     EXPECT_EQ(resumeToEnd(tab, DebugMode::Step), "7");
-    EXPECT_EQ(valueOf(program, "@total"), "2");
+    EXPECT_EQ(valueOf(program, "@total"), "12");
     EXPECT_EQ(entry->depth, 0);
 }
 

@@ -10,9 +10,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
+#include "foundation/database_rec.h"
 #include "interpreter/debugger.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/interpreter_lifetime.h"
@@ -455,8 +458,8 @@ TEST_F(DebugTabTest, TracingARecursiveCallOpensOneWindowPerActivation) {
     EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 3);
     press("btn_step");
     expectNoSession(tab);
-    // A traced call gives nothing back to its caller.
-    EXPECT_EQ(tab->messageText(), "0\n1\n0");
+    // The traced calls give their callers the out values an untraced run gives.
+    EXPECT_EQ(tab->messageText(), "0\n1\n1");
 }
 
 TEST_F(DebugTabTest, APrintLoopReachesTheMessagePageLineByLine) {
@@ -468,6 +471,202 @@ TEST_F(DebugTabTest, APrintLoopReachesTheMessagePageLineByLine) {
     EXPECT_EQ(lines.front(), "0");
     EXPECT_EQ(lines.back(), "2999");
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The debugger must not change what a program computes: stepping over a call or tracing into
+// it prints what running it prints, out arguments and return values included.
+TEST_F(DebugTabTest, RunSteppedOverAndTracedIntoPrintTheSameValues) {
+    storeProgram("create procedure p_emp_count(@d int, @c int output) as\nbegin\n"
+                 "  set @c = @d * 2\nend");
+    storeProgram("create function f_twice(@x int) returns int as\nbegin\n  return @x * 2\nend");
+    const QString caller =
+        "declare @d int = 1\ndeclare @c int = 0\nexec p_emp_count @d, @c out\nprint @c\n"
+        "declare @r int\nset @r = f_twice(@c)\nprint @r\n";
+    enum class Way { Run, StepOver, TraceInto };
+    for (Way way : {Way::Run, Way::StepOver, Way::TraceInto}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        TF_debug* tab = programTab(caller);
+        int calleeWindows = 0;
+        if (way == Way::Run) {
+            press("btn_run");
+        } else {
+            press("btn_beg");
+            for (int i = 0; i < 30 && tab->debugging(); ++i) {
+                if (way == Way::StepOver) {
+                    press("btn_step");
+                    continue;
+                }
+                auto shown = inCalleeWindow([&](TF_debug& callee) {
+                    const QString text = callee.editor()->toPlainText();
+                    callee.BeginDebug();
+                    // The window's text keeps its one closing line break.
+                    EXPECT_EQ(callee.editor()->toPlainText(), text);
+                    stepToTheEnd(callee);
+                });
+                press("btn_trace");
+                // A line without a call opened no window: the timer fires now, harmlessly.
+                QApplication::processEvents();
+                if (*shown) ++calleeWindows;
+            }
+        }
+        expectNoSession(tab);
+        EXPECT_EQ(tab->messageText(), "2\n4");
+        EXPECT_EQ(calleeWindows, way == Way::TraceInto ? 2 : 0);
+        EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+}
+
+TEST_F(DebugTabTest, DebuggingLeavesTheEditorTextAndTheTypeBoxAlone) {
+    const struct {
+        const char* text;
+        const char* shown;  // once debugged, however often
+    } cases[] = {
+        {kThreeSteps, kThreeSteps},
+        {"print 1", "print 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TF_debug* tab = programTab(c.text);
+        for (int start = 0; start < 3; ++start) {
+            press("btn_beg");
+            ASSERT_TRUE(tab->debugging());
+            press("btn_end");
+            EXPECT_EQ(tab->editor()->toPlainText(), QString::fromUtf8(c.shown));
+        }
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+
+    // The type stays fixed for the whole session, whichever page is shown meanwhile.
+    auto* pages = child<QTabWidget>("pg_main");
+    TF_debug* other = programTab("print 2");
+    TF_debug* tab = programTab(kThreeSteps);
+    press("btn_beg");
+    for (QWidget* page : {static_cast<QWidget*>(other), pages->widget(0),
+                          static_cast<QWidget*>(tab)}) {
+        pages->setCurrentWidget(page);
+        EXPECT_FALSE(enabled("cmb_sql_type")) << page->objectName().toStdString();
+    }
+    press("btn_end");
+    EXPECT_TRUE(enabled("cmb_sql_type"));
+}
+
+// A tab the window did not dock (a traced call's window) is not the window's to close.
+TEST_F(DebugTabTest, ClosingATabThatIsNotDockedChangesNothing) {
+    class NoHost final : public EditorTabHost {
+    public:
+        QString databaseBoxText() const override { return {}; }
+        void tabStateChanged() override {}
+        EditorTab* debugOwner() const override { return nullptr; }
+        void SetDebugOwner(EditorTab*) override {}
+        void setTabVisible(EditorTab*, bool) override {}
+    } host;
+    TF_debug* docked = programTab("print 1");
+    TF_debug stray(nullptr, host);
+    const int pages = child<QTabWidget>("pg_main")->count();
+    EXPECT_FALSE(window->CloseEditorTab(&stray));
+    EXPECT_EQ(child<QTabWidget>("pg_main")->count(), pages);
+    EXPECT_TRUE(window->CloseEditorTab(docked));
+    EXPECT_EQ(child<QTabWidget>("pg_main")->count(), pages - 1);
+}
+
+// A file's tab answers to its path: neither "修改" of a stored program nor a call of a
+// program named like the file's extension finds it.
+TEST_F(DebugTabTest, AFileTabIsRegisteredUnderItsPath) {
+    storeProgram("create procedure sql as\nprint 'stored'");
+    const std::filesystem::path file =
+        std::filesystem::path(testing_support::runDirectory()) / "prog.sql";
+    std::ofstream(file) << "exec sql\nprint 'file'\n";
+    window->OpenEditorTab("", "", file.string(), 1, 0);
+    auto* fileTab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(fileTab, nullptr);
+    EXPECT_EQ(fileTab->registryEntry()->name, file.string());
+
+    auto* pages = child<QTabWidget>("pg_main");
+    const int count = pages->count();
+    window->OpenEditorTab("sql", "create procedure sql as\nprint 'stored'", "", 1, 1);
+    EditorTab* stored = window->activeEditorTab();
+    EXPECT_NE(stored, fileTab);
+    EXPECT_EQ(pages->count(), count + 1);
+    EXPECT_EQ(stored->registryEntry()->name, "sql");
+    EXPECT_TRUE(window->CloseEditorTab(stored));
+
+    pages->setCurrentWidget(fileTab);
+    press("btn_run");
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+    EXPECT_EQ(fileTab->messageText(), "stored\nfile");
+}
+
+// Storing a program from a tab writes through the dataset the object grid shows.
+TEST_F(DebugTabTest, AStoredProgramReachesTheObjectGridAtOnce) {
+    click(categoryNode("target", QStringLiteral("编程")));
+    EXPECT_EQ(gridNames(), QStringList{});
+    storeProgram("create procedure shown as\nprint 1");
+    EXPECT_EQ(gridNames(), QStringList{"shown"});
+    dataset::DataSet& rows = FindDatabaseRec("target")->dataset(CatalogCategory::StoredPrograms);
+    ASSERT_TRUE(rows.locate("obj_name", fb::Value::text("shown")));
+    EXPECT_EQ(rows.value("flag").toText(), "1");
+
+    storeProgram("alter procedure shown as\nprint 2");
+    ASSERT_TRUE(rows.locate("obj_name", fb::Value::text("shown")));
+    EXPECT_EQ(rows.value("flag").toText(), "2");
+    EXPECT_EQ(rows.value("data").toText(), "alter procedure shown as\nprint 2");
+    EXPECT_EQ(gridNames(), QStringList{"shown"});
+}
+
+// One run at a time: while a tab's program prints, run and debug are refused on every tab.
+class TwoDatabaseDebugTabTest : public DebugTabTest {
+protected:
+    TempDatabase other{"create table u (a integer)"};
+
+    void SetUp() override {
+        registerDatabase("", "other", other.file(), "", "Y");
+        DebugTabTest::SetUp();
+        doubleClick(databaseNode("other"));
+    }
+};
+
+TEST_F(TwoDatabaseDebugTabTest, ARunRefusesRunAndDebugOnEveryOtherTab) {
+    auto* databases = child<QComboBox>("cmb_database");
+    auto bindTo = [&](const char* name) {
+        databases->setCurrentIndex(databases->findText(name));
+        emit databases->activated(databases->currentIndex());
+    };
+    TF_debug* quiet = programTab("print 'other'\n");
+    bindTo("other");
+    ASSERT_EQ(quiet->database(), FindDatabaseRec("other"));
+    TF_debug* printing = programTab(
+        "declare @i int = 0\nwhile @i < 3000\nbegin\n  print @i\n  set @i = @i + 1\nend\n");
+    bindTo("target");
+
+    bool asked = false;
+    bool runEnabled = true;
+    bool debugEnabled = true;
+    QTimer::singleShot(0, [&] {
+        asked = true;
+        child<QTabWidget>("pg_main")->setCurrentWidget(quiet);
+        runEnabled = enabled("btn_run");
+        debugEnabled = enabled("btn_beg");
+        // The keys and a direct command are refused too.
+        quiet->RunEditor();
+        quiet->BeginDebug();
+    });
+    press("btn_run");
+
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(runEnabled);
+    EXPECT_FALSE(debugEnabled);
+    EXPECT_EQ(messageTexts(), std::vector<QString>(2, QString::fromUtf8(kConnectionBusyText)));
+    EXPECT_FALSE(quiet->debugging());
+    EXPECT_EQ(quiet->messageText(), "");
+    const QStringList lines = printing->messageText().split('\n');
+    ASSERT_EQ(lines.size(), 3000);
+    EXPECT_EQ(lines.back(), "2999");
+    // The run is over: the shown tab may run again, into its own page.
+    EXPECT_TRUE(enabled("btn_run"));
+    EXPECT_TRUE(enabled("btn_beg"));
+    press("btn_run");
+    EXPECT_EQ(quiet->messageText(), "other");
 }
 
 }  // namespace

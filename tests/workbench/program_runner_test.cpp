@@ -264,6 +264,48 @@ TEST_F(ProgramRunnerTest, CompileFlagsEveryOtherNamedEntryStale) {
     EXPECT_EQ(window.lines, std::vector<std::string>{"1"});
 }
 
+// A prepared statement keeps the objects it names in use: a DDL statement of the run, static
+// or dynamic, in the program or in a callee, releases them first, so the run commits whole.
+TEST_F(ProgramRunnerTest, DdlInARunReleasesThePreparedStatementsBeforeTheCommit) {
+    db.run("insert into p_object values ('drop_t3', 'create procedure drop_t3 as\ndrop table t3', '1')");
+    db.run("insert into p_object values ('ins_t3', "
+           "'create procedure ins_t3 as\ninsert into t3 values (2)', '1')");
+    const char* const uses = "insert into t3 values (1)\ndeclare @a int\nselect @a = a from t3\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"exec of a text", std::string(uses) +
+                               "declare @q varchar(40)\nset @q = 'drop ' + 'table t3'\nexec(@q)"},
+        {"exec_cmd of a text", std::string(uses) +
+                                   "declare @q varchar(40)\nset @q = 'drop ' + 'table t3'\n"
+                                   "exec exec_cmd @q"},
+        {"a callee that drops", std::string(uses) + "exec drop_t3"},
+        {"a drop after a callee that used the table", "exec ins_t3\ndrop table t3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.run("create table t3 (a integer)");
+        RecordingWindow window;
+        EXPECT_EQ(run(c.text, window), "");
+        EXPECT_FALSE(rec->connection.inTransaction());
+        fb::Query table(&db.connection(),
+                        "select count(*) from rdb$relations where rdb$relation_name = 'T3'");
+        EXPECT_EQ(table.open().rows.at(0).at(0).toText(), "0");
+    }
+
+    // Used again after its drop, the table is unknown at the statement that uses it.
+    db.run("create table t3 (a integer)");
+    RecordingWindow window;
+    const std::string error = run("insert into t3 values (1)\ndrop table t3\ninsert into t3 values (2)", window);
+    EXPECT_NE(error.find("Table unknown"), std::string::npos) << error;
+    EXPECT_NE(error.find("第3行"), std::string::npos) << error;
+    EXPECT_FALSE(rec->connection.inTransaction());
+    fb::Query table(&db.connection(),
+                    "select count(*) from rdb$relations where rdb$relation_name = 'T3'");
+    EXPECT_EQ(table.open().rows.at(0).at(0).toText(), "1");
+}
+
 // "msserver" chosen in the main window: "执行" runs the program, debugging stays off.
 // Programs keep dialect 2, which their rewriting is written for, whatever the database's own:
 // on a dialect-1 database, whose scripts divide whole numbers exactly, a program's division of

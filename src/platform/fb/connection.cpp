@@ -175,6 +175,10 @@ void Connection::disconnect() {
     m_impl->databaseDialect = 0;
 }
 
+void Connection::releaseIdleStatements() noexcept {
+    for (detail::StatementUser* user : m_impl->users) user->releaseIfIdle();
+}
+
 bool Connection::connected() const { return static_cast<bool>(m_impl->attachment); }
 int Connection::dialect() const { return m_impl->dialect; }
 int Connection::databaseDialect() const { return m_impl->databaseDialect; }

@@ -52,6 +52,11 @@ public:
     // returns the rows affected, or the rows fetched for a select.
     std::uint64_t executeDirect(const std::string& sql, int dialect = 0);
 
+    // Lets go of every prepared statement no rows are being read from; each prepares again on
+    // its next use. A prepared statement keeps the objects it names in use, so DDL on them
+    // fails at the commit ("object ... is in use") until the statements are released.
+    void releaseIdleStatements() noexcept;
+
     detail::ConnectionImpl& impl() { return *m_impl; }
 
 private:

@@ -15,6 +15,8 @@ namespace fb::detail {
 class StatementUser {
 public:
     virtual void releasePrepared() noexcept = 0;
+    // As releasePrepared, unless rows are being read from the statement at this moment.
+    virtual void releaseIfIdle() noexcept = 0;
     virtual void connectionGone() noexcept = 0;
 
 protected:

@@ -48,6 +48,9 @@ struct Query::Impl final : detail::StatementUser {
         slots.clear();
     }
 
+    // A query reads all its rows before it returns: it is idle between its calls.
+    void releaseIfIdle() noexcept override { releasePrepared(); }
+
     void connectionGone() noexcept override {
         releasePrepared();
         connection = nullptr;

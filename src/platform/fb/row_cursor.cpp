@@ -92,6 +92,9 @@ struct RowCursor::Impl final : detail::StatementUser {
         if (transaction) detail::ConnectionImpl::rollbackQuietly(transaction);
     }
 
+    // An open cursor is being read; a closed one holds nothing any more.
+    void releaseIfIdle() noexcept override {}
+
     void connectionGone() noexcept override {
         releasePrepared();
         connection = nullptr;
