@@ -36,6 +36,17 @@ void ObjectGrid::setDataSet(dataset::DataSet* data) {
     m_model->setDataSet(data);
 }
 
+std::vector<std::string> ObjectGrid::selectedTexts(const char* field) const {
+    std::vector<std::string> texts;
+    const dataset::DataSet* data = dataSet();
+    if (!data || !data->active() || !selectionModel()) return texts;
+    const int fieldIndex = data->fieldIndex(field);
+    if (fieldIndex < 0) return texts;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        texts.push_back(data->valueAt(index.row() + 1, fieldIndex).text());
+    return texts;
+}
+
 void ObjectGrid::applyColumnWidths() {
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn& shown = m_model->shownColumn(column);
