@@ -47,11 +47,13 @@ std::vector<std::string> ObjectGrid::selectedTexts(const char* field) const {
     return texts;
 }
 
+// A text column is as wide as its longest shown text needs when that is more than its own
+// width: the script library's names are full paths.
 void ObjectGrid::applyColumnWidths() {
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn& shown = m_model->shownColumn(column);
         setColumnWidth(column, shown.check ? std::max(shown.width, kMinimumActiveWidth)
-                                           : shown.width);
+                                           : std::max(shown.width, sizeHintForColumn(column)));
     }
 }
 

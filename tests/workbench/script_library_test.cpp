@@ -701,6 +701,13 @@ TEST_F(LibraryInMainWindowTest, ASingleClickShowsTheLibraryWithItsPopup) {
     showLibrary();
     EXPECT_EQ(gridNames().size(), 2);
     EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+
+    // Read again, with a name as long as full paths get: the column shows all of it.
+    const std::string longName = "/home/用户/文档/数据库脚本/每月报表/二〇二六年十二月/客户订单汇总统计.sql";
+    addScript(master.connection(), longName, "print 1");
+    window->objectTree().SelectCategory(window->objectTree().libraryRoot(), true);
+    EXPECT_EQ(gridNames().size(), 3);
+    EXPECT_GT(grid()->columnWidth(0), grid()->fontMetrics().horizontalAdvance(toQString(longName)));
 }
 
 TEST_F(LibraryInMainWindowTest, ImportFromThePopupAddsTheFilesToTheGrid) {
