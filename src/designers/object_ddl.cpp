@@ -209,15 +209,15 @@ int ApplyException(ExceptionFields& stored, const std::string& typedName,
     const bool isNew = stored.name.empty();
     const std::string name = isNew ? ObjectNameFromTyped(typedName) : stored.name;
     int handedOver = 0;
-    if (!isNew && cut(message) != cut(stored.message)) {
-        ++handedOver;
-        if (handOver(alterExceptionSql(name, message, dialect))) stored.message = message;
-    } else if (isNew) {
+    if (isNew) {
         ++handedOver;
         if (handOver(createExceptionSql(name, message, dialect))) {
             stored.name = name;
             stored.message = message;
         }
+    } else if (cut(message) != cut(stored.message)) {
+        ++handedOver;
+        if (handOver(alterExceptionSql(name, message, dialect))) stored.message = message;
     }
     return handedOver +
            applyDescription("EXCEPTION", name, stored.description, description, dialect, handOver);
