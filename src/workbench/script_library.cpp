@@ -5,6 +5,7 @@
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/registry.h"
+#include "platform/fb/transaction_scope.h"
 #include "platform/rtl/text_trim.h"
 #include "platform/user_error.h"
 #include "workbench/connection_use.h"
@@ -87,14 +88,6 @@ void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::s
         RunWithArguments(program, nullptr, nullptr, false, nullptr, nullptr);
 }
 
-void rollbackQuietly(fb::Connection* connection) noexcept {
-    try {
-        if (connection->inTransaction()) RollbackWork(connection);
-    } catch (...) {
-        // The run's own error is the one the user needs to read.
-    }
-}
-
 // Grids over the target's p_object show what was stored.
 void refreshStoredPrograms(Tdatabase_rec& target) {
     dataset::DataSet& stored = target.dataset(CatalogCategory::StoredPrograms);
@@ -159,11 +152,11 @@ bool ScriptLibrary::runScript(Tdatabase_rec& target, const std::string& script) 
     try {
         ScriptEntry entry(connection, script);
         BeginWork(connection);
+        fb::TransactionScope work(*connection);
         compileAndRun(connection, entry, script);
         CommitWork(connection);
         return true;
     } catch (const UserError& e) {
-        rollbackQuietly(connection);
         showError(e.what());
         return false;
     }
