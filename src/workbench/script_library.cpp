@@ -10,6 +10,7 @@
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 #include "interpreter/registry.h"
+#include "platform/fb/transaction_scope.h"
 #include "platform/rtl/text_trim.h"
 #include "platform/user_error.h"
 #include "workbench/connection_use.h"
@@ -146,14 +147,6 @@ void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::s
         RunWithArguments(program, &output, nullptr, false, nullptr, nullptr);
 }
 
-void rollbackQuietly(fb::Connection* connection) noexcept {
-    try {
-        if (connection->inTransaction()) RollbackWork(connection);
-    } catch (...) {
-        // The run's own error is the one the user needs to read.
-    }
-}
-
 // Grids over the target's p_object show what was stored.
 void refreshStoredPrograms(Tdatabase_rec& target) {
     dataset::DataSet& stored = target.dataset(CatalogCategory::StoredPrograms);
@@ -227,11 +220,11 @@ bool ScriptLibrary::runScript(Tdatabase_rec& target, const std::string& name,
     try {
         ScriptEntry entry(connection, script);
         BeginWork(connection);
+        fb::TransactionScope work(*connection);
         compileAndRun(connection, entry, script, output);
         CommitWork(connection);
         return true;
     } catch (const UserError& e) {
-        rollbackQuietly(connection);
         showScriptError(name, e.what());
         return false;
     }
