@@ -66,7 +66,8 @@ TempDatabase::TempDatabase(std::string_view ddl, Location location)
         m_database = m_file;
         m_password = "masterkey";
     }
-    fb::createDatabase(m_database, m_user, m_password);
+    // Each file lives for one test: waiting for the disk on every page would only slow the run.
+    fb::createDatabase(m_database, m_user, m_password, 3, fb::ForcedWrites::Off);
     run(ddl);
 }
 
