@@ -51,16 +51,16 @@ public:
     }
 
     void addSheet(const Sheet& sheet, int index, bool active) {
-        lxw_worksheet* ws = workbook_add_worksheet(m_file.book(), sheet.name().c_str());
+        lxw_workbook* book = m_file.book();
+        lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name().c_str());
         // A name the writer refuses (it checks stricter than some producers) gets a plain one.
-        if (!ws)
-            ws = workbook_add_worksheet(m_file.book(),
-                                        ("Sheet" + std::to_string(index + 1)).c_str());
+        if (!ws) ws = workbook_add_worksheet(book, ("Sheet" + std::to_string(index + 1)).c_str());
         if (!ws) throw WorkbookError(WriteFailedText(m_path));
         if (active) worksheet_activate(ws);
         // Only the cells that hold something: a sheet's used rectangle may span the whole grid.
-        sheet.data().forEachCell(
-            [&](int r, int c, const StoredCell& cell) { writeCell(ws, sheet, r, c, cell); });
+        sheet.data().forEachCell([&](int r, int c, const StoredCell& cell) {
+            writeCell(ws, sheet, r, c, cell);
+        });
     }
 
     void close() {
