@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "designers/list_delegate.h"
+#include "workbench/list_delegate.h"
 #include "workbench/dialogs.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"

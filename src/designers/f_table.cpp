@@ -22,7 +22,7 @@
 #include <algorithm>
 
 #include "designers/column_grid_model.h"
-#include "designers/list_delegate.h"
+#include "workbench/list_delegate.h"
 #include "designers/table_catalog.h"
 #include "designers/table_design_completion.h"
 #include "designers/table_script.h"

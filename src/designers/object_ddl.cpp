@@ -27,11 +27,6 @@ int integerOf(const fb::Row& row, const fb::ResultSet& rows, const char* field) 
     return value.isNull() ? 0 : static_cast<int>(value.integerDigits());
 }
 
-class ObjectMissingError : public UserError {
-public:
-    explicit ObjectMissingError(const std::string& name) : UserError("对象不存在:" + name) {}
-};
-
 // --- generators ---
 
 std::string createGeneratorSql(const std::string& name, int dialect) {
@@ -154,7 +149,7 @@ GeneratorFields ReadGenerator(fb::Connection& connection, const std::string& nam
                                           "select RDB$DESCRIPTION DESCRIPTION from RDB$GENERATORS "
                                           "where RDB$SYSTEM_FLAG=0 and RDB$GENERATOR_NAME=:name",
                                           name);
-    if (rows.rows.empty()) throw ObjectMissingError(name);
+    if (rows.rows.empty()) throw catalog::ObjectMissingError(name);
     return {name, ReadGeneratorValue(connection, name), textOf(rows, "DESCRIPTION")};
 }
 
@@ -194,7 +189,7 @@ ExceptionFields ReadException(fb::Connection& connection, const std::string& nam
                    "select RDB$MESSAGE MESSAGE, RDB$DESCRIPTION DESCRIPTION from RDB$EXCEPTIONS "
                    "where RDB$SYSTEM_FLAG=0 and RDB$EXCEPTION_NAME=:name",
                    name);
-    if (rows.rows.empty()) throw ObjectMissingError(name);
+    if (rows.rows.empty()) throw catalog::ObjectMissingError(name);
     return {name, textOf(rows, "MESSAGE"), textOf(rows, "DESCRIPTION")};
 }
 

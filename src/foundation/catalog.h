@@ -8,12 +8,19 @@
 #include <vector>
 
 #include "platform/fb/result_set.h"
+#include "platform/user_error.h"
 
 namespace fb {
 class Connection;
 }
 
 namespace catalog {
+
+// The catalog holds no object of the name the user asked for.
+class ObjectMissingError : public UserError {
+public:
+    explicit ObjectMissingError(const std::string& name) : UserError("对象不存在:" + name) {}
+};
 
 // The rows of a catalog query whose one parameter, `:name`, is the object's catalog name.
 fb::ResultSet ReadByName(fb::Connection& connection, const char* sql, const std::string& name);

@@ -33,6 +33,7 @@
 #include "transfer/workbook_sheet.h"
 #include "workbench/code_editor.h"
 #include "workbench/dialogs.h"
+#include "workbench/list_delegate.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
 #include "workbench/sqledit/sql_highlighter.h"
@@ -157,7 +158,7 @@ QWidget* TF_data_tran::buildListsPage() {
     ck_delete_onley->setText(QStringLiteral("只删除不接转"));
     m_fromModel = new ListGridModel(this);
     m_toModel = new ListGridModel(this);
-    m_toCombo = new NameComboDelegate(this);
+    m_toCombo = new ListDelegate({}, true, this);
     tableview_from->setModel(m_fromModel);
     tableview_to->setModel(m_toModel);
     tableview_to->setItemDelegateForColumn(0, m_toCombo);

@@ -28,7 +28,7 @@ class QTabWidget;
 class QTableView;
 class CodeEditor;
 class ListGridModel;
-class NameComboDelegate;
+class ListDelegate;
 class Tdatabase_rec;
 namespace office {
 class Workbook;
@@ -184,5 +184,5 @@ private:
     QMenu* pm_from = nullptr;
     ListGridModel* m_fromModel = nullptr;
     ListGridModel* m_toModel = nullptr;
-    NameComboDelegate* m_toCombo = nullptr;
+    ListDelegate* m_toCombo = nullptr;
 };

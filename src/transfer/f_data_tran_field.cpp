@@ -10,6 +10,7 @@
 
 #include "transfer/field_map.h"
 #include "transfer/list_grid_model.h"
+#include "workbench/list_delegate.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
 
@@ -32,7 +33,7 @@ void TF_data_tran_field::buildGrids() {
     btn_ok->setText(QStringLiteral("确定"));
     m_fromModel = new ListGridModel(this);
     m_toModel = new ListGridModel(this);
-    m_toCombo = new NameComboDelegate(this);
+    m_toCombo = new ListDelegate({}, true, this);
     QStringList items;
     for (const std::string& name : m_targetColumns) items << toQString(name);
     m_toCombo->setItems(items);

@@ -11,7 +11,7 @@
 class QPushButton;
 class QTableView;
 class ListGridModel;
-class NameComboDelegate;
+class ListDelegate;
 
 class TF_data_tran_field : public QDialog {
     Q_OBJECT
@@ -49,5 +49,5 @@ private:
     QPushButton* btn_ok = nullptr;
     ListGridModel* m_fromModel = nullptr;
     ListGridModel* m_toModel = nullptr;
-    NameComboDelegate* m_toCombo = nullptr;
+    ListDelegate* m_toCombo = nullptr;
 };

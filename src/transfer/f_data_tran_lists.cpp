@@ -25,6 +25,7 @@
 #include "transfer/workbook_sheet.h"
 #include "workbench/code_editor.h"
 #include "workbench/dialogs.h"
+#include "workbench/list_delegate.h"
 #include "workbench/qt_text.h"
 
 using transfer::Choice;

@@ -1,7 +1,6 @@
 // The list grids' model and their combo-box editor.
 #include "transfer/list_grid_model.h"
 
-#include <QComboBox>
 
 void ListGridModel::setColumns(std::vector<ListGridColumn> columns, std::function<int()> rowCount) {
     beginResetModel();
@@ -56,21 +55,4 @@ Qt::ItemFlags ListGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (column.set) flags |= column.check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;
-}
-
-QWidget* NameComboDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                         const QModelIndex&) const {
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(true);
-    combo->addItems(m_items);
-    return combo;
-}
-
-void NameComboDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
-}
-
-void NameComboDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                     const QModelIndex& index) const {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
 }

@@ -1,10 +1,9 @@
 // Grids over the transfer lists: a table model whose columns read and write list rows through
-// functions, and the combo-box editor of target names.
+// functions.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <functional>
 #include <vector>
 
@@ -40,21 +39,3 @@ private:
     std::function<int()> m_rowCount;
 };
 
-// An editable combo box offering names; the user may also type any text.
-class NameComboDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-
-public:
-    explicit NameComboDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
-    void setItems(QStringList items) { m_items = std::move(items); }
-    const QStringList& items() const { return m_items; }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-
-private:
-    QStringList m_items;
-};

@@ -44,11 +44,6 @@ private:
     const fb::Row& m_row;
 };
 
-class ObjectMissingError : public UserError {
-public:
-    explicit ObjectMissingError(const std::string& name) : UserError("对象不存在:" + name) {}
-};
-
 // --- procedures ---
 
 constexpr const char* kProcedureParametersSql =
@@ -280,7 +275,7 @@ std::string ProcedureCreateTemplate() {
 
 std::string ProcedureAlterScript(fb::Connection& connection, const std::string& name) {
     const fb::ResultSet source = catalog::ReadByName(connection, kProcedureSourceSql, name);
-    if (source.rows.empty()) throw ObjectMissingError(name);
+    if (source.rows.empty()) throw catalog::ObjectMissingError(name);
     const int dialect = connection.databaseDialect();
     const fb::ResultSet params = catalog::ReadByName(connection, kProcedureParametersSql, name);
     std::vector<std::string> inputs, outputs;
@@ -303,7 +298,7 @@ std::string ViewSource(fb::Connection& connection, const std::string& name) {
                     "select RDB$VIEW_SOURCE from RDB$RELATIONS where RDB$RELATION_TYPE = 1 and "
                     "RDB$SYSTEM_FLAG = 0 and RDB$RELATION_NAME = :name",
                     name);
-    if (rows.rows.empty()) throw ObjectMissingError(name);
+    if (rows.rows.empty()) throw catalog::ObjectMissingError(name);
     return rows.rows.front().front().toText();
 }
 
@@ -330,7 +325,7 @@ std::string TriggerEventClause(std::int64_t triggerType) {
 // none and keeps them.
 std::string TriggerAlterScript(fb::Connection& connection, const std::string& name) {
     const fb::ResultSet rows = catalog::ReadByName(connection, kTriggerSql, name);
-    if (rows.rows.empty()) throw ObjectMissingError(name);
+    if (rows.rows.empty()) throw catalog::ObjectMissingError(name);
     const CatalogRow trigger(rows, 0);
     const int dialect = connection.databaseDialect();
     std::string header = "ALTER TRIGGER " + ObjectNameInSql(name, dialect) +

@@ -60,10 +60,6 @@ void click(QDialog& dialog, const char* button) {
     b->click();
 }
 
-ModalScript::Step clickOn(const char* button) {
-    return [button](QDialog& dialog) { click(dialog, button); };
-}
-
 void select(QPlainTextEdit& editor, int anchor, int caret) {
     QTextCursor cursor = editor.textCursor();
     cursor.setPosition(anchor);

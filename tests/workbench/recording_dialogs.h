@@ -29,13 +29,14 @@ public:
     // A question the test did not expect fails it and is answered as cancelled.
     std::optional<QString> askText(const QString& caption, const QString& prompt,
                                    const QString&) override {
+        std::optional<QString> answer;
         if (textAnswers.empty()) {
             ADD_FAILURE() << "no scripted answer for the question \"" << caption.toStdString()
                           << "\": \"" << prompt.toStdString() << "\"";
-            return std::nullopt;
+        } else {
+            answer.swap(textAnswers.front());
+            textAnswers.pop_front();
         }
-        std::optional<QString> answer = textAnswers.front();
-        textAnswers.pop_front();
         return answer;
     }
 };

@@ -3,11 +3,16 @@
 
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <utility>
 
 class ListDelegate : public QStyledItemDelegate {
 public:
     // freeText lets the user type what the list lacks.
     ListDelegate(QStringList items, bool freeText, QObject* parent);
+
+    // The texts offered from the next edit on.
+    void setItems(QStringList items) { m_items = std::move(items); }
+    const QStringList& items() const { return m_items; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

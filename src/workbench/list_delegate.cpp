@@ -1,5 +1,5 @@
 // The drop-down editor of a grid column.
-#include "designers/list_delegate.h"
+#include "workbench/list_delegate.h"
 
 #include <QComboBox>
 #include <algorithm>
