@@ -77,14 +77,13 @@ void storeProgram(fb::Connection* connection, const Tuser_fun& program, const st
 // Compiles the script on the connection, then runs it or stores it.
 void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::string& text) {
     Tuser_fun* program = &script.program();
-    CurrentConnection = connection;
     CompileProgram(program);
     // A stored program may be what the others call: they check their stored flag again.
     FlagStaleFunRecs(&script.entry());
     if (isStoredProgram(*program))
         storeProgram(connection, *program, text);
     else
-        RunWithArguments(program, nullptr, nullptr, false, nullptr, nullptr);
+        RunOnConnection(program, connection, nullptr);
 }
 
 void rollbackQuietly(fb::Connection* connection) noexcept {
