@@ -2,7 +2,8 @@
 // whose master database registers a fixture database, drives the windows as a user would and
 // saves what they show.   screenshot_main OUT_DIR [editor|library|objects|dialogs]
 // With "editor" it saves the highlighted editor tabs instead of the main window pages; with
-// "library" the script library window after a run of some of its scripts; with "objects" the
+// "library" the script library window after a run of some of its scripts and the library in
+// the object grid with its popup; with "objects" the
 // object grid's popup menu; with "dialogs" the search, replace, confirmation, about and
 // donation dialogs, each on its own.
 #include <QApplication>
@@ -251,6 +252,61 @@ bool shootDebugTab(TF_main& window, const QString& out) {
     return ok;
 }
 
+// The object grid's popup over the selected rows, opened at the last of them, and a submenu
+// of it when one is given. Menus are windows of their own, so they are painted into the main
+// window's picture where they opened.
+bool saveGridPopup(TF_main& window, std::initializer_list<int> rows, QMenu* submenu,
+                   const QString& file) {
+    auto* grid = window.findChild<ObjectGrid*>("cxGrid1");
+    for (int row : rows)
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ObjectActions* actions = window.objectTree().objectActions();
+    actions->p_objectPopup();
+    QMenu* menu = actions->popupMenu();
+    const QRect cell = grid->visualRect(grid->model()->index(*std::prev(rows.end()), 0));
+    const QPoint at = grid->viewport()->mapTo(&window, cell.center());
+    menu->popup(window.mapToGlobal(at));
+    settle();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(at, menu->grab());
+    if (submenu) {
+        submenu->adjustSize();
+        painter.drawPixmap(at + menu->actionGeometry(submenu->menuAction()).topRight(),
+                           submenu->grab());
+    }
+    painter.end();
+    menu->hide();
+    std::printf("%s\n", qPrintable(file));
+    return picture.save(file);
+}
+
+// The object grid's popup over two selected tables.
+bool shootObjectPopup(TF_main& window, const QString& out) {
+    window.resize(1280, 800);
+    window.show();
+    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
+    tree->setCurrentItem(databaseNode(window, "fixture"));
+    window.objectTree().tv_leftDblClick();
+    tree->setCurrentItem(databaseNode(window, "fixture")->child(0));
+    window.objectTree().tv_leftClick();
+    if (!window.objectTree().objectActions()) return false;
+    return saveGridPopup(window, {0, 1}, nullptr, out + "/object_popup.png");
+}
+
+// The main window's object grid showing the library after a click on "脚本库", with the
+// grid's popup in library mode and its "批量" open.
+bool shootLibraryInObjectGrid(TF_main& window, const QString& out) {
+    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
+    tree->setCurrentItem(window.objectTree().libraryRoot());
+    window.objectTree().tv_leftClick();
+    ObjectActions* actions = window.objectTree().objectActions();
+    if (!actions || window.findChild<ObjectGrid*>("cxGrid1")->model()->rowCount() < 3)
+        return false;
+    return saveGridPopup(window, {0, 2}, actions->batchMenu(), out + "/library_object_grid.png");
+}
+
 const struct {
     const char* file;
     const char* text;
@@ -289,38 +345,9 @@ bool shootScriptLibrary(TF_main& window, const std::string& folder, const QStrin
     for (int row : {0, 2})
         grid->selectionModel()->select(grid->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    return save(*library, out + "/script_library.png");
-}
-
-// The object grid's popup over two selected tables. The menu is a window of its own, so it is
-// painted into the main window's picture where it opened.
-bool shootObjectPopup(TF_main& window, const QString& out) {
-    window.resize(1280, 800);
-    window.show();
-    QTreeWidget* tree = window.findChild<QTreeWidget*>("tv_left");
-    tree->setCurrentItem(databaseNode(window, "fixture"));
-    window.objectTree().tv_leftDblClick();
-    tree->setCurrentItem(databaseNode(window, "fixture")->child(0));
-    window.objectTree().tv_leftClick();
-    auto* grid = window.findChild<ObjectGrid*>("cxGrid1");
-    for (int row : {0, 1})
-        grid->selectionModel()->select(grid->model()->index(row, 0),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    ObjectActions* actions = window.objectTree().objectActions();
-    if (!actions) return false;
-    actions->p_objectPopup();
-    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
-    const QPoint at = grid->viewport()->mapTo(&window, cell.center());
-    actions->popupMenu()->popup(window.mapToGlobal(at));
-    settle();
-    QPixmap picture = window.grab();
-    QPainter painter(&picture);
-    painter.drawPixmap(at, actions->popupMenu()->grab());
-    painter.end();
-    actions->popupMenu()->hide();
-    const QString file = out + "/object_popup.png";
-    std::printf("%s\n", qPrintable(file));
-    return picture.save(file);
+    const bool ok = save(*library, out + "/script_library.png");
+    library->hide();
+    return shootLibraryInObjectGrid(window, out) && ok;
 }
 
 void fillSearchDialog(TTextSearchDialog& dialog) {

@@ -71,7 +71,8 @@ shoot_object_popup() {
   "$BUILD/bench/screenshot_main" "$OUT" objects
 }
 
-# --- the script library window (F_script_library) after a run of some of its scripts ---
+# --- the script library window (F_script_library) after a run of some of its scripts, then
+# the library in the main window's object grid with the popup "批量" open ---
 shoot_script_library() {
   cmake --build "$BUILD" --target screenshot_main >/dev/null
   "$BUILD/bench/screenshot_main" "$OUT" library

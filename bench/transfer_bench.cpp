@@ -47,9 +47,12 @@ constexpr const char* kInsert =
 // Every third note is null, every fifth name; texts of several lengths, some with blanks.
 std::string fillSql(int rows) {
     return "execute block as declare i integer = 1; begin "
-           "while (i <= " + std::to_string(rows) + ") do begin "
+           "while (i <= " +
+           std::to_string(rows) +
+           ") do begin "
            "insert into bench_rows values (:i, "
-           "case when mod(:i, 5) = 0 then null else ' name ' || :i || rpad('', mod(:i, 17), 'x') end, "
+           "case when mod(:i, 5) = 0 then null else ' name ' || :i || rpad('', mod(:i, 17), 'x') "
+           "end, "
            "'C' || mod(:i, 1000), :i * 1.25, :i / 7.0, "
            "dateadd(:i second to timestamp '2024-01-01 00:00:00'), "
            "dateadd(mod(:i, 3650) day to date '2000-01-01'), mod(:i, 30000), mod(:i, 2) = 0, "
@@ -79,8 +82,9 @@ public:
         path = testing_support::runDirectory() + "/target" + std::to_string(++counter) + ".fdb";
         fb::createDatabase(path, kUser, kPassword);
         connectTo(path)->executeDirect(kSchema);
-        const std::string command = std::string("gfix -write ") + (forcedWrites ? "sync " : "async ") +
-                                    path + " -user " + kUser + " -password " + kPassword;
+        const std::string command = std::string("gfix -write ") +
+                                    (forcedWrites ? "sync " : "async ") + path + " -user " + kUser +
+                                    " -password " + kPassword;
         if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
     }
     ~TargetFile() {
@@ -122,7 +126,8 @@ void PreparedInsertLoop(benchmark::State& state) {
         auto lastCommit = Clock::now();
         fb::Row row;
         while (rows.next(row)) {
-            for (std::size_t i = 0; i < row.size(); ++i) insert.params()[static_cast<int>(i)].setValue(row[i]);
+            for (std::size_t i = 0; i < row.size(); ++i)
+                insert.params()[static_cast<int>(i)].setValue(row[i]);
             insert.execute();
             if (Clock::now() - lastCommit >= std::chrono::seconds(1)) {
                 target->commit();
@@ -156,9 +161,10 @@ void EngineAlone(benchmark::State& state) {
         {
             transfer::FirebirdSource from(*source);
             transfer::TransferEngine engine(*target, host);
-            engine.startTables(from,
-                               transfer::PlanTableTransfer(*target, {{true, "BENCH_ROWS", false, "BENCH_ROWS"}}),
-                               {}, {});
+            engine.startTables(
+                from,
+                transfer::PlanTableTransfer(*target, {{true, "BENCH_ROWS", false, "BENCH_ROWS"}}),
+                {}, {});
             engine.runToEnd();
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -170,7 +176,9 @@ void EngineAlone(benchmark::State& state) {
 // Answers every question with its first button, so a run starts without a person.
 class YesDialogs : public DialogService {
 public:
-    DialogButton showMessage(const DialogRequest& request) override { return request.buttons.front(); }
+    DialogButton showMessage(const DialogRequest& request) override {
+        return request.buttons.front();
+    }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
@@ -192,7 +200,8 @@ void WizardRun(benchmark::State& state) {
             TF_data_tran wizard(nullptr, rec);
             wizard.show();
             wizard.findChild<QComboBox*>("cmb_data_src")->setCurrentIndex(1);
-            wizard.findChild<QLineEdit*>("edt_database")->setText(QString::fromStdString(g_sourcePath));
+            wizard.findChild<QLineEdit*>("edt_database")
+                ->setText(QString::fromStdString(g_sourcePath));
             wizard.findChild<QLineEdit*>("edt_user")->setText(kUser);
             wizard.findChild<QLineEdit*>("edt_pwd")->setText(kPassword);
             wizard.GoToStep(2);
@@ -210,8 +219,12 @@ void WizardRun(benchmark::State& state) {
 }
 
 void forcedWritesArgs(benchmark::internal::Benchmark* b) {
-    b->ArgName("forced_writes")->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(
-        benchmark::kMillisecond);
+    b->ArgName("forced_writes")
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(PreparedInsertLoop)->Apply(forcedWritesArgs);

@@ -42,8 +42,9 @@ void TF_exception::btn_okClick() {
     if (edt_name->text().isEmpty()) return;
     const std::string typedName = fromQString(edt_name->text());
     const std::string message = fromQString(edt_exception->toPlainText());
+    const std::string description = fromQString(edt_remark->toPlainText());
     runOk([&](const StatementHandOver& handOver, int dialect) {
-        return ApplyException(m_stored, typedName, message, dialect, handOver);
+        return ApplyException(m_stored, typedName, message, description, dialect, handOver);
     });
     edt_name->setEnabled(m_stored.name.empty());
 }

@@ -42,8 +42,9 @@ void TF_generator::btn_okClick() {
     if (edt_name->text().isEmpty()) return;
     const std::string typedName = fromQString(edt_name->text());
     const std::int64_t value = edt_value->value();
+    const std::string description = fromQString(edt_remark->toPlainText());
     runOk([&](const StatementHandOver& handOver, int dialect) {
-        return ApplyGenerator(m_stored, typedName, value, dialect, handOver);
+        return ApplyGenerator(m_stored, typedName, value, description, dialect, handOver);
     });
     // A create that ran makes the next "确定" alter the generator it made.
     edt_name->setEnabled(m_stored.name.empty());

@@ -49,6 +49,22 @@ std::string restartGeneratorSql(const std::string& name, std::int64_t value, int
            std::to_string(value);
 }
 
+// A description is the user's text: it goes into the statement only as a string literal.
+std::string commentSql(const char* objectType, const std::string& name,
+                       const std::string& description, int dialect) {
+    return std::string("COMMENT ON ") + objectType + " " + ObjectNameInSql(name, dialect) +
+           " IS " + SqlStringLiteral(description);
+}
+
+// Hands over the comment when the typed description differs from the stored one (blanks at
+// either end aside); counts what was handed over.
+int applyDescription(const char* objectType, const std::string& name, std::string& stored,
+                     const std::string& typed, int dialect, const StatementHandOver& handOver) {
+    if (cut(typed) == cut(stored)) return 0;
+    if (handOver(commentSql(objectType, name, typed, dialect))) stored = cut(typed);
+    return 1;
+}
+
 // --- exceptions ---
 
 std::string createExceptionSql(const std::string& name, const std::string& message, int dialect) {
@@ -157,7 +173,8 @@ std::int64_t ReadGeneratorValue(fb::Connection& connection, const std::string& n
 }
 
 int ApplyGenerator(GeneratorFields& stored, const std::string& typedName, std::int64_t value,
-                   int dialect, const StatementHandOver& handOver) {
+                   const std::string& description, int dialect,
+                   const StatementHandOver& handOver) {
     if (value <= 0) throw InputWarning("当前数值必需大于0");
     const bool isNew = stored.name.empty();
     const std::string name = isNew ? ObjectNameFromTyped(typedName) : stored.name;
@@ -173,7 +190,8 @@ int ApplyGenerator(GeneratorFields& stored, const std::string& typedName, std::i
         ++handedOver;
         if (handOver(restart)) stored.value = value;
     }
-    return handedOver;
+    return handedOver +
+           applyDescription("SEQUENCE", name, stored.description, description, dialect, handOver);
 }
 
 ExceptionFields ReadException(fb::Connection& connection, const std::string& name) {
@@ -187,19 +205,24 @@ ExceptionFields ReadException(fb::Connection& connection, const std::string& nam
 }
 
 int ApplyException(ExceptionFields& stored, const std::string& typedName,
-                   const std::string& message, int dialect, const StatementHandOver& handOver) {
+                   const std::string& message, const std::string& description, int dialect,
+                   const StatementHandOver& handOver) {
     if (cut(message).empty()) throw InputWarning("异常提示不能为空!");
-    if (!stored.name.empty()) {
-        if (cut(message) == cut(stored.message)) return 0;
-        if (handOver(alterExceptionSql(stored.name, message, dialect))) stored.message = message;
-        return 1;
+    const bool isNew = stored.name.empty();
+    const std::string name = isNew ? ObjectNameFromTyped(typedName) : stored.name;
+    int handedOver = 0;
+    if (isNew) {
+        ++handedOver;
+        if (handOver(createExceptionSql(name, message, dialect))) {
+            stored.name = name;
+            stored.message = message;
+        }
+    } else if (cut(message) != cut(stored.message)) {
+        ++handedOver;
+        if (handOver(alterExceptionSql(name, message, dialect))) stored.message = message;
     }
-    const std::string name = ObjectNameFromTyped(typedName);
-    if (handOver(createExceptionSql(name, message, dialect))) {
-        stored.name = name;
-        stored.message = message;
-    }
-    return 1;
+    return handedOver +
+           applyDescription("EXCEPTION", name, stored.description, description, dialect, handOver);
 }
 
 FunctionFields ReadExternalFunction(fb::Connection& connection, const std::string& name) {

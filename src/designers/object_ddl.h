@@ -44,9 +44,11 @@ GeneratorFields ReadGenerator(fb::Connection& connection, const std::string& nam
 std::int64_t ReadGeneratorValue(fb::Connection& connection, const std::string& name);
 
 // "确定" of the generator dialog: CREATE for a new generator, then RESTART when the value
-// changed. Returns how many statements were handed over; `stored` follows what succeeded.
+// changed, then COMMENT ON when the description changed. Returns how many statements were
+// handed over; `stored` follows what succeeded.
 int ApplyGenerator(GeneratorFields& stored, const std::string& typedName, std::int64_t value,
-                   int dialect, const StatementHandOver& handOver);
+                   const std::string& description, int dialect,
+                   const StatementHandOver& handOver);
 
 struct ExceptionFields {
     std::string name;
@@ -56,9 +58,11 @@ struct ExceptionFields {
 
 ExceptionFields ReadException(fb::Connection& connection, const std::string& name);
 
-// "确定" of the exception dialog: CREATE, or ALTER when the message changed.
+// "确定" of the exception dialog: CREATE, or ALTER when the message changed; then COMMENT ON
+// when the description changed.
 int ApplyException(ExceptionFields& stored, const std::string& typedName,
-                   const std::string& message, int dialect, const StatementHandOver& handOver);
+                   const std::string& message, const std::string& description, int dialect,
+                   const StatementHandOver& handOver);
 
 // One row of the argument grid, with the grid's field names and texts.
 struct FunctionArgument {

@@ -582,7 +582,9 @@ void TF_data_tran::showReports() {
     if (!m_pendingLog.empty()) mem_msg->appendPlainText(toQString(std::exchange(m_pendingLog, {})));
     if (!m_progress.changed) return;
     m_progress.changed = false;
-    ProgressBar1->setMaximum(static_cast<int>(std::clamp<std::int64_t>(m_progress.maximum, 0, INT32_MAX)));
-    ProgressBar1->setValue(static_cast<int>(std::clamp<std::int64_t>(m_progress.position, 0, INT32_MAX)));
+    ProgressBar1->setMaximum(
+        static_cast<int>(std::clamp<std::int64_t>(m_progress.maximum, 0, INT32_MAX)));
+    ProgressBar1->setValue(
+        static_cast<int>(std::clamp<std::int64_t>(m_progress.position, 0, INT32_MAX)));
     pnl_record->setText(toQString(m_progress.panel));
 }

@@ -281,8 +281,7 @@ void TF_data_tran::p_deleteClick() {
 }
 
 void TF_data_tran::tableview_toClick(const QModelIndex& index) {
-    if (tableMode() && index.column() == 1)
-        RunWizardCommand([&] { openFieldMap(index.row()); });
+    if (tableMode() && index.column() == 1) RunWizardCommand([&] { openFieldMap(index.row()); });
 }
 
 // A table's columns are listed from the source the first time its mapping opens; later visits

@@ -15,9 +15,9 @@ public:
     FirebirdRows(fb::Connection& connection, const std::string& sql, int dialect)
         : m_cursor(connection, sql, dialect) {
         for (const fb::FieldDef& def : m_cursor.fields())
-            m_fields.push_back(
-                {def.name, def.type == fb::DataType::Blob || def.type == fb::DataType::Memo,
-                 def.type == fb::DataType::FixedChar});
+            m_fields.push_back({def.name,
+                                def.type == fb::DataType::Blob || def.type == fb::DataType::Memo,
+                                def.type == fb::DataType::FixedChar});
     }
     const std::vector<SourceField>& fields() const override { return m_fields; }
     bool next(std::vector<fb::Value>& row) override { return m_cursor.next(row); }

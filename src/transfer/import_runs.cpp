@@ -91,10 +91,10 @@ public:
         m_writer->startRow();
         for (std::size_t i = 0; ok && i < m_links.size(); ++i) {
             const int source = m_sourceOfLink[i];
-            const SourceCell cell =
-                source < 0 ? SourceCell{}
-                           : FieldCell(row[static_cast<std::size_t>(source)],
-                                       m_fields[static_cast<std::size_t>(source)]);
+            const SourceCell cell = source < 0
+                                        ? SourceCell{}
+                                        : FieldCell(row[static_cast<std::size_t>(source)],
+                                                    m_fields[static_cast<std::size_t>(source)]);
             ok = m_writer->fill(static_cast<int>(i), cell, detail).ok;
         }
         if (ok) {

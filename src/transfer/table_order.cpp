@@ -113,7 +113,8 @@ std::vector<int> sortByParents(const std::vector<PlannedTable>& chosen,
             if (!noted[static_cast<std::size_t>(next)]) {
                 std::string names;
                 for (int i : cycle) {
-                    names += (names.empty() ? "" : ", ") + chosen[static_cast<std::size_t>(i)].target;
+                    names +=
+                        (names.empty() ? "" : ", ") + chosen[static_cast<std::size_t>(i)].target;
                     noted[static_cast<std::size_t>(i)] = true;
                 }
                 notes.push_back("--表 " + names + " 之间循环引用,按列表顺序接转");

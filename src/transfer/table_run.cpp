@@ -159,7 +159,8 @@ private:
         t.writer->startRow();
         const std::vector<SourceField>& fields = t.rows->fields();
         for (std::size_t i = 0; ok && i < fields.size(); ++i)
-            ok = t.writer->fill(static_cast<int>(i), FieldCell(std::move(m_row[i]), fields[i]), detail)
+            ok = t.writer
+                     ->fill(static_cast<int>(i), FieldCell(std::move(m_row[i]), fields[i]), detail)
                      .ok;
         if (ok) {
             try {

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/fb/connection.h"
+#include "platform/fb/transaction_scope.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/text_trim.h"
 #include "workbench/script_runner.h"
@@ -36,24 +37,6 @@ constexpr const char* kKeySegmentsSql =
 
 std::string trimmed(const fb::Value& value) { return std::string(rtl::trimSpaces(value.text())); }
 
-// The read transaction of an opening: rolled back however the opening ends.
-class ReadWork {
-public:
-    explicit ReadWork(fb::Connection& connection) : m_connection(connection) {
-        BeginWork(&connection);
-    }
-    ~ReadWork() {
-        try {
-            if (m_connection.inTransaction()) RollbackWork(&m_connection);
-        } catch (...) {
-        }
-    }
-    ReadWork(const ReadWork&) = delete;
-    ReadWork& operator=(const ReadWork&) = delete;
-
-private:
-    fb::Connection& m_connection;
-};
 
 // --- detecting the table of a select ---
 
@@ -247,7 +230,9 @@ bool EditableData::OpenEditableData(const std::string& selectText,
     if (m_keysTable != m_table) LoadKeyFields();
     fb::Connection& connection = requireConnection();
     dataset::ControlsDisabled frozen(m_rows);
-    ReadWork work(connection);
+    // The opening reads in a transaction of its own, rolled back however the opening ends.
+    BeginWork(&connection);
+    fb::TransactionScope work(connection);
     m_rows.close();
     m_rows.setReadOnly(false);
     m_select.setSql(selectText);

@@ -19,6 +19,7 @@
 #include "foundation/password_store.h"
 #include "platform/dataset/data_set.h"
 #include "platform/fb/connection.h"
+#include "platform/fb/transaction_scope.h"
 #include "workbench/dialogs.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
@@ -50,25 +51,6 @@ std::string databaseToOpen(const std::string& path, const std::string& name) {
     const QString trimmed = toQString(path).trimmed();
     return trimmed.isEmpty() ? name : fromQString(trimmed);
 }
-
-// The master connection's one explicit transaction, rolled back unless committed.
-class MasterWork {
-public:
-    explicit MasterWork(fb::Connection& master) : m_master(master) { BeginWork(&m_master); }
-    ~MasterWork() {
-        if (!m_master.inTransaction()) return;
-        try {
-            RollbackWork(&m_master);
-        } catch (...) {
-        }
-    }
-    MasterWork(const MasterWork&) = delete;
-    MasterWork& operator=(const MasterWork&) = delete;
-    void commit() { CommitWork(&m_master); }
-
-private:
-    fb::Connection& m_master;
-};
 
 }  // namespace
 
@@ -259,9 +241,11 @@ bool TF_database::saveEntry(const Entry& entry, bool removeRow) {
             ++logged;
         }
         if (m_mode != DatabaseDialogMode::Remove && writeRow(entry)) ++logged;
-        MasterWork work(Dm_Data->ado_cnt_master);
-        m_dbc_m.applyUpdates(Dm_Data->ado_cnt_master);
-        work.commit();
+        fb::Connection& master = Dm_Data->ado_cnt_master;
+        BeginWork(&master);
+        fb::TransactionScope work(master);
+        m_dbc_m.applyUpdates(master);
+        CommitWork(&master);
         return true;
     } catch (const UserError& e) {
         m_dbc_m.cancel();

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,6 +39,7 @@
 #include "workbench/object_grid.h"
 #include "workbench/object_tree.h"
 #include "workbench/script_files.h"
+#include "workbench/script_library.h"
 #include "workbench/trace_host.h"
 
 namespace {
@@ -45,6 +47,12 @@ namespace {
 constexpr const char* kTitle = "Velmora";
 constexpr int kTreeWidth = 281;
 const QStringList kScriptFilters{QStringLiteral("文本 (*.txt *.sql)"), QStringLiteral("全部 (*)")};
+constexpr const char* kDiscardQuestion = "文本已修改,是否放弃修改并关闭?";
+
+void showNoTargetDatabase() {
+    ShowMessageDialog(DialogType::Information, QStringLiteral("请选择要运行的数据库!"),
+                      {DialogButton::Ok});
+}
 
 }  // namespace
 
@@ -52,6 +60,7 @@ TF_main::TF_main(QWidget* parent)
     : QMainWindow(parent),
       dbs_m(Dm_Data ? &Dm_Data->ado_cnt_master : nullptr, "select * from databases"),
       prd_M("prd_M", &dbs_m) {
+    if (Dm_Data) m_library = std::make_unique<ScriptLibrary>(&Dm_Data->ado_cnt_master);
     setObjectName("F_main");
     setWindowTitle(kTitle);
     resize(1000, 639);
@@ -64,13 +73,16 @@ TF_main::TF_main(QWidget* parent)
     buildStatusBar();
     buildFileDialogs();
     connectToolbar();
+    wireScriptLibrary();
     m_traceHost = std::make_unique<WorkbenchTraceHost>(
         static_cast<EditorTabHost&>(*this), this, [this](Tfun_rec* entry) { return dockNewTab(entry); });
 }
 
-// The tabs go before the records their entries point at.
+// The tabs go before the records their entries point at; the library's window goes before
+// the library it shows.
 TF_main::~TF_main() {
     m_traceHost.reset();
+    delete findChild<TF_script_library*>();
     for (EditorTab* tab : m_tabs) {
         if (Tfun_rec* entry = tab->registryEntry()) {
             entry->window = nullptr;
@@ -264,6 +276,31 @@ void TF_main::connectToolbar() {
     connect(cmb_database, &QComboBox::activated, this, &TF_main::cmb_databaseChange);
 }
 
+// The library root shows the library's rows in the object grid, whose popup then offers the
+// library's commands; a double-click opens the library's own window as well.
+void TF_main::wireScriptLibrary() {
+    if (!m_library) return;
+    m_tree->setLibraryRows([this](bool refresh) {
+        if (refresh || !m_library->rows().active()) m_library->Open();
+        return &m_library->rows();
+    });
+    ObjectActions* actions = m_tree->objectActions();
+    actions->setLibrary([this]() -> dataset::DataSet* {
+        return m_library->rows().active() ? &m_library->rows() : nullptr;
+    });
+    connect(actions->importAction(), &QAction::triggered, this, &TF_main::p_imputClick);
+    connect(actions->runAction(), &QAction::triggered, this, &TF_main::P_runClick);
+}
+
+void TF_main::p_imputClick() {
+    if (m_library && m_tree->libraryCurrent()) ImportLibraryFiles(*m_library, *dlg_open);
+}
+
+void TF_main::P_runClick() {
+    if (!m_library || !m_tree->libraryCurrent() || !RequireTargetDatabase()) return;
+    RunLibraryScripts(*m_library, cxGrid1->selectedTexts("obj_name"), TargetDatabase());
+}
+
 void TF_main::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown) return;
@@ -302,13 +339,20 @@ Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& tex
         OpenDebugSession(name, target ? &target->connection : nullptr, nullptr, text, nullptr);
     if (!entry) return nullptr;
     EditorTab* tab = tabOfEntry(entry);
+    bool unchanged = false;
     if (!tab) {
         TF_debug* made = dockNewTab(entry);
         entry->window = made;
         tab = made;
+        unchanged = true;
     }
-    if (!file.empty() && QFileInfo::exists(toQString(file))) loadFile(*tab, entry, file);
+    if (!file.empty() && QFileInfo::exists(toQString(file))) {
+        loadFile(*tab, entry, file);
+        unchanged = true;
+    }
     showEditorTab(tab, sqlType, typeLock);
+    // What the tab shows now is what it was opened or loaded with: nothing to lose yet.
+    if (unchanged) tab->editor()->document()->setModified(false);
     pg_mainChange();
     return entry;
 }
@@ -376,20 +420,38 @@ bool TF_main::CloseEditorTab(EditorTab* tab) {
 }
 
 void TF_main::pg_mainTabCloseRequested(int index) {
-    CloseEditorTab(tabOfPage(pg_main->widget(index)));
+    EditorTab* tab = tabOfPage(pg_main->widget(index));
+    if (confirmDiscardChanges(tab)) CloseEditorTab(tab);
+}
+
+// A tab that is debugging or running refuses to close by itself: nothing to ask then.
+bool TF_main::confirmDiscardChanges(EditorTab* tab) {
+    if (!tab || tab->debugging() || tab->running()) return true;
+    if (!tab->editor()->document()->isModified()) return true;
+    return ShowMessageDialog(DialogType::Warning, QString::fromUtf8(kDiscardQuestion),
+                             {DialogButton::Yes, DialogButton::No}) == DialogButton::Yes;
 }
 
 // --- target database and debug owner ---
 
 Tdatabase_rec* TF_main::TargetDatabase() const {
-    if (m_tree->libraryCurrent()) return FindDatabaseRec(fromQString(cmb_database->currentText()));
+    if (m_tree->libraryCurrent()) return chosenDatabase();
     return m_tree->currentDatabase();
+}
+
+Tdatabase_rec* TF_main::chosenDatabase() const {
+    return FindDatabaseRec(fromQString(cmb_database->currentText()));
+}
+
+Tdatabase_rec* TF_main::RequireLibraryTarget() {
+    Tdatabase_rec* chosen = chosenDatabase();
+    if (!chosen) showNoTargetDatabase();
+    return chosen;
 }
 
 bool TF_main::RequireTargetDatabase() {
     if (TargetDatabase()) return true;
-    ShowMessageDialog(DialogType::Information, QStringLiteral("请选择要运行的数据库!"),
-                      {DialogButton::Ok});
+    showNoTargetDatabase();
     return false;
 }
 
@@ -532,6 +594,7 @@ bool TF_main::SaveActiveTabTo(const QString& chosenPath) {
     bool written = false;
     RunGuarded([&] {
         WriteScriptFile(path, fromQString(tab->editor()->toPlainText()));
+        tab->editor()->document()->setModified(false);
         written = true;
     });
     return written;
@@ -550,7 +613,7 @@ void TF_main::closeEvent(QCloseEvent* event) {
 // never frees the records while a run uses one of their connections.
 bool TF_main::closeQuery() {
     if (EditorTab* tab = activeEditorTab()) {
-        CloseEditorTab(tab);
+        if (confirmDiscardChanges(tab)) CloseEditorTab(tab);
         return false;
     }
     if (AnyConnectionInUse()) {

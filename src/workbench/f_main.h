@@ -25,6 +25,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class ScriptLibrary;
 class TF_debug;
 class Tdatabase_rec;
 class WorkbenchTraceHost;
@@ -41,6 +42,9 @@ public:
                             const std::string& file, std::int8_t sqlType, std::uint8_t typeLock);
     Tdatabase_rec* TargetDatabase() const;
     bool RequireTargetDatabase();
+    // The database chosen in cmb_database, where library scripts run; with none the message
+    // "请选择要运行的数据库!" and null.
+    Tdatabase_rec* RequireLibraryTarget();
     void SetDebugOwner(EditorTab* tab) override;
     void ShowDebugOwner();
     void SetTabDatabase(Tdatabase_rec* database);
@@ -51,6 +55,8 @@ public:
     EditorTab* activeEditorTab() const;
     ObjectTree& objectTree() const { return *m_tree; }
     dataset::DataSet& masterDataSet() { return dbc_m; }
+    // The script library over the master connection; null without a data module.
+    ScriptLibrary* scriptLibrary() const { return m_library.get(); }
 
     // The save of the active tab once a path is chosen: ".sql" added when the path has no
     // ".", the overwrite question when the file exists. False when nothing was written.
@@ -75,6 +81,8 @@ private slots:
     void actFileOpenExecute();
     void actFileSaveExecute();
     void pg_mainTabCloseRequested(int index);
+    void p_imputClick();
+    void P_runClick();
 
 private:
     void buildMasterDataSet();
@@ -87,12 +95,15 @@ private:
     void buildStatusBar();
     void buildFileDialogs();
     void connectToolbar();
+    void wireScriptLibrary();
 
     // EditorTabHost
     QString databaseBoxText() const override;
     void tabStateChanged() override;
     void setTabVisible(EditorTab* tab, bool visible) override;
 
+    // The database named in cmb_database; null for none.
+    Tdatabase_rec* chosenDatabase() const;
     EditorTab* tabOfPage(QWidget* page) const;
     EditorTab* tabOfEntry(const Tfun_rec* entry) const;
     TF_debug* dockNewTab(Tfun_rec* entry);
@@ -102,6 +113,8 @@ private:
     void loadFile(EditorTab& tab, Tfun_rec* entry, const std::string& file);
     void debugCommand(void (EditorTab::*command)());
     bool closeQuery();
+    // Asked before a tab the user closes loses text typed since it was opened, loaded or saved.
+    bool confirmDiscardChanges(EditorTab* tab);
 
     // The master table "databases": query, provider and client dataset.
     fb::Query dbs_m;
@@ -113,6 +126,7 @@ private:
     std::vector<EditorTab*> m_tabs;
     bool m_shown = false;
     std::unique_ptr<WorkbenchTraceHost> m_traceHost;
+    std::unique_ptr<ScriptLibrary> m_library;
 
     QToolBar* ToolBar1 = nullptr;
     QComboBox* cmb_database = nullptr;

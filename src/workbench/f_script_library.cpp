@@ -10,7 +10,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "foundation/dm_data.h"
 #include "workbench/command_guard.h"
 #include "workbench/f_main.h"
 #include "workbench/make_child.h"
@@ -23,9 +22,9 @@ const QStringList kScriptFilters{QStringLiteral("文本 (*.txt *.sql)"), QString
 
 }  // namespace
 
-TF_script_library::TF_script_library(QWidget* parent, fb::Connection* master,
+TF_script_library::TF_script_library(QWidget* parent, ScriptLibrary& library,
                                      TargetRequest requireTarget)
-    : QMainWindow(parent, Qt::Window), m_library(master),
+    : QMainWindow(parent, Qt::Window), m_library(library),
       m_requireTarget(std::move(requireTarget)) {
     setObjectName(kFormName);
     setWindowTitle(QStringLiteral("脚本库"));
@@ -103,31 +102,14 @@ void TF_script_library::buildFileDialog() {
 }
 
 std::vector<std::string> TF_script_library::selectedNames() const {
-    const dataset::DataSet& rows = m_library.rows();
-    std::vector<std::string> names;
-    if (!rows.active()) return names;
-    const int nameField = rows.requireField("obj_name");
-    for (const QModelIndex& index : cxGrid1->selectionModel()->selectedRows())
-        names.push_back(rows.valueAt(index.row() + 1, nameField).text());
-    return names;
+    return cxGrid1->selectedTexts("obj_name");
 }
 
-void TF_script_library::p_imputClick() {
-    if (dlg_open->exec() != QDialog::Accepted) return;
-    std::vector<std::string> paths;
-    for (const QString& file : dlg_open->selectedFiles()) paths.push_back(fromQString(file));
-    RunGuarded([&] { m_library.ImportScripts(paths); });
-}
+void TF_script_library::p_imputClick() { ImportLibraryFiles(m_library, *dlg_open); }
 
 void TF_script_library::P_runClick() {
     Tdatabase_rec* target = m_requireTarget ? m_requireTarget() : nullptr;
-    if (!target) return;
-    const std::vector<std::string> names = selectedNames();
-    if (names.empty()) return;
-    if (ShowMessageDialog(DialogType::Warning, QStringLiteral("是否运行所选语句?"),
-                          {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
-        return;
-    RunGuarded([&] { m_library.RunScripts(names, *target); });
+    if (target) RunLibraryScripts(m_library, selectedNames(), target);
 }
 
 void TF_script_library::p_objectPopup(const QPoint& at) {
@@ -138,12 +120,31 @@ void TF_script_library::ShowRecordPosition() {
     StatusBar1Panel0->setText(RecordPositionText(cxGrid1->dataSet()));
 }
 
+void ImportLibraryFiles(ScriptLibrary& library, QFileDialog& dlg_open) {
+    if (dlg_open.exec() != QDialog::Accepted) return;
+    std::vector<std::string> paths;
+    for (const QString& file : dlg_open.selectedFiles()) paths.push_back(fromQString(file));
+    RunGuarded([&] { library.ImportScripts(paths); });
+}
+
+void RunLibraryScripts(ScriptLibrary& library, const std::vector<std::string>& names,
+                       Tdatabase_rec* target) {
+    if (!target || names.empty()) return;
+    if (ShowMessageDialog(DialogType::Warning, QStringLiteral("是否运行所选语句?"),
+                          {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
+        return;
+    RunGuarded([&] { library.RunScripts(names, *target); });
+}
+
+// The window is not the tree's library node, so its runs take the database chosen in the box
+// whatever node of the tree is current.
 TF_script_library* OpenScriptLibrary(TF_main& main) {
-    if (!Dm_Data) return nullptr;
+    ScriptLibrary* library = main.scriptLibrary();
+    if (!library) return nullptr;
     auto* window = main.findChild<TF_script_library*>(kFormName);
     if (!window)
-        window = new TF_script_library(&main, &Dm_Data->ado_cnt_master, [&main]() -> Tdatabase_rec* {
-            return main.RequireTargetDatabase() ? main.TargetDatabase() : nullptr;
+        window = new TF_script_library(&main, *library, [&main]() -> Tdatabase_rec* {
+            return main.RequireLibraryTarget();
         });
     bool read = false;
     RunGuarded([&] {

@@ -1,5 +1,6 @@
 // The script library's window: the library's rows in a grid whose popup "批量" imports files
-// and runs the selected scripts against the main window's target database.
+// and runs the selected scripts against the database chosen in the main window's
+// cmb_database. The main window's object grid shows the same rows with the same commands.
 #pragma once
 
 #include <QMainWindow>
@@ -26,7 +27,8 @@ public:
     // The target of a run, null when there is none (the request has told the user).
     using TargetRequest = std::function<Tdatabase_rec*()>;
 
-    TF_script_library(QWidget* parent, fb::Connection* master, TargetRequest requireTarget);
+    // The library is the main window's and outlives this window.
+    TF_script_library(QWidget* parent, ScriptLibrary& library, TargetRequest requireTarget);
     ~TF_script_library() override;
 
     ScriptLibrary& library() { return m_library; }
@@ -48,7 +50,7 @@ private:
     void buildStatusBar();
     void buildFileDialog();
 
-    ScriptLibrary m_library;
+    ScriptLibrary& m_library;
     TargetRequest m_requireTarget;
 
     QAction* p_imput = nullptr;
@@ -61,7 +63,15 @@ private:
     QFileDialog* dlg_open = nullptr;
 };
 
-// Shows the main window's script library, made and read on first use and read again on each
-// later opening; runs go to the main window's target database. Null when the library cannot
-// be read: the error has been shown.
+// Shows the main window's script library, made on first use and read again on each opening;
+// runs go to the database chosen in the main window's cmb_database. Null when the library
+// cannot be read: the error has been shown.
 TF_script_library* OpenScriptLibrary(TF_main& main);
+
+// The commands "导入" and "运行" of either grid that shows the library.
+// Imports the files chosen in the dialog, when it is confirmed.
+void ImportLibraryFiles(ScriptLibrary& library, QFileDialog& dlg_open);
+// Asks "是否运行所选语句?" and runs the named scripts on the target; nothing without a
+// target or without names.
+void RunLibraryScripts(ScriptLibrary& library, const std::vector<std::string>& names,
+                       Tdatabase_rec* target);

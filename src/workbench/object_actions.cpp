@@ -41,6 +41,14 @@ void setEnabled(std::initializer_list<QAction*> actions, bool enabled) {
     for (QAction* action : actions) action->setEnabled(enabled);
 }
 
+// A statement of a generated script: the views' and plain indexes' drops come without a
+// terminator, and two statements on two lines without one do not run as a script.
+std::string terminated(const std::string& statement) {
+    const auto last = statement.find_last_not_of(" \t\r\n");
+    if (last == std::string::npos || statement[last] == ';') return statement;
+    return statement + " ;";
+}
+
 std::int64_t wholeNumber(const std::string& text) {
     try {
         return text.empty() ? 0 : std::stoll(text);
@@ -398,7 +406,7 @@ std::string ObjectActions::deleteSelected(
             statement = DropStatement(kind, ReadObjectRow(data, recNo, kind), dialect);
             if (statement.empty()) continue;
             if (OnlyGenerateSql) {
-                script += (script.empty() ? "" : "\r\n") + statement;
+                script += (script.empty() ? "" : "\r\n") + terminated(statement);
                 continue;
             }
             ExecuteObjectStatement(*connection, statement, dialect);

@@ -62,12 +62,15 @@ public:
     // rows open editable; without it the rows open on a result page.
     using EditTableBinder = std::function<void(EditorTab& tab, const std::string& table)>;
     void setEditTableBinder(EditTableBinder binder) { m_bindEditTable = std::move(binder); }
-    // The script library's rows and the connection they are deleted on (the master's), once
-    // the library exists; until then library mode has no rows.
+    // The script library's rows, deleted on the master connection; null while they are not
+    // read, when library mode has no rows.
     void setLibrary(std::function<dataset::DataSet*()> rows) { m_libraryRows = std::move(rows); }
 
     QMenu* popupMenu() const { return p_object; }
     QMenu* batchMenu() const { return p_batch; }
+    // "导入" and "运行" of the library's "批量": the window that owns the library handles them.
+    QAction* importAction() const { return p_imput; }
+    QAction* runAction() const { return P_run; }
     // Set by the confirmation dialog: the delete command only writes its statements.
     std::uint8_t OnlyGenerateSql = 0;
 

@@ -36,11 +36,24 @@ void ObjectGrid::setDataSet(dataset::DataSet* data) {
     m_model->setDataSet(data);
 }
 
+std::vector<std::string> ObjectGrid::selectedTexts(const char* field) const {
+    std::vector<std::string> texts;
+    const dataset::DataSet* data = dataSet();
+    if (!data || !data->active() || !selectionModel()) return texts;
+    const int fieldIndex = data->fieldIndex(field);
+    if (fieldIndex < 0) return texts;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        texts.push_back(data->valueAt(index.row() + 1, fieldIndex).text());
+    return texts;
+}
+
+// A text column is as wide as its longest shown text needs when that is more than its own
+// width: the script library's names are full paths.
 void ObjectGrid::applyColumnWidths() {
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn& shown = m_model->shownColumn(column);
         setColumnWidth(column, shown.check ? std::max(shown.width, kMinimumActiveWidth)
-                                           : shown.width);
+                                           : std::max(shown.width, sizeHintForColumn(column)));
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QTableView>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "workbench/dataset_model.h"
 
@@ -16,6 +18,9 @@ public:
     void setDataSet(dataset::DataSet* data);
     dataset::DataSet* dataSet() const { return m_model->dataSet(); }
     DataSetModel* dataSetModel() const { return m_model; }
+    // The field's texts in the selected rows, in the order the rows were selected; none
+    // without rows or without that field.
+    std::vector<std::string> selectedTexts(const char* field) const;
 
     // Typing searches the first column, whichever column is current.
     void keyboardSearch(const QString& search) override;

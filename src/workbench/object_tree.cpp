@@ -162,10 +162,11 @@ bool ObjectTree::SelectCategory(QTreeWidgetItem* node, bool refresh) {
         m_current = FindDatabaseRec(fromQString(node->parent()->text(0)));
         if (m_current) showCategory(*m_current, *category, refresh);
     } else if (node == m_libraryRoot) {
-        // The script library's rows come with the library itself; until then it shows none.
         m_current = nullptr;
         m_libraryCurrent = true;
+        // Cleared first: rows that cannot be read leave the grid empty, not on another category.
         m_parts.grid->setDataSet(nullptr);
+        if (m_libraryRows) m_parts.grid->setDataSet(m_libraryRows(refresh));
     } else {
         m_current = FindDatabaseRec(fromQString(node->text(0)));
         result = false;

@@ -70,6 +70,10 @@ public:
     // The data-transfer wizard, once one exists; until then "转移" stays disabled.
     using TransferWizard = std::function<void(QWidget* owner, Tdatabase_rec& target)>;
     void setTransferWizard(TransferWizard wizard) { m_transferWizard = std::move(wizard); }
+    // The script library's rows for the grid, read anew when refresh is set or when they are
+    // not read yet; null without a library. Throws when they cannot be read.
+    using LibraryRows = std::function<dataset::DataSet*(bool refresh)>;
+    void setLibraryRows(LibraryRows rows) { m_libraryRows = std::move(rows); }
     // What "转移" asks for its target: the main window's target database check.
     void setTargetDatabase(std::function<Tdatabase_rec*()> require) {
         m_requireTarget = std::move(require);
@@ -107,6 +111,7 @@ private:
     bool m_libraryCurrent = false;
     TransferWizard m_transferWizard;
     std::function<Tdatabase_rec*()> m_requireTarget;
+    LibraryRows m_libraryRows;
     ObjectActions* m_objectActions = nullptr;
 
     QMenu* p_database = nullptr;

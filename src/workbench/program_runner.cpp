@@ -9,6 +9,7 @@
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 #include "interpreter/registry.h"
+#include "platform/fb/transaction_scope.h"
 #include "platform/rtl/text_trim.h"
 #include "workbench/dialogs.h"
 #include "workbench/qt_text.h"
@@ -22,17 +23,9 @@ namespace {
 template <typename Work>
 void inTransaction(fb::Connection* connection, Work work) {
     BeginWork(connection);
-    try {
-        work();
-        CommitWork(connection);
-    } catch (...) {
-        try {
-            if (connection->inTransaction()) RollbackWork(connection);
-        } catch (...) {
-            // The first error is the one the user needs to read.
-        }
-        throw;
-    }
+    fb::TransactionScope scope(*connection);
+    work();
+    CommitWork(connection);
 }
 
 void showNotice(const std::string& text) {

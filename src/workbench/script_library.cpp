@@ -1,10 +1,16 @@
 // The script library: import of files and runs of library scripts against a database.
 #include "workbench/script_library.h"
 
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+
 #include "foundation/database_rec.h"
+#include "interpreter/debugger.h"
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
+#include "interpreter/output.h"
 #include "interpreter/registry.h"
+#include "platform/fb/transaction_scope.h"
 #include "platform/rtl/text_trim.h"
 #include "platform/user_error.h"
 #include "workbench/connection_use.h"
@@ -20,6 +26,11 @@ constexpr const char* kLibrarySql = "select obj_name,data,is_active from p_objec
 
 void showError(const std::string& text) {
     ShowMessageDialog(DialogType::Error, toQString(text), {DialogButton::Yes});
+}
+
+// A run goes through many scripts: the box says which one failed.
+void showScriptError(const std::string& name, const std::string& error) {
+    showError("脚本：" + name + "\r\n错误：" + error);
 }
 
 // A row that could not be written would otherwise go out with the library's next write.
@@ -74,8 +85,38 @@ void storeProgram(fb::Connection* connection, const Tuser_fun& program, const st
         InsertStoredProgram(connection, name, script);
 }
 
+// What the scripts of one run print, by script, shown together once the run has ended: a
+// box per script would stop a run of many scripts at every one that prints.
+class PrintedOutput final : public DebugWindow {
+public:
+    void beginScript(const std::string& name) { m_current = name; }
+    void PrintText(const std::string& text) override { addLine(text); }
+    void PrintInteger(std::int64_t value) override { addLine(std::to_string(value)); }
+    // Row counts and result pages are an editor tab's business; a library run shows prints.
+    void MessageText(const std::string&) override {}
+    void ResultPage(const std::string&, const dataset::DataSet&) override {}
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+
+    // "脚本：" and the name, then its printed lines, for each script that printed.
+    std::string text() const { return m_text; }
+
+private:
+    void addLine(const std::string& line) {
+        if (m_current != m_lastShown) {
+            m_text += (m_text.empty() ? "" : "\r\n\r\n") + ("脚本：" + m_current);
+            m_lastShown = m_current;
+        }
+        m_text += "\r\n" + line;
+    }
+
+    std::string m_current;
+    std::string m_lastShown;
+    std::string m_text;
+};
+
 // Compiles the script on the connection, then runs it or stores it.
-void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::string& text) {
+void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::string& text,
+                   DebugWindow& output) {
     Tuser_fun* program = &script.program();
     CompileProgram(program);
     // A stored program may be what the others call: they check their stored flag again.
@@ -83,15 +124,7 @@ void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::s
     if (isStoredProgram(*program))
         storeProgram(connection, *program, text);
     else
-        RunOnConnection(program, connection, nullptr);
-}
-
-void rollbackQuietly(fb::Connection* connection) noexcept {
-    try {
-        if (connection->inTransaction()) RollbackWork(connection);
-    } catch (...) {
-        // The run's own error is the one the user needs to read.
-    }
+        RunOnConnection(program, connection, &output);
 }
 
 // Grids over the target's p_object show what was stored.
@@ -129,10 +162,13 @@ void ScriptLibrary::ImportScripts(const std::vector<std::string>& paths) {
 }
 
 void ScriptLibrary::RunScripts(const std::vector<std::string>& names, Tdatabase_rec& target) {
+    if (m_running) return;
+    const QScopedValueRollback<bool> running(m_running, true);
     const dataset::DataSet::Bookmark start = cds_object.bookmark();
     dataset::ControlsDisabled quiet(cds_object);
     // Printing lets the event loop turn: nothing may disconnect the target meanwhile.
     ConnectionUse use(&target.connection);
+    PrintedOutput printed;
     for (const std::string& name : names) {
         if (!cds_object.locate("obj_name", fb::Value::text(name), {.caseInsensitive = true})) {
             showError("对象不存在:" + name);
@@ -145,25 +181,29 @@ void ScriptLibrary::RunScripts(const std::vector<std::string>& names, Tdatabase_
                               {DialogButton::Ok});
             break;
         }
-        markScript(stored, runScript(target, script));
+        printed.beginScript(stored);
+        markScript(stored, runScript(target, stored, script, printed));
     }
     cds_object.gotoBookmark(start);
     cds_object.refresh();
     refreshStoredPrograms(target);
+    if (!printed.text().empty())
+        ShowMessageDialog(DialogType::Information, toQString(printed.text()), {DialogButton::Ok});
 }
 
 // One script in its own registry entry and transaction; true when it was committed.
-bool ScriptLibrary::runScript(Tdatabase_rec& target, const std::string& script) {
+bool ScriptLibrary::runScript(Tdatabase_rec& target, const std::string& name,
+                              const std::string& script, DebugWindow& output) {
     fb::Connection* connection = &target.connection;
     try {
         ScriptEntry entry(connection, script);
         BeginWork(connection);
-        compileAndRun(connection, entry, script);
+        fb::TransactionScope work(*connection);
+        compileAndRun(connection, entry, script, output);
         CommitWork(connection);
         return true;
     } catch (const UserError& e) {
-        rollbackQuietly(connection);
-        showError(e.what());
+        showScriptError(name, e.what());
         return false;
     }
 }

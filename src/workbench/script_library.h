@@ -10,6 +10,7 @@
 #include "platform/dataset/provider.h"
 #include "platform/fb/query.h"
 
+class DebugWindow;
 class Tdatabase_rec;
 namespace fb {
 class Connection;
@@ -35,16 +36,20 @@ public:
     // Runs the scripts of these names (found without case) in order, each in a transaction of
     // its own on the target's connection: a plain program runs, a function or procedure is
     // stored into the target's p_object. Each script's "is_active" becomes "Y" or "N"; a
-    // failure is shown and the next script runs. A target busy with a transaction stops the
-    // run. The current row stays where it was.
+    // failure is shown with the script's name and the next script runs. A target busy with a
+    // transaction stops the run. What the scripts printed is shown once the run has ended. The
+    // current row stays where it was. A run asked for while one is in progress (print lets
+    // commands arrive) does nothing.
     void RunScripts(const std::vector<std::string>& names, Tdatabase_rec& target);
 
 private:
-    bool runScript(Tdatabase_rec& target, const std::string& script);
+    bool runScript(Tdatabase_rec& target, const std::string& name, const std::string& script,
+                   DebugWindow& output);
     void markScript(const std::string& name, bool succeeded);
 
     fb::Connection* m_master;
     fb::Query qry_object;
     dataset::Provider prd_object;
     dataset::DataSet cds_object;
+    bool m_running = false;
 };

@@ -8,31 +8,11 @@
 #include "platform/dataset/data_set.h"
 #include "platform/fb/connection.h"
 #include "platform/fb/query.h"
+#include "platform/fb/transaction_scope.h"
 #include "workbench/qt_text.h"
 #include "workbench/script_split.h"
 
 namespace {
-
-void rollbackQuietly(fb::Connection* connection) noexcept {
-    try {
-        RollbackWork(connection);
-    } catch (...) {
-    }
-}
-
-// Rolls back the work this runner started when it is left by an error it does not handle.
-class WorkGuard {
-public:
-    explicit WorkGuard(fb::Connection* connection) : m_connection(connection) {}
-    ~WorkGuard() {
-        if (m_connection->inTransaction()) rollbackQuietly(m_connection);
-    }
-    WorkGuard(const WorkGuard&) = delete;
-    WorkGuard& operator=(const WorkGuard&) = delete;
-
-private:
-    fb::Connection* m_connection;
-};
 
 int openSelect(fb::Connection* connection, const std::string& statement, ResultOwner* owner) {
     fb::Query query(connection, statement);
@@ -129,7 +109,7 @@ int ExecuteStatement(fb::Connection* connection, const std::string& statement, R
 
 bool ExecuteInTransaction(fb::Connection* connection, const std::string& sql, ResultOwner* owner) {
     if (!BeginWork(connection)) return false;
-    WorkGuard guard(connection);
+    fb::TransactionScope work(*connection);
     ExecuteStatement(connection, sql, owner);
     CommitWork(connection);
     return true;
@@ -148,7 +128,7 @@ bool RunScript(Tdatabase_rec* record, const ScriptSource& source, ResultOwner* o
         if (owner) owner->ShowMessagePage();
         return false;
     }
-    WorkGuard guard(connection);
+    fb::TransactionScope work(*connection);
     ScriptRun run(connection, owner, commit);
     const std::vector<ScriptStatement> statements = SplitScript(source);
     const ScriptStatement* current = nullptr;
@@ -160,7 +140,7 @@ bool RunScript(Tdatabase_rec* record, const ScriptSource& source, ResultOwner* o
         current = nullptr;
         run.finish();
     } catch (const UserError& e) {
-        rollbackQuietly(connection);
+        work.rollback();
         memo = failureText(current ? toUtf8(current->text) : std::string(), e.what());
         if (commit == ScriptCommit::AutoDdl)
             memo += "\n已提交的语句数:" + std::to_string(run.committed());

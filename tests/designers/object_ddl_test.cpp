@@ -63,7 +63,7 @@ protected:
 TEST_F(ObjectDdlTest, NewGeneratorIsCreatedAndRestarted) {
     db.run("create generator OTHER_ONE");
     GeneratorFields stored;
-    EXPECT_EQ(ApplyGenerator(stored, "g1", 10, 2, log.handOver()), 2);
+    EXPECT_EQ(ApplyGenerator(stored, "g1", 10, "", 2, log.handOver()), 2);
     EXPECT_EQ(log.statements, (std::vector<std::string>{"CREATE GENERATOR G1",
                                                         "ALTER GENERATOR  G1 RESTART WITH 10"}));
     EXPECT_EQ(stored.name, "G1");
@@ -83,9 +83,9 @@ TEST_F(ObjectDdlTest, ExistingGeneratorRestartsOnlyWhenTheValueChanged) {
     GeneratorFields stored = ReadGenerator(*dialect2, "SEQ");
     EXPECT_EQ(stored.value, 5);
     EXPECT_EQ(stored.description, "单号");
-    EXPECT_EQ(ApplyGenerator(stored, "SEQ", 5, 2, log.handOver()), 0);
-    EXPECT_EQ(ApplyGenerator(stored, "ignored when the generator exists", 3000000000LL, 2,
-                             log.handOver()),
+    EXPECT_EQ(ApplyGenerator(stored, "SEQ", 5, "单号", 2, log.handOver()), 0);
+    EXPECT_EQ(ApplyGenerator(stored, "ignored when the generator exists", 3000000000LL,
+                             " 单号\r\n", 2, log.handOver()),
               1);
     EXPECT_EQ(log.statements,
               (std::vector<std::string>{"ALTER GENERATOR  SEQ RESTART WITH 3000000000"}));
@@ -112,7 +112,7 @@ TEST_F(ObjectDdlTest, GeneratorInputThatIsRefused) {
         SCOPED_TRACE(c.name);
         GeneratorFields stored;
         try {
-            ApplyGenerator(stored, c.name, c.value, 2, log.handOver());
+            ApplyGenerator(stored, c.name, c.value, "", 2, log.handOver());
             ADD_FAILURE() << "accepted";
         } catch (const UserError& e) {
             EXPECT_EQ(std::string(e.what()), c.text);
@@ -142,7 +142,7 @@ TEST_F(ObjectDdlTest, QuotedGeneratorNamesOnADialect3Database) {
         SCOPED_TRACE(c.typed);
         log.statements.clear();
         GeneratorFields stored;
-        ApplyGenerator(stored, c.typed, 42, dialect2->databaseDialect(), log.handOver());
+        ApplyGenerator(stored, c.typed, 42, "", dialect2->databaseDialect(), log.handOver());
         ASSERT_EQ(log.statements.size(), 2u);
         EXPECT_EQ(log.statements[0], c.create);
         EXPECT_EQ(stored.name, c.name);
@@ -154,7 +154,7 @@ TEST_F(ObjectDdlTest, GeneratorThatExistsAlreadyShowsTheServersMessage) {
     db.run("create generator G1");
     GeneratorFields stored;
     try {
-        ApplyGenerator(stored, "G1", 7, 2, log.handOver());
+        ApplyGenerator(stored, "G1", 7, "", 2, log.handOver());
         ADD_FAILURE() << "created twice";
     } catch (const fb::Error& e) {
         EXPECT_NE(std::string(e.what()).find("G1"), std::string::npos) << e.what();
@@ -168,7 +168,7 @@ TEST_F(ObjectDdlTest, GeneratorThatExistsAlreadyShowsTheServersMessage) {
 TEST_F(ObjectDdlTest, OnlySqlOpensTabsAndRunsNothing) {
     log.onlySql = true;
     GeneratorFields stored;
-    EXPECT_EQ(ApplyGenerator(stored, "G1", 10, 2, log.handOver()), 2);
+    EXPECT_EQ(ApplyGenerator(stored, "G1", 10, "", 2, log.handOver()), 2);
     EXPECT_EQ(log.tabs, (std::vector<std::string>{"CREATE GENERATOR G1",
                                                   "ALTER GENERATOR  G1 RESTART WITH 10"}));
     EXPECT_EQ(countOf("rdb$generators"), 0);
@@ -190,7 +190,7 @@ TEST_F(ObjectDdlTest, ExceptionWithQuotesAndAThousandCharacters) {
     while (message.size() < 1000) message += "it's \"x\" ";
     message.resize(1000);
     ExceptionFields stored;
-    EXPECT_EQ(ApplyException(stored, "e_long", message, 2, log.handOver()), 1);
+    EXPECT_EQ(ApplyException(stored, "e_long", message, "", 2, log.handOver()), 1);
     ASSERT_EQ(log.statements.size(), 1u);
     EXPECT_EQ(log.statements[0].substr(0, 30), "CREATE EXCEPTION E_LONG 'it''s");
     EXPECT_EQ(stored.name, "E_LONG");
@@ -200,7 +200,7 @@ TEST_F(ObjectDdlTest, ExceptionWithQuotesAndAThousandCharacters) {
 TEST_F(ObjectDdlTest, ExceptionMessageTooLongShowsTheServersMessage) {
     const std::string message(1100, 'x');
     ExceptionFields stored;
-    EXPECT_THROW(ApplyException(stored, "E_TOO_LONG", message, 2, log.handOver()), fb::Error);
+    EXPECT_THROW(ApplyException(stored, "E_TOO_LONG", message, "", 2, log.handOver()), fb::Error);
     EXPECT_EQ(stored.name, "");
     EXPECT_EQ(countOf("rdb$exceptions"), 0);
 }
@@ -209,17 +209,78 @@ TEST_F(ObjectDdlTest, ExistingExceptionIsAlteredOnlyWhenTheMessageChanged) {
     db.run("create exception E1 'old'");
     ExceptionFields stored = ReadException(*dialect2, "E1");
     EXPECT_EQ(stored.message, "old");
-    EXPECT_EQ(ApplyException(stored, "E1", "  old \r\n", 2, log.handOver()), 0);
+    EXPECT_EQ(ApplyException(stored, "E1", "  old \r\n", "", 2, log.handOver()), 0);
     EXPECT_TRUE(log.statements.empty());
-    EXPECT_EQ(ApplyException(stored, "E1", "new 'one'", 2, log.handOver()), 1);
+    EXPECT_EQ(ApplyException(stored, "E1", "new 'one'", "", 2, log.handOver()), 1);
     EXPECT_EQ(log.statements, (std::vector<std::string>{"ALTER EXCEPTION  E1 'new ''one'''"}));
     EXPECT_EQ(ReadException(*dialect2, "E1").message, "new 'one'");
+}
+
+// A description typed into "描述" is written with COMMENT ON, its quotes doubled, after the
+// other statements and only when it changed; with "只生成删除语句" it goes to a tab as well.
+TEST_F(ObjectDdlTest, ChangedDescriptionsAreWrittenAsComments) {
+    db.run("create generator SEQ; comment on sequence SEQ is '旧'");
+    db.run("alter sequence SEQ restart with 5");
+    db.run("create exception E1 'boom'; comment on exception E1 is '旧'");
+    const std::string quoted = "单号 'a'; drop table x --";
+    const std::string quotedLiteral = "'单号 ''a''; drop table x --'";
+    struct Case {
+        const char* what;
+        const char* object;  // "SEQ"/"G2" generators, "E1"/"E2" exceptions
+        bool isNew;
+        std::string description;
+        bool onlySql;
+        std::vector<std::string> statements;
+        std::string stored;  // the description in the catalog afterwards
+    };
+    const Case cases[] = {
+        {"a new generator", "G2", true, quoted, false,
+         {"CREATE GENERATOR G2", "ALTER GENERATOR  G2 RESTART WITH 3",
+          "COMMENT ON SEQUENCE G2 IS " + quotedLiteral},
+         quoted},
+        {"a generator whose description alone changed", "SEQ", false, "新的", false,
+         {"COMMENT ON SEQUENCE SEQ IS '新的'"}, "新的"},
+        {"a generator whose description is unchanged but for blanks", "SEQ", false, " 新的\r\n",
+         false, {}, "新的"},
+        {"a generator's description cleared", "SEQ", false, "", false,
+         {"COMMENT ON SEQUENCE SEQ IS ''"}, ""},
+        {"a new exception", "E2", true, quoted, false,
+         {"CREATE EXCEPTION E2 'boom'", "COMMENT ON EXCEPTION E2 IS " + quotedLiteral}, quoted},
+        {"an exception whose description alone changed", "E1", false, "新的", false,
+         {"COMMENT ON EXCEPTION E1 IS '新的'"}, "新的"},
+        {"only SQL: the comment goes to a tab, nothing runs", "E1", false, "不写", true,
+         {"COMMENT ON EXCEPTION E1 IS '不写'"}, "新的"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.statements.clear();
+        log.tabs.clear();
+        log.onlySql = c.onlySql;
+        const bool generator = c.object[0] != 'E';
+        std::string stored;
+        if (generator) {
+            GeneratorFields fields = c.isNew ? GeneratorFields{} : ReadGenerator(*dialect2, c.object);
+            const int value = c.isNew ? 3 : static_cast<int>(fields.value);
+            EXPECT_EQ(ApplyGenerator(fields, c.object, value, c.description, 2, log.handOver()),
+                      static_cast<int>(c.statements.size()));
+            stored = ReadGenerator(*dialect2, c.object).description;
+        } else {
+            ExceptionFields fields = c.isNew ? ExceptionFields{} : ReadException(*dialect2, c.object);
+            const std::string message = c.isNew ? "boom" : fields.message;
+            EXPECT_EQ(ApplyException(fields, c.object, message, c.description, 2, log.handOver()),
+                      static_cast<int>(c.statements.size()));
+            stored = ReadException(*dialect2, c.object).description;
+        }
+        EXPECT_EQ(log.statements, c.statements);
+        EXPECT_EQ(log.tabs, c.onlySql ? c.statements : std::vector<std::string>{});
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 TEST_F(ObjectDdlTest, ExceptionWithoutMessageIsRefused) {
     ExceptionFields stored;
     try {
-        ApplyException(stored, "E1", " \r\n ", 2, log.handOver());
+        ApplyException(stored, "E1", " \r\n ", "", 2, log.handOver());
         ADD_FAILURE() << "accepted";
     } catch (const InputWarning& e) {
         EXPECT_STREQ(e.what(), "异常提示不能为空!");

@@ -2,6 +2,9 @@
 // going on, and the checks of the first step.
 #include "transfer/f_data_tran.h"
 
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,9 +12,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <xlsxwriter.h>
-
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -25,8 +25,8 @@
 #include "transfer/wizard_command.h"
 #include "transfer_fixture.h"
 #include "workbench/code_editor.h"
-#include "workbench/recording_dialogs.h"
 #include "workbench/qt_text.h"
+#include "workbench/recording_dialogs.h"
 
 namespace {
 
@@ -223,7 +223,8 @@ TEST_F(WizardTest, PausesAfterTheRowInProgressCommitsAndGoesOn) {
     EXPECT_FALSE(w.finished());
     EXPECT_EQ(next->text(), QStringLiteral("开始"));
     EXPECT_FALSE(rec->connection.inTransaction());
-    const int copied = std::stoi(transfer_testing::Count(*transfer_testing::Attach(target), "orders"));
+    const int copied =
+        std::stoi(transfer_testing::Count(*transfer_testing::Attach(target), "orders"));
     EXPECT_GT(copied, 0);
     EXPECT_LT(copied, 5000);
     EXPECT_EQ(log(w), "");
@@ -298,7 +299,8 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
     EXPECT_TRUE(w.finished());
     EXPECT_EQ(Rows(target.connection(), "select id, name from orders order by id"),
               (Lines{"1|行", "2|taken", "3|行"}));
-    EXPECT_TRUE(log(w).find("导入数据至表 ORDERS 记录：4　成功：2 失败：2") != std::string::npos) << log(w);
+    EXPECT_TRUE(log(w).find("导入数据至表 ORDERS 记录：4　成功：2 失败：2") != std::string::npos)
+        << log(w);
     EXPECT_FALSE(child<QPushButton>(w, "btn_save_copy")->isHidden());
 
     // The refused row and the row whose value cannot be converted are both marked.
@@ -321,7 +323,8 @@ protected:
     void connectSqlServer(odbc::Connection& connection, const std::string&, const std::string&,
                           const std::string&, const std::string&, std::string& error) override {
         connection.disconnect();
-        connection.connect("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + m_file);
+        connection.connect("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" +
+                           m_file);
         error.clear();
     }
 
@@ -334,9 +337,11 @@ std::string sqliteOrders() {
         std::filesystem::path(testing_support::runDirectory()) / "wizard_query_source.db";
     std::filesystem::remove(path);
     odbc::Connection sqlite;
-    sqlite.connect("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + path.string());
-    for (const char* sql : {"create table orders (id integer primary key, name varchar(20))",
-                            "insert into orders values (1, 'a')", "insert into orders values (2, 'b')"})
+    sqlite.connect("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" +
+                   path.string());
+    for (const char* sql :
+         {"create table orders (id integer primary key, name varchar(20))",
+          "insert into orders values (1, 'a')", "insert into orders values (2, 'b')"})
         sqlite.executeScalar(sql);
     return path.string();
 }
@@ -358,11 +363,14 @@ TEST_F(WizardTest, QueryModeCopiesTheRowsOfTheQuery) {
         child<QComboBox>(w, "cmb_data_src")->setCurrentIndex(c.index);
         fillFirebirdSource(w);
         child<QCheckBox>(w, "ck_from_query")->click();
-        child<CodeEditor>(w, "edt_query_sql")->setPlainText("select id + 10 as id, name from orders");
+        child<CodeEditor>(w, "edt_query_sql")
+            ->setPlainText("select id + 10 as id, name from orders");
         QComboBox* table = child<QComboBox>(w, "cmb_table");
         table->setCurrentIndex(table->findText("ORDERS"));
         child<QPushButton>(w, "btn_next")->click();
-        ASSERT_EQ(w.step(), 2) << (dialogs.messages.empty() ? "" : fromQString(dialogs.messages.back().text));
+        ASSERT_EQ(w.step(), 2) << (dialogs.messages.empty()
+                                       ? ""
+                                       : fromQString(dialogs.messages.back().text));
         ASSERT_EQ(w.lists().columns.size(), 2u);
         EXPECT_EQ(w.lists().columns[0].to_name, "ID");
         EXPECT_EQ(w.lists().columns[1].to_name, "NAME");

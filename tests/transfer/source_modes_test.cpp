@@ -184,7 +184,8 @@ TEST(SheetMode, BooleansIntoABooleanColumn) {
     lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
     worksheet_write_string(ws, 0, 0, "id", nullptr);
     worksheet_write_string(ws, 0, 1, "flag", nullptr);
-    for (int r = 1; r <= 5; ++r) worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
+    for (int r = 1; r <= 5; ++r)
+        worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
     worksheet_write_boolean(ws, 1, 1, 1, nullptr);
     worksheet_write_boolean(ws, 2, 1, 0, nullptr);
     worksheet_write_string(ws, 3, 1, "true", nullptr);
@@ -194,7 +195,8 @@ TEST(SheetMode, BooleansIntoABooleanColumn) {
     transfer::WorkbookSheet sheet(workbook);
     RecordingHost host;
     transfer::TransferEngine engine(target.connection(), host);
-    engine.startSheet(sheet, "FLAGS", transfer::ListSourceColumns({"id", "flag"}, {"FLAG", "ID"}), 1, 3);
+    engine.startSheet(sheet, "FLAGS", transfer::ListSourceColumns({"id", "flag"}, {"FLAG", "ID"}),
+                      1, 3);
     engine.runToEnd();
     EXPECT_EQ(host.lines, (Lines{"--从表  接转数据至表 FLAGS在行:6 处失败: 字段FLAG不能为空!",
                                  "导入数据至表 FLAGS 记录：5　成功：4 失败：1"}));

@@ -175,27 +175,31 @@ TEST(TableModeNames, QuotedNamesAndLowerCaseSourcesWithTheirMapping) {
 }
 
 TEST(TableModeColumns, UnmatchedSourceColumnsAreReportedOnceAndUnconvertibleRowsFail) {
-    TempDatabase source("create table t (id integer, extra integer, code varchar(5), amount varchar(9),"
-                        " born varchar(12))");
-    TempDatabase target("create table t (id integer, code integer not null, amount numeric(9,2),"
-                        " twice computed by (amount * 2), born date)");
-    source.run("insert into t values (1, 9, '5', '2.5', '2024-02-29');"
-               "insert into t values (2, 9, 'x', '0.0', null);"
-               "insert into t values (3, 9, '7', 'abc', null);"
-               "insert into t values (4, 9, null, '1', null);"
-               "insert into t values (5, 9, '8', '1', 'someday')");
+    TempDatabase source(
+        "create table t (id integer, extra integer, code varchar(5), amount varchar(9),"
+        " born varchar(12))");
+    TempDatabase target(
+        "create table t (id integer, code integer not null, amount numeric(9,2),"
+        " twice computed by (amount * 2), born date)");
+    source.run(
+        "insert into t values (1, 9, '5', '2.5', '2024-02-29');"
+        "insert into t values (2, 9, 'x', '0.0', null);"
+        "insert into t values (3, 9, '7', 'abc', null);"
+        "insert into t values (4, 9, null, '1', null);"
+        "insert into t values (5, 9, '8', '1', 'someday')");
     RecordingHost host;
     transfer::FirebirdSource from(source.connection());
     transfer::TransferEngine engine(target.connection(), host);
     engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("T", "T")}), {}, {});
     engine.runToEnd();
-    EXPECT_EQ(host.lines, (Lines{
-        "--来源表:T,来源字段:EXTRA,不存在与目标表:T之中",
-        "--从表 T 接转数据至表 T在行:2 处失败: 转换成数字出错,字段名:CODE,字段值:x",
-        "--从表 T 接转数据至表 T在行:3 处失败: 转换成数字出错,字段名:AMOUNT,字段值:abc",
-        "--从表 T 接转数据至表 T在行:4 处失败: 字段CODE不能为空!",
-        "--从表 T 接转数据至表 T在行:5 处失败: 转换成时间出错,字段名:BORN,字段值:someday",
-        "0001：从表 T 接转数据至表 T 记录：5　成功：1 失败：4"}));
+    EXPECT_EQ(
+        host.lines,
+        (Lines{"--来源表:T,来源字段:EXTRA,不存在与目标表:T之中",
+               "--从表 T 接转数据至表 T在行:2 处失败: 转换成数字出错,字段名:CODE,字段值:x",
+               "--从表 T 接转数据至表 T在行:3 处失败: 转换成数字出错,字段名:AMOUNT,字段值:abc",
+               "--从表 T 接转数据至表 T在行:4 处失败: 字段CODE不能为空!",
+               "--从表 T 接转数据至表 T在行:5 处失败: 转换成时间出错,字段名:BORN,字段值:someday",
+               "0001：从表 T 接转数据至表 T 记录：5　成功：1 失败：4"}));
     EXPECT_EQ(Rows(target.connection(), "select id, code, amount, born from t"),
               (Lines{"1|5|2.50|2024-02-29"}));
 }
@@ -205,8 +209,9 @@ TEST(TableModeColumns, UnmatchedSourceColumnsAreReportedOnceAndUnconvertibleRows
 TEST(TextValues, GoAcrossExactly) {
     TempDatabase source("create table t (id integer, v varchar(12), c char(4), cv char(4))");
     TempDatabase target("create table t (id integer, v varchar(12), c char(4), cv varchar(6))");
-    source.run("insert into t values (1, '  padded  ', ' x', ' y');"
-               "insert into t values (2, ' ', '', '    ')");
+    source.run(
+        "insert into t values (1, '  padded  ', ' x', ' y');"
+        "insert into t values (2, ' ', '', '    ')");
     struct Case {
         const char* mode;
         std::function<void(transfer::TransferEngine&, transfer::FirebirdSource&)> start;
@@ -214,14 +219,16 @@ TEST(TextValues, GoAcrossExactly) {
     const Case cases[] = {
         {"table mode",
          [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
-             engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("T", "T", true)}),
-                                {}, {});
+             engine.startTables(
+                 from, transfer::PlanTableTransfer(target.connection(), {Chosen("T", "T", true)}),
+                 {}, {});
          }},
         {"query mode",
          [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
              target.run("delete from t");
-             engine.startQuery(from, "select id, v, c, cv from t", "T",
-                               transfer::ListSourceColumns({"ID", "V", "C", "CV"}, {"C", "CV", "ID", "V"}));
+             engine.startQuery(
+                 from, "select id, v, c, cv from t", "T",
+                 transfer::ListSourceColumns({"ID", "V", "C", "CV"}, {"C", "CV", "ID", "V"}));
          }},
     };
     for (const Case& c : cases) {
@@ -297,8 +304,9 @@ protected:
     }
 
     void start(transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
-        engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("ORDERS", "ORDERS")}),
-                           {}, {});
+        engine.startTables(
+            from, transfer::PlanTableTransfer(target.connection(), {Chosen("ORDERS", "ORDERS")}),
+            {}, {});
         ASSERT_TRUE(engine.step());  // the table starts
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(engine.step());
     }
@@ -326,7 +334,8 @@ TEST_F(Commits, WhenPausedAndGoesOnAfterwards) {
     EXPECT_EQ(Count(*observer, "orders"), "3");
     engine.runToEnd();
     EXPECT_EQ(Count(*observer, "orders"), "20");
-    EXPECT_EQ(host.lines, (Lines{"0001：从表 ORDERS 接转数据至表 ORDERS 记录：20　成功：20 失败：0"}));
+    EXPECT_EQ(host.lines,
+              (Lines{"0001：从表 ORDERS 接转数据至表 ORDERS 记录：20　成功：20 失败：0"}));
 }
 
 TEST_F(Commits, AtLeastOnceASecond) {
@@ -364,19 +373,22 @@ TEST_F(Commits, NothingOfATransactionTheConnectionAlreadyHas) {
 // A failing delete ends the run; the tables emptied before it stay empty, and no transaction
 // is left open on the target.
 TEST(CommitsOnFailure, TheDeletesBeforeAFailingOne) {
-    const char ddl[] = "create table orders (id integer not null primary key);"
-                       "create table item (id integer, order_id integer references orders(id));"
-                       "create table note (id integer)";
+    const char ddl[] =
+        "create table orders (id integer not null primary key);"
+        "create table item (id integer, order_id integer references orders(id));"
+        "create table note (id integer)";
     TempDatabase source(ddl), target(ddl);
-    target.run("insert into orders values (7); insert into item values (70, 7);"
-               "insert into note values (1)");
+    target.run(
+        "insert into orders values (7); insert into item values (70, 7);"
+        "insert into note values (1)");
     RecordingHost host;
     transfer::FirebirdSource from(source.connection());
     transfer::TransferEngine engine(target.connection(), host);
-    engine.startTables(from,
-                       transfer::PlanTableTransfer(target.connection(),
-                                                   {Chosen("ORDERS", "ORDERS", true), Chosen("NOTE", "NOTE", true)}),
-                       {}, {});
+    engine.startTables(
+        from,
+        transfer::PlanTableTransfer(
+            target.connection(), {Chosen("ORDERS", "ORDERS", true), Chosen("NOTE", "NOTE", true)}),
+        {}, {});
     engine.runToEnd();
     ASSERT_EQ(host.failures.size(), 1u);
     EXPECT_EQ(host.lines.at(0), "0002：删除数据 NOTE 行数: 1");
@@ -397,22 +409,24 @@ TEST(TableModeCycles, ATableReferencingACycleWaitsForItsParent) {
         "create table sales (id integer not null primary key,"
         " emp_no integer references employee(emp_no))";
     TempDatabase source(ddl), target(ddl);
-    source.run("insert into employee values (10, null); insert into department values (1, 10);"
-               "insert into sales values (100, 10)");
+    source.run(
+        "insert into employee values (10, null); insert into department values (1, 10);"
+        "insert into sales values (100, 10)");
     RecordingHost host;
     transfer::FirebirdSource from(source.connection());
     transfer::TransferEngine engine(target.connection(), host);
-    engine.startTables(from,
-                       transfer::PlanTableTransfer(target.connection(),
-                                                   {Chosen("SALES", "SALES"), Chosen("EMPLOYEE", "EMPLOYEE"),
-                                                    Chosen("DEPARTMENT", "DEPARTMENT")}),
-                       {}, {});
+    engine.startTables(
+        from,
+        transfer::PlanTableTransfer(target.connection(),
+                                    {Chosen("SALES", "SALES"), Chosen("EMPLOYEE", "EMPLOYEE"),
+                                     Chosen("DEPARTMENT", "DEPARTMENT")}),
+        {}, {});
     engine.runToEnd();
-    EXPECT_EQ(host.lines, (Lines{
-        "--表 EMPLOYEE, DEPARTMENT 之间循环引用,按列表顺序接转",
-        "0001：从表 EMPLOYEE 接转数据至表 EMPLOYEE 记录：1　成功：1 失败：0",
-        "0002：从表 SALES 接转数据至表 SALES 记录：1　成功：1 失败：0",
-        "0003：从表 DEPARTMENT 接转数据至表 DEPARTMENT 记录：1　成功：1 失败：0"}));
+    EXPECT_EQ(host.lines,
+              (Lines{"--表 EMPLOYEE, DEPARTMENT 之间循环引用,按列表顺序接转",
+                     "0001：从表 EMPLOYEE 接转数据至表 EMPLOYEE 记录：1　成功：1 失败：0",
+                     "0002：从表 SALES 接转数据至表 SALES 记录：1　成功：1 失败：0",
+                     "0003：从表 DEPARTMENT 接转数据至表 DEPARTMENT 记录：1　成功：1 失败：0"}));
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QAbstractButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -81,6 +84,13 @@ protected:
     }
 
     QString statusText() { return child<QLabel>("StatusBar1Panel0")->text(); }
+    // The close box of a page, on whichever side the style puts it.
+    QAbstractButton* tabCloseBox(int index) {
+        QTabBar* bar = child<QTabWidget>("pg_main")->tabBar();
+        QWidget* box = bar->tabButton(index, QTabBar::RightSide);
+        if (!box) box = bar->tabButton(index, QTabBar::LeftSide);
+        return qobject_cast<QAbstractButton*>(box);
+    }
     std::vector<QString> messageTexts() const {
         std::vector<QString> texts;
         for (const DialogRequest& r : dialogs.messages) texts.push_back(r.text);
@@ -441,6 +451,74 @@ TEST_F(MainWindowTest, CloseShutsTheActiveTabFirstThenAsksBeforeQuitting) {
     dialogs.buttonAnswers = {DialogButton::Yes};
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(DatabaseRecList().empty());
+}
+
+// Typed text is not thrown away unasked: the tab's close box and the window's close both ask
+// when the text changed since the tab was opened, loaded or saved.
+TEST_F(MainWindowTest, ClosingATabWithChangedTextAsksFirst) {
+    const fs::path file = fs::path(testing_support::runDirectory()) / "close_question.sql";
+    std::ofstream(file) << "select 1 from rdb$database;";
+    const fs::path saved = fs::path(testing_support::runDirectory()) / "close_saved.sql";
+    enum class Opened { New, File, WithText };
+    const struct {
+        const char* what;
+        Opened opened;
+        bool typed;
+        bool savedAfterwards;
+        bool viaWindow;
+        std::vector<DialogButton> answers;
+        bool asked;
+        bool closed;
+    } cases[] = {
+        {"a new tab nobody typed in", Opened::New, false, false, false, {}, false, true},
+        {"typed text kept by No", Opened::New, true, false, false, {DialogButton::No}, true, false},
+        {"typed text given up by Yes", Opened::New, true, false, false, {DialogButton::Yes}, true,
+         true},
+        {"typed text and the window's close", Opened::New, true, false, true, {DialogButton::No},
+         true, false},
+        {"typed text saved", Opened::New, true, true, false, {}, false, true},
+        {"a loaded file", Opened::File, false, false, true, {}, false, true},
+        {"a loaded file typed in", Opened::File, true, false, false, {DialogButton::No}, true,
+         false},
+        {"an object's text", Opened::WithText, false, false, false, {}, false, true},
+    };
+    auto* pages = child<QTabWidget>("pg_main");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.opened == Opened::New)
+            child<QToolButton>("btn_new")->click();
+        else
+            window->OpenEditorTab("", c.opened == Opened::WithText ? "select 2 from rdb$database" : "",
+                                  c.opened == Opened::File ? file.string() : "", 0, 0);
+        EditorTab* tab = window->activeEditorTab();
+        ASSERT_NE(tab, nullptr);
+        if (c.typed) QTest::keyClicks(tab->editor(), "where 1 = 1");
+        if (c.savedAfterwards) {
+            ASSERT_TRUE(window->SaveActiveTabTo(toQString(saved.string())));
+        }
+        dialogs.messages.clear();
+        dialogs.buttonAnswers.assign(c.answers.begin(), c.answers.end());
+        if (c.viaWindow) {
+            EXPECT_FALSE(window->close());
+        } else {
+            QAbstractButton* closeBox = tabCloseBox(pages->currentIndex());
+            ASSERT_NE(closeBox, nullptr);
+            closeBox->click();
+        }
+        ASSERT_EQ(dialogs.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("文本已修改,是否放弃修改并关闭?"));
+            EXPECT_EQ(dialogs.messages[0].type, DialogType::Warning);
+            EXPECT_EQ(dialogs.messages[0].buttons,
+                      (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No}));
+        }
+        EXPECT_EQ(window->activeEditorTab() != tab, c.closed);
+        // Out of the way of the next case.
+        if (!c.closed) {
+            EXPECT_TRUE(window->CloseEditorTab(tab));
+        }
+    }
+    EXPECT_EQ(pages->count(), 1);
 }
 
 }  // namespace

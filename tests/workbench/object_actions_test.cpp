@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "foundation/password_store.h"
 #include "main_window_fixture.h"
@@ -261,6 +262,27 @@ TEST_F(ObjectActionsTest, DeleteOfConstraintsNamesTheirTables) {
     pick("P_delete_obj");
     EXPECT_EQ(seen->memo, "是否删除所选的 1个对象?\n\n0001    T_CHILD.FK_CHILD");
     EXPECT_EQ(activeTabText(), "ALTER TABLE T_CHILD DROP CONSTRAINT FK_CHILD ;");
+}
+
+// Every statement of a generated script ends with a terminator, so the script runs as it is:
+// the views' drops included, which come without one.
+TEST_F(ObjectActionsTest, GeneratedDropScriptsRunAsScripts) {
+    target.connection().executeDirect("create view V2 (K) as select ID from T_PARENT");
+    window->objectTree().SelectCategory(categoryNode("objects", "视图"), true);
+    selectRows({"V1", "V2"});
+    answerConfirmation({.onlySql = true});
+    pick("P_delete_obj");
+    EXPECT_EQ(activeTabText(), "DROP VIEW V1 ;\nDROP VIEW V2 ;");
+    child<QToolButton>("btn_run")->click();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{});
+    EXPECT_EQ(fb::Query(&target.connection(),
+                        "select count(*) from RDB$RELATIONS where RDB$VIEW_BLR is not null and "
+                        "RDB$SYSTEM_FLAG = 0")
+                  .open()
+                  .rows.at(0)
+                  .at(0)
+                  .toText(),
+              "0");
 }
 
 TEST_F(ObjectActionsTest, ModifyAndScriptOpenTheCatalogsScripts) {

@@ -7,6 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -29,7 +33,10 @@
 #include "platform/fb/query.h"
 #include "recording_dialogs.h"
 #include "support/temp_database.h"
+#include "workbench/editor_tab.h"
+#include "workbench/f_dialog.h"
 #include "workbench/f_script_library.h"
+#include "workbench/object_actions.h"
 #include "workbench/object_grid.h"
 #include "workbench/qt_text.h"
 
@@ -281,11 +288,14 @@ TEST_F(ScriptLibraryTest, RunMarksEachScriptAndGoesOnAfterAFailure) {
         std::vector<int> t;
     } cases[] = {
         {"a good script then a failing one", {kGood, kBad}, false,
-         {QStringLiteral("除数不能为零")}, {"N", "Y", ""}, {1}},
-        {"names are found without regard to case", {"/LIB/PRINTS.SQL"}, false, {},
-         {"", "", "Y"}, {3}},
+         {QStringLiteral("脚本：/lib/bad.sql\r\n错误："), QStringLiteral("除数不能为零"),
+          QStringLiteral("脚本：/lib/good.sql\r\nok")},
+         {"N", "Y", ""}, {1}},
+        {"names are found without regard to case", {"/LIB/PRINTS.SQL"}, false,
+         {QStringLiteral("脚本：/lib/prints.sql\r\n中文")}, {"", "", "Y"}, {3}},
         {"a name no longer in the library", {"/lib/gone.sql", kGood}, false,
-         {QStringLiteral("对象不存在:/lib/gone.sql")}, {"", "Y", ""}, {1}},
+         {QStringLiteral("对象不存在:/lib/gone.sql"), QStringLiteral("脚本：/lib/good.sql\r\nok")},
+         {"", "Y", ""}, {1}},
         {"a target inside a transaction stops the run", {kGood, kPrints}, true,
          {QString::fromUtf8(kBusyText)}, {"", "", ""}, {}},
     };
@@ -299,10 +309,15 @@ TEST_F(ScriptLibraryTest, RunMarksEachScriptAndGoesOnAfterAFailure) {
         library->RunScripts(c.names, *rec);
         if (c.busy) rec->connection.rollback();
 
-        ASSERT_EQ(dialogs.messages.size(), c.messages.size());
-        for (std::size_t i = 0; i < c.messages.size(); ++i)
-            EXPECT_NE(dialogs.messages[i].text.indexOf(c.messages[i]), -1)
-                << dialogs.messages[i].text.toStdString();
+        // Each expected text is found in the boxes, in this order.
+        QString shownTexts;
+        for (const DialogRequest& m : dialogs.messages) shownTexts += m.text + "|";
+        qsizetype from = 0;
+        for (const QString& expected : c.messages) {
+            const qsizetype at = shownTexts.indexOf(expected, from);
+            EXPECT_NE(at, -1) << expected.toStdString() << " in " << shownTexts.toStdString();
+            if (at >= 0) from = at + expected.size();
+        }
         std::vector<std::string> active;
         for (const LibraryRow& row : readLibrary(master.connection())) active.push_back(row.active);
         EXPECT_EQ(active, c.active);
@@ -334,6 +349,54 @@ TEST_F(ScriptLibraryTest, RunMessagesHaveTheirBoxes) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].type, DialogType::Information);
     EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(kBusyText));
+}
+
+// A window that records what reaches it, as an editor tab would show it.
+class RecordingWindow final : public DebugWindow {
+public:
+    std::vector<std::string> printed;
+    void PrintText(const std::string& text) override { printed.push_back(text); }
+    void PrintInteger(std::int64_t value) override { printed.push_back(std::to_string(value)); }
+    void MessageText(const std::string&) override {}
+    void ResultPage(const std::string&, const dataset::DataSet&) override {}
+    void ProcessEvents() override {}
+};
+
+// What the scripts print is shown in one box once the run has ended, by script and in run
+// order; it does not go to the editor tab that ran last, which gets its window back.
+TEST_F(ScriptLibraryTest, PrintsAreShownTogetherAfterTheRun) {
+    addScript(master.connection(), "/lib/a.sql", "print '甲'\nprint 7\nselect * from t");
+    addScript(master.connection(), "/lib/b.sql", "insert into t values (1)");
+    addScript(master.connection(), "/lib/c.sql", "print 'before'\ndeclare @i int = 0\nset @i = 1 / @i");
+    addScript(master.connection(), "/lib/d.sql", "print 'last'");
+    library->Open();
+    RecordingWindow tab;
+    Tfun_rec* tabEntry = CreateFunRec("tab", &rec->connection, "print 1", "", nullptr);
+    tabEntry->window = &tab;
+    OutputControl = &tab;
+
+    library->RunScripts({"/lib/d.sql", "/lib/b.sql", "/lib/a.sql", "/lib/c.sql"}, *rec);
+
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].type, DialogType::Error);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("脚本：/lib/c.sql\r\n错误：")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[1].type, DialogType::Information);
+    EXPECT_EQ(dialogs.messages[1].buttons, std::vector<DialogButton>{DialogButton::Ok});
+    EXPECT_EQ(dialogs.messages[1].text,
+              QStringLiteral("脚本：/lib/d.sql\r\nlast\r\n\r\n脚本：/lib/a.sql\r\n甲\r\n7\r\n\r\n"
+                             "脚本：/lib/c.sql\r\nbefore"));
+    EXPECT_TRUE(tab.printed.empty());
+    EXPECT_EQ(OutputControl, &tab);
+    EXPECT_EQ(tabEntry->window, &tab);
+    ForgetDebugWindow(&tab);
+    FreeFunRec(tabEntry);
+
+    // A run that prints nothing shows no box.
+    dialogs.messages.clear();
+    library->RunScripts({"/lib/b.sql"}, *rec);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(OutputControl, nullptr);
 }
 
 TEST_F(ScriptLibraryTest, RunKeepsTheCurrentRow) {
@@ -412,7 +475,7 @@ protected:
     void SetUp() override {
         ScriptLibraryTest::SetUp();
         requestedTarget = rec;
-        window = std::make_unique<TF_script_library>(nullptr, &master.connection(), [this] {
+        window = std::make_unique<TF_script_library>(nullptr, *library, [this] {
             ++requests;
             return requestedTarget;
         });
@@ -567,6 +630,161 @@ TEST_F(ScriptLibraryMainWindowTest, OpenedFromTheMainWindow) {
     library->findChild<QAction*>("P_run")->trigger();
     EXPECT_EQ(texts(dialogs.messages),
               std::vector<QString>{QStringLiteral("请选择要运行的数据库!")});
+}
+
+// The library through the main window as the user reaches it: the tree's "脚本库", the object
+// grid and its popup, with two connected databases to choose from.
+class LibraryInMainWindowTest : public testing_support::MainWindowFixture {
+protected:
+    TempDatabase first{kTargetDdl};
+    TempDatabase second{kTargetDdl};
+
+    void SetUp() override {
+        StartInterpreter();
+        m_interpreterStarted = true;
+        master.run(kMasterLibraryDdl);
+        addScript(master.connection(), "/lib/create.sql",
+                  "create procedure fill as\ninsert into t values (1)");
+        addScript(master.connection(), "/lib/prints.sql", "print '你好'\ninsert into t values (5)");
+        registerDatabase("", "first", first.file(), "", "Y");
+        registerDatabase("", "second", second.file(), "", "Y");
+        startWindow();
+        doubleClick(databaseNode("first"));
+        doubleClick(databaseNode("second"));
+    }
+
+    ObjectGrid* grid() { return window->findChild<ObjectGrid*>("cxGrid1"); }
+    ObjectActions& actions() { return *window->objectTree().objectActions(); }
+    void showLibrary() { click(window->objectTree().libraryRoot()); }
+    void chooseTarget(const char* name) {
+        auto* box = child<QComboBox>("cmb_database");
+        box->setCurrentIndex(box->findText(QString::fromUtf8(name)));
+    }
+    void selectRow(const QString& name) {
+        grid()->clearSelection();
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            if (grid()->model()->index(row, 0).data().toString() == name)
+                grid()->selectionModel()->setCurrentIndex(
+                    grid()->model()->index(row, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_EQ(grid()->selectedTexts("obj_name").size(), 1u);
+    }
+    // The popup's item as the user picks it; it must be shown and enabled.
+    void pick(const char* name) {
+        actions().p_objectPopup();
+        auto* item = actions().popupMenu()->findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name;
+        item->trigger();
+    }
+    std::vector<std::string> storedNames(TempDatabase& db) {
+        fb::Query query(&db.connection(), "select obj_name from p_object order by obj_name");
+        std::vector<std::string> names;
+        for (const auto& row : query.open().rows) names.push_back(row.at(0).toText());
+        return names;
+    }
+    int rowsOfT(TempDatabase& db) {
+        return std::stoi(fb::Query(&db.connection(), "select count(*) from t").open().rows.at(0).at(0).toText());
+    }
+};
+
+TEST_F(LibraryInMainWindowTest, ASingleClickShowsTheLibraryWithItsPopup) {
+    showLibrary();
+    EXPECT_EQ(gridNames(), (QStringList{"/lib/create.sql", "/lib/prints.sql"}));
+    EXPECT_EQ(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("有效"));
+    actions().p_objectPopup();
+    EXPECT_TRUE(actions().batchMenu()->menuAction()->isVisible());
+    EXPECT_TRUE(actions().importAction()->isEnabled());
+    // Another category and back: the grid follows the tree.
+    click(categoryNode("second", "表"));
+    EXPECT_EQ(gridNames(), (QStringList{"P_OBJECT", "T"}));
+    showLibrary();
+    EXPECT_EQ(gridNames().size(), 2);
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+
+    // Read again, with a name as long as full paths get: the column shows all of it.
+    const std::string longName = "/home/用户/文档/数据库脚本/每月报表/二〇二六年十二月/客户订单汇总统计.sql";
+    addScript(master.connection(), longName, "print 1");
+    window->objectTree().SelectCategory(window->objectTree().libraryRoot(), true);
+    EXPECT_EQ(gridNames().size(), 3);
+    EXPECT_GT(grid()->columnWidth(0), grid()->fontMetrics().horizontalAdvance(toQString(longName)));
+}
+
+TEST_F(LibraryInMainWindowTest, ImportFromThePopupAddsTheFilesToTheGrid) {
+    const std::string folder = freshFolder();
+    writeBytes(folder + "/新.sql", "print 1");
+    showLibrary();
+    QTimer::singleShot(0, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(files, nullptr);
+        files->setDirectory(toQString(folder));
+        files->selectFile(QStringLiteral("新.sql"));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    actions().p_objectPopup();
+    ASSERT_TRUE(actions().batchMenu()->menuAction()->isVisible());
+    actions().importAction()->trigger();
+    EXPECT_TRUE(gridNames().contains(toQString(folder + "/新.sql")));
+    EXPECT_EQ(readLibrary(master.connection()).size(), 3u);
+}
+
+// "运行" runs on the database chosen in the box; prints are shown, the rows are marked.
+TEST_F(LibraryInMainWindowTest, RunFromThePopupGoesToTheChosenDatabase) {
+    showLibrary();
+    chooseTarget("first");
+    selectRow("/lib/prints.sql");
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    actions().p_objectPopup();
+    actions().runAction()->trigger();
+    EXPECT_EQ(messageTexts(), (std::vector<QString>{QStringLiteral("是否运行所选语句?"),
+                                                    QStringLiteral("脚本：/lib/prints.sql\r\n你好")}));
+    EXPECT_EQ(rowsOfT(first), 1);
+    EXPECT_EQ(rowsOfT(second), 0);
+    EXPECT_EQ(readLibrary(master.connection()).back().active, "Y");
+}
+
+// The library's window runs on the box's choice too, whatever node of the tree is current.
+TEST_F(LibraryInMainWindowTest, TheLibraryWindowRunsOnTheChosenDatabase) {
+    TF_script_library* library = OpenScriptLibrary(*window);
+    ASSERT_NE(library, nullptr);
+    click(categoryNode("second", "表"));
+    chooseTarget("first");
+    auto* libraryGrid = library->findChild<ObjectGrid*>("cxGrid1");
+    libraryGrid->selectRow(0);
+    ASSERT_EQ(library->selectedNames(), std::vector<std::string>{"/lib/create.sql"});
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    library->findChild<QAction*>("P_run")->trigger();
+    EXPECT_EQ(storedNames(first), std::vector<std::string>{"fill"});
+    EXPECT_EQ(storedNames(second), std::vector<std::string>{});
+}
+
+// "修改" opens the script in an editor tab as a program; "删除" asks the library's question.
+TEST_F(LibraryInMainWindowTest, ModifyOpensTheScriptAndDeleteRemovesTheRow) {
+    showLibrary();
+    selectRow("/lib/prints.sql");
+    pick("P_des_obj");
+    EditorTab* tab = window->activeEditorTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->editor()->toPlainText().startsWith(QStringLiteral("print '你好'\ninsert")));
+    EXPECT_EQ(tab->sqlType(), 1);
+    EXPECT_EQ(tab->typeLock(), 1);
+
+    showLibrary();
+    selectRow("/lib/prints.sql");
+    auto seen = std::make_shared<QString>();
+    auto onlySqlEnabled = std::make_shared<bool>(true);
+    QTimer::singleShot(0, [seen, onlySqlEnabled] {
+        auto* dialog = qobject_cast<TF_dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        *seen = dialog->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        *onlySqlEnabled = dialog->findChild<QCheckBox*>("ck_only_sql")->isEnabled();
+        dialog->findChild<QPushButton*>("btn_ok")->click();
+    });
+    pick("P_delete_obj");
+    EXPECT_EQ(*seen, QStringLiteral("是否删除所选的 1个脚本?\n\n0001    /lib/prints.sql"));
+    EXPECT_FALSE(*onlySqlEnabled);
+    EXPECT_EQ(readLibrary(master.connection()).size(), 1u);
+    EXPECT_EQ(gridNames(), QStringList{"/lib/create.sql"});
 }
 
 }  // namespace

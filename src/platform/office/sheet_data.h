@@ -90,9 +90,11 @@ std::string OpenFailedText(const std::string& path);
 std::string NotWorkbookText(const std::string& path);
 
 // The most bytes the parts of one workbook may unpack to, all together: a file of a few
-// kilobytes can unpack to gigabytes, which are refused before they are held.
-inline constexpr std::size_t kMaxPackageBytes = std::size_t{256} << 20;
-// "工作簿解压后超过256MB的上限:<path>".
+// kilobytes can unpack to gigabytes, which are refused before they are held. A worksheet's
+// XML is parsed whole, which for the smallest cells costs about 13 times its size in memory:
+// this bounds a hostile file near 1.7 GB and still reads some four million ordinary cells.
+inline constexpr std::size_t kMaxPackageBytes = std::size_t{128} << 20;
+// "工作簿解压后超过128MB的上限:<path>".
 std::string TooLargeText(const std::string& path);
 
 }  // namespace office

@@ -97,7 +97,7 @@ public:
     // (.xlsx, .xlsm), an OLE2 compound file as BIFF8 (.xls). The file is untrusted: whatever
     // it holds ends in a workbook or a WorkbookError with "无法打开文件:<path>",
     // "文件不是有效的Excel工作簿:<path>" (also for cells outside the format's limits) or,
-    // for a package that unpacks past kMaxPackageBytes, "工作簿解压后超过256MB的上限:<path>".
+    // for a package that unpacks past kMaxPackageBytes, "工作簿解压后超过128MB的上限:<path>".
     static Workbook open(const std::string& path);
 
     Workbook(std::string path, std::vector<Sheet> sheets, int activeSheet);

@@ -5,6 +5,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/stored_proc.h"
+#include "platform/fb/transaction_scope.h"
 #include "support/temp_database.h"
 
 using testing_support::TempDatabase;
@@ -122,6 +123,40 @@ TEST_F(TransactionTest, FailedStatementLeavesNothingBehind) {
     EXPECT_THROW(a->executeDirect("insert into t values ('not a number')"), fb::Error);
     EXPECT_EQ(count(*b), "0");
     EXPECT_FALSE(a->inTransaction());
+}
+
+// A scope rolls back what was not committed, whether it is left normally, by an error or
+// early; work committed inside it, and statements outside any transaction, stay.
+TEST_F(TransactionTest, AScopeKeepsOnlyCommittedWork) {
+    {
+        a->startTransaction();
+        fb::TransactionScope work(*a);
+        a->executeDirect("insert into t values (1)");
+        a->commit();
+        a->startTransaction();
+        a->executeDirect("insert into t values (2)");
+    }
+    EXPECT_FALSE(a->inTransaction());
+    EXPECT_EQ(count(*b), "1");
+
+    EXPECT_THROW(
+        {
+            a->startTransaction();
+            fb::TransactionScope work(*a);
+            a->executeDirect("insert into t values (3)");
+            a->executeDirect("insert into t values ('not a number')");
+        },
+        fb::Error);
+    EXPECT_FALSE(a->inTransaction());
+    EXPECT_EQ(count(*b), "1");
+
+    a->startTransaction();
+    fb::TransactionScope work(*a);
+    a->executeDirect("insert into t values (4)");
+    work.rollback();
+    EXPECT_FALSE(a->inTransaction());
+    a->executeDirect("insert into t values (5)");
+    EXPECT_EQ(count(*b), "2");
 }
 
 TEST(StoredProc, BindsInputsByNameAndReturnsOutputs) {

@@ -232,7 +232,7 @@ TEST(UntrustedXlsx, AnUnpackingBombEndsAtTheLimit) {
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     ASSERT_EQ(zip_close(archive), 0);
     EXPECT_LT(std::filesystem::file_size(path), std::uintmax_t{2} << 20);
-    EXPECT_EQ(openFailure(path), "工作簿解压后超过256MB的上限:" + path);
+    EXPECT_EQ(openFailure(path), "工作簿解压后超过128MB的上限:" + path);
 }
 
 // Format codes a hostile styles part may hold still show their cells.
