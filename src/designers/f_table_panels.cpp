@@ -13,8 +13,8 @@
 #include "designers/column_grid_model.h"
 #include "designers/f_table.h"
 #include "designers/trigger_events.h"
+#include "foundation/catalog.h"
 #include "foundation/database_rec.h"
-#include "platform/fb/query.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/user_error.h"
 #include "workbench/code_editor.h"
@@ -281,11 +281,9 @@ void TF_table::list_foreignClick() {
     cmb_ref_update->setCurrentIndex(RuleToIndex(TextAt(m, row, "UPDATE_RULE")));
     cmb_ref_delete->setCurrentIndex(RuleToIndex(TextAt(m, row, "DELETE_RULE")));
     if (cmb_key->count() == 0 && db_rec && db_rec->connection.connected()) {
-        fb::Query tables(&db_rec->connection,
-                         "select trim(rdb$relation_name) from rdb$relations "
-                         "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null "
-                         "order by 1");
-        for (const fb::Row& table : tables.open().rows) cmb_key->addItem(toQString(table.at(0).toText()));
+        for (const std::string& table :
+             catalog::UserTableNames(db_rec->connection, catalog::TableKinds::AllButViews))
+            cmb_key->addItem(toQString(table));
     }
     cmb_key->setCurrentIndex(cmb_key->findText(toQString(TextAt(m, row, "KEY_TABLE"))));
     cur_fk = name;
@@ -446,12 +444,9 @@ void TF_table::cmb_keyExit() {
     RunGuarded([this] {
         QStringList columns;
         if (db_rec && db_rec->connection.connected()) {
-            fb::Query query(&db_rec->connection,
-                            "select trim(rdb$field_name) from rdb$relation_fields "
-                            "where rdb$relation_name = :table order by rdb$field_name");
-            query.params().byName("table").setValue(
-                fb::Value::text(fromQString(cmb_key->currentText())));
-            for (const fb::Row& row : query.open().rows) columns << toQString(row.at(0).toText());
+            for (const std::string& column : catalog::TableColumnNames(
+                     db_rec->connection, fromQString(cmb_key->currentText())))
+                columns << toQString(column);
         }
         {
             BusyPanel busy(panel_busy);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/catalog.h"
 #include "foundation/ddl_text.h"
 #include "foundation/field_type.h"
 #include "platform/fb/connection.h"
@@ -16,13 +17,6 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 std::string cut(const std::string& text) { return std::string(rtl::trimBlanks(text)); }
-
-// The rows of a catalog query whose one parameter is the object's name.
-fb::ResultSet readByName(fb::Connection& connection, const char* sql, const std::string& name) {
-    fb::Query query(&connection, sql);
-    query.params().byName("name").setValue(fb::Value::text(name));
-    return query.open();
-}
 
 std::string textOf(const fb::ResultSet& rows, const char* field) {
     return cut(rows.rows.front().at(rows.fieldIndex(field)).toText());
@@ -156,7 +150,7 @@ bool HandOverStatement(fb::Connection* connection, const std::string& sql, bool 
 }
 
 GeneratorFields ReadGenerator(fb::Connection& connection, const std::string& name) {
-    const fb::ResultSet rows = readByName(connection,
+    const fb::ResultSet rows = catalog::ReadByName(connection,
                                           "select RDB$DESCRIPTION DESCRIPTION from RDB$GENERATORS "
                                           "where RDB$SYSTEM_FLAG=0 and RDB$GENERATOR_NAME=:name",
                                           name);
@@ -196,7 +190,7 @@ int ApplyGenerator(GeneratorFields& stored, const std::string& typedName, std::i
 
 ExceptionFields ReadException(fb::Connection& connection, const std::string& name) {
     const fb::ResultSet rows =
-        readByName(connection,
+        catalog::ReadByName(connection,
                    "select RDB$MESSAGE MESSAGE, RDB$DESCRIPTION DESCRIPTION from RDB$EXCEPTIONS "
                    "where RDB$SYSTEM_FLAG=0 and RDB$EXCEPTION_NAME=:name",
                    name);
@@ -227,7 +221,7 @@ int ApplyException(ExceptionFields& stored, const std::string& typedName,
 
 FunctionFields ReadExternalFunction(fb::Connection& connection, const std::string& name) {
     FunctionFields fields;
-    const fb::ResultSet function = readByName(
+    const fb::ResultSet function = catalog::ReadByName(
         connection,
         "select RDB$DESCRIPTION DESCRIPTION, RDB$MODULE_NAME MODULE_NAME, "
         "RDB$ENTRYPOINT ENTRYPOINT, RDB$RETURN_ARGUMENT RETURN_ARGUMENT from RDB$FUNCTIONS "
@@ -240,7 +234,7 @@ FunctionFields ReadExternalFunction(fb::Connection& connection, const std::strin
     fields.module = textOf(function, "MODULE_NAME");
     fields.returnArgument = integerOf(function.rows.front(), function, "RETURN_ARGUMENT");
     const fb::ResultSet arguments =
-        readByName(connection,
+        catalog::ReadByName(connection,
                    "select RDB$FIELD_TYPE FIELD_TYPE, RDB$FIELD_SUB_TYPE FIELD_SUB_TYPE, "
                    "RDB$MECHANISM MECHANISM, RDB$FIELD_SCALE FIELD_SCALE, "
                    "RDB$FIELD_PRECISION FIELD_PRECISION, RDB$CHARACTER_LENGTH FIELD_CHARS, "

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "foundation/catalog.h"
 #include "foundation/field_type.h"
 #include "platform/fb/connection.h"
 #include "platform/fb/query.h"
@@ -20,7 +21,7 @@ constexpr const char* kColumnSql =
     "a.rdb$default_source, a.rdb$null_flag "
     "from rdb$relation_fields a left join rdb$fields b "
     "on a.rdb$field_source = b.rdb$field_name "
-    "where a.rdb$relation_name = :table order by a.rdb$field_position";
+    "where a.rdb$relation_name = :name order by a.rdb$field_position";
 enum ColumnField { cName, cBase, cDefault, cType, cSubType, cLength, cPrecision, cScale,
                    cSegment, cNotNull, cRemark, cComputed, cPosition, cSource, cOwnDefault,
                    cOwnNotNull };
@@ -32,7 +33,7 @@ constexpr const char* kIndexSql =
     "i.rdb$unique_flag, i.rdb$index_inactive, i.rdb$index_type, i.rdb$expression_source "
     "from rdb$indices i left join rdb$relation_constraints c "
     "on c.rdb$index_name = i.rdb$index_name and c.rdb$relation_name = i.rdb$relation_name "
-    "where i.rdb$relation_name = :table and i.rdb$foreign_key is null "
+    "where i.rdb$relation_name = :name and i.rdb$foreign_key is null "
     "and coalesce(c.rdb$constraint_type, 'UNIQUE') in ('PRIMARY KEY', 'UNIQUE') "
     "order by case c.rdb$constraint_type when 'PRIMARY KEY' then 0 when 'UNIQUE' then 1 "
     "else 2 end, i.rdb$index_name";
@@ -49,7 +50,7 @@ constexpr const char* kForeignKeySql =
     "from rdb$relation_constraints c "
     "join rdb$ref_constraints r on r.rdb$constraint_name = c.rdb$constraint_name "
     "join rdb$relation_constraints u on u.rdb$constraint_name = r.rdb$const_name_uq "
-    "where c.rdb$relation_name = :table and c.rdb$constraint_type = 'FOREIGN KEY' "
+    "where c.rdb$relation_name = :name and c.rdb$constraint_type = 'FOREIGN KEY' "
     "order by c.rdb$constraint_name";
 
 // A check has two triggers (insert and update) with the same source.
@@ -58,24 +59,17 @@ constexpr const char* kCheckSql =
     "from rdb$check_constraints k join rdb$triggers t on t.rdb$trigger_name = k.rdb$trigger_name "
     "where k.rdb$constraint_name = c.rdb$constraint_name) "
     "from rdb$relation_constraints c "
-    "where c.rdb$relation_name = :table and c.rdb$constraint_type = 'CHECK' "
+    "where c.rdb$relation_name = :name and c.rdb$constraint_type = 'CHECK' "
     "order by c.rdb$constraint_name";
 
 constexpr const char* kTriggerSql =
     "select rdb$trigger_name, rdb$trigger_type, rdb$trigger_inactive, rdb$trigger_sequence, "
     "rdb$trigger_source from rdb$triggers "
-    "where coalesce(rdb$relation_name, '') = :table and coalesce(rdb$system_flag, 0) = 0 "
+    "where coalesce(rdb$relation_name, '') = :name and coalesce(rdb$system_flag, 0) = 0 "
     "order by rdb$trigger_sequence, rdb$trigger_name";
 
 constexpr const char* kRemarkSql =
-    "select rdb$description from rdb$relations where rdb$relation_name = :table";
-
-fb::ResultSet select(fb::Connection& connection, const char* sql, const char* param,
-                     const std::string& value) {
-    fb::Query query(&connection, sql);
-    query.params().byName(param).setValue(fb::Value::text(value));
-    return query.open();
-}
+    "select rdb$description from rdb$relations where rdb$relation_name = :name";
 
 std::string textOf(const fb::Row& row, int field) { return TrimmedText(row.at(field)); }
 int numberOf(const fb::Row& row, int field) { return WholeNumber(row.at(field)); }
@@ -84,7 +78,7 @@ fb::Value sizeValue(int size) { return size < 0 ? fb::Value() : fb::Value::integ
 
 std::vector<std::string> segments(fb::Connection& connection, const std::string& index) {
     std::vector<std::string> columns;
-    for (const fb::Row& row : select(connection, kSegmentSql, "name", index).rows)
+    for (const fb::Row& row : catalog::ReadByName(connection, kSegmentSql, index).rows)
         columns.push_back(textOf(row, 0));
     return columns;
 }
@@ -196,14 +190,14 @@ std::string ComputedWithoutParentheses(const std::string& source) {
 }
 
 void LoadTableRemark(TableDesign& design, fb::Connection& connection) {
-    const fb::ResultSet rows = select(connection, kRemarkSql, "table", design.table_name);
+    const fb::ResultSet rows = catalog::ReadByName(connection, kRemarkSql, design.table_name);
     design.table_remark = rows.rows.empty() ? std::string() : textOf(rows.rows.front(), 0);
     design.remark = design.table_remark;
 }
 
 void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool viewMode) {
     if (!design.is_new && !viewMode) LoadTableRemark(design, connection);
-    for (const fb::Row& row : select(connection, kColumnSql, "table", design.table_name).rows)
+    for (const fb::Row& row : catalog::ReadByName(connection, kColumnSql, design.table_name).rows)
         appendColumn(design, row, false);
     design.base_count = design.append_counter = design.dbc_field.recordCount();
     design.dbc_field.first();
@@ -211,7 +205,7 @@ void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool view
 }
 
 void LoadViewColumns(TableDesign& design, fb::Connection& connection) {
-    for (const fb::Row& row : select(connection, kColumnSql, "table", design.table_name).rows)
+    for (const fb::Row& row : catalog::ReadByName(connection, kColumnSql, design.table_name).rows)
         appendColumn(design, row, true);
     design.dbc_field.first();
     finishLoad(design, {&design.dbc_field});
@@ -220,7 +214,7 @@ void LoadViewColumns(TableDesign& design, fb::Connection& connection) {
 void LoadIndexes(TableDesign& design, fb::Connection& connection) {
     if (design.index_loaded) return;
     design.index_loaded = true;
-    for (const fb::Row& row : select(connection, kIndexSql, "table", design.table_name).rows) {
+    for (const fb::Row& row : catalog::ReadByName(connection, kIndexSql, design.table_name).rows) {
         const std::string index = textOf(row, 0);
         const std::string constraint = textOf(row, 1);
         const std::string type = textOf(row, 2);
@@ -246,7 +240,7 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
     if (design.fk_loaded) return;
     design.fk_loaded = true;
     for (const fb::Row& row :
-         select(connection, kForeignKeySql, "table", design.table_name).rows) {
+         catalog::ReadByName(connection, kForeignKeySql, design.table_name).rows) {
         const std::string name = textOf(row, 0);
         const int master = design.AddNamedObject(DesignKind::ForeignKey, name);
         SetFields(design.dbc_foreign_m, master,
@@ -267,7 +261,7 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
 void LoadChecks(TableDesign& design, fb::Connection& connection) {
     if (design.check_loaded) return;
     design.check_loaded = true;
-    for (const fb::Row& row : select(connection, kCheckSql, "table", design.table_name).rows) {
+    for (const fb::Row& row : catalog::ReadByName(connection, kCheckSql, design.table_name).rows) {
         const std::string name = textOf(row, 0);
         const int master = design.AddNamedObject(DesignKind::Check, name);
         SetFields(design.dbc_check, master, {{"sql", fb::Value::text(textOf(row, 1))}});
@@ -280,7 +274,7 @@ void LoadTriggers(TableDesign& design, fb::Connection& connection) {
     if (design.trigger_loaded) return;
     design.trigger_loaded = true;
     for (const fb::Row& row :
-         select(connection, kTriggerSql, "table", design.table_name).rows) {
+         catalog::ReadByName(connection, kTriggerSql, design.table_name).rows) {
         const int master = design.AddNamedObject(DesignKind::Trigger, textOf(row, 0));
         SetFields(design.dbc_trigger, master,
                   {{"event", fb::Value::integer(numberOf(row, 1))},

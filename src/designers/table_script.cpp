@@ -2,7 +2,6 @@
 #include "designers/table_script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 
@@ -519,11 +518,15 @@ private:
 
 // --- checks ---
 
+// ASCII only, as Firebird reads unquoted names: std::isalnum would follow the user's locale.
+bool isUnquotedNameChar(char c) {
+    const char letter = rtl::asciiUpper(c);
+    return (letter >= 'A' && letter <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
 bool beginsWithCheck(const std::string& clause) {
     const std::string text = upper(clause);
-    return text.rfind("CHECK", 0) == 0 &&
-           (text.size() == 5 || !(std::isalnum(static_cast<unsigned char>(text[5])) ||
-                                  text[5] == '_' || text[5] == '$'));
+    return text.rfind("CHECK", 0) == 0 && (text.size() == 5 || !isUnquotedNameChar(text[5]));
 }
 
 class CheckWriter : public Writer {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,6 +21,10 @@ using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 
 constexpr const char* kKeyUnreadable = "密码密钥文件无法读取:";
 constexpr const char* kKeyUncreatable = "密码密钥文件无法创建:";
+constexpr const char* kKeyNotAFile = "密码密钥文件不是普通文件:";
+constexpr const char* kKeyNotAFileFix = ",请删除它或换成密钥文件本身(不接受符号链接)";
+constexpr const char* kKeyOfAnotherUser = "密码密钥文件不属于当前用户:";
+constexpr const char* kKeyNotPrivate = "密码密钥文件的权限过宽,只应由当前用户读写:";
 constexpr const char* kCannotDecipher = "登陆密码无法解密,请重新输入密码";
 constexpr int kBase64Variant = sodium_base64_VARIANT_ORIGINAL;
 
@@ -65,12 +70,32 @@ bool writeExactly(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Anyone who can read the key, or swap it, can read every registered password from the
+// master database: only a regular file of the user's own, closed to everyone else, is used.
+void requirePrivateKeyFile(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw PasswordStoreError(kKeyUnreadable + path);
+    if (!S_ISREG(info.st_mode)) throw PasswordStoreError(kKeyNotAFile + path + kKeyNotAFileFix);
+    if (info.st_uid != ::geteuid())
+        throw PasswordStoreError(kKeyOfAnotherUser + path + ",请执行: chown " +
+                                 std::to_string(::geteuid()) + " " + quoted(path));
+    if ((info.st_mode & 077) != 0)
+        throw PasswordStoreError(kKeyNotPrivate + path + ",请执行: chmod 600 " + quoted(path));
+}
+
+// Not following a link, not waiting on a pipe: what the path names is checked before use.
 bool readKey(const std::string& path, Key& key) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
-        if (errno == ENOENT) return false;
+        // A file where the folder should be: there is no key, and none can be made.
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        if (errno == ELOOP) throw PasswordStoreError(kKeyNotAFile + path + kKeyNotAFileFix);
         throw PasswordStoreError(kKeyUnreadable + path);
     }
+    requirePrivateKeyFile(fd.get(), path);
     if (!readExactly(fd.get(), key.data(), key.size()))
         throw PasswordStoreError(kKeyUnreadable + path);
     return true;

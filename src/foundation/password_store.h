@@ -27,5 +27,6 @@ bool IsEncipheredPassword(const std::string& stored);
 
 // $XDG_CONFIG_HOME/velmora/secret.key, or ~/.config/velmora/secret.key without that
 // variable: 32 random bytes, mode 0600 in a folder of mode 0700. Read afresh on every call,
-// so a test may point the variable elsewhere.
+// so a test may point the variable elsewhere. A key that is not a regular file owned by the
+// user, or that anyone else may read or write, is refused with a message saying what to do.
 std::string PasswordKeyPath();

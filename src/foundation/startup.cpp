@@ -8,7 +8,6 @@
 namespace {
 
 constexpr const char* kDefaultLanguage = "ch";
-constexpr const char* kUndefinedMessage = "no define error";
 
 std::string executableFile() {
     std::error_code error;
@@ -30,10 +29,11 @@ void InitAppPathsFrom(const std::string& executablePath) {
     LanguageCode = SysIni().readString("SYS", "lang_nm", kDefaultLanguage);
 }
 
+// One read of the file: a table of thousands of keys would otherwise be read once per key.
 void LoadLanguageTable() {
     rtl::IniFile lang(IniDir + "lang.ini");
-    for (const std::string& name : lang.readSection(LanguageCode))
-        LangStrings().setValue(name, lang.readString(LanguageCode, name, kUndefinedMessage));
+    for (const auto& [name, value] : lang.readSectionValues(LanguageCode))
+        LangStrings().setValue(name, value);
 }
 
 std::string MasterDatabasePath() { return AppDir + "db/fb_master.fdb"; }

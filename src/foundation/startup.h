@@ -12,5 +12,6 @@ void InitAppPathsFrom(const std::string& executablePath);
 // Fills LangStrings from the section of lang.ini named by the language code.
 void LoadLanguageTable();
 
-// AppDir + "db/fb_master.fdb".
+// AppDir + "db/fb_master.fdb", opened as this user with MasterPassword().
 std::string MasterDatabasePath();
+inline constexpr const char* kMasterUser = "sysdba";

@@ -5,16 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/catalog.h"
+
 namespace fb {
 class Connection;
 }
 
 namespace transfer {
 
-// The user tables in name order, as the catalog spells them (padding cut).
-std::vector<std::string> UserTableNames(fb::Connection& connection);
-// A table's columns in name order.
-std::vector<std::string> TableColumnNames(fb::Connection& connection, const std::string& table);
+using catalog::TableColumnNames;
+using catalog::UserTableNames;
 
 // A foreign key: `first` (the child) references `second` (the parent).
 using Reference = std::pair<std::string, std::string>;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/catalog.h"
 #include "foundation/ddl_text.h"
 #include "platform/fb/connection.h"
 #include "platform/fb/query.h"
@@ -13,16 +14,13 @@ namespace transfer {
 
 namespace {
 
-const char kComputedColumnsSql[] =
-    "select rf.rdb$field_name from rdb$relation_fields rf "
-    "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-    "where rf.rdb$relation_name = :table_name and f.rdb$computed_blr is not null";
-
-std::vector<std::string> firstColumnTexts(fb::Query& query) {
-    std::vector<std::string> texts;
-    for (const fb::Row& row : query.open().rows)
-        texts.emplace_back(rtl::trimSpaces(row.front().toText()));
-    return texts;
+// The columns the engine computes: an insert cannot set them.
+std::vector<std::string> computedColumnNames(fb::Connection& connection, const std::string& table) {
+    std::vector<std::string> names;
+    for (const catalog::Column& column :
+         catalog::TableColumns(connection, table, catalog::ColumnOrder::ByPosition))
+        if (column.computed) names.push_back(column.name);
+    return names;
 }
 
 }  // namespace
@@ -47,9 +45,7 @@ void TargetTable::readFields() {
                     "select * from " + ObjectNameInSql(m_name, m_dialect) + " where 1=0");
     empty.setDialect(m_dialect);
     const fb::ResultSet shape = empty.open();
-    fb::Query computed(&m_connection, kComputedColumnsSql);
-    computed.params().byName("table_name").setValue(fb::Value::text(m_name));
-    const std::vector<std::string> computedNames = firstColumnTexts(computed);
+    const std::vector<std::string> computedNames = computedColumnNames(m_connection, m_name);
     for (const fb::FieldDef& def : shape.fields) {
         TargetField field;
         field.name = def.name;

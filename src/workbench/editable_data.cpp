@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "foundation/catalog.h"
 #include "platform/fb/connection.h"
 #include "platform/fb/transaction_scope.h"
 #include "platform/rtl/ascii_case.h"
@@ -11,14 +12,6 @@
 #include "workbench/script_runner.h"
 
 namespace {
-
-// The table's stored columns in order, with the source of the computed ones. The name is
-// bound, never spliced: table names may hold quotes and blanks.
-constexpr const char* kColumnsSql =
-    "select a.rdb$field_name field_name, b.rdb$computed_source computed_source "
-    "from rdb$relation_fields a left join rdb$fields b on a.rdb$field_source = b.rdb$field_name "
-    "where a.rdb$system_flag = 0 and a.rdb$relation_name = :table_name "
-    "order by a.rdb$field_position";
 
 // Active indexes behind the table's primary-key and unique constraints. Constraints and their
 // indexes are joined by the constraint's index name: an unnamed primary key's constraint
@@ -188,12 +181,10 @@ void EditableData::LoadKeyFields() {
 }
 
 void EditableData::readColumns(fb::Connection& connection) {
-    fb::Query query(&connection, kColumnsSql);
-    query.params().byName("table_name").setValue(fb::Value::text(m_table));
-    for (const fb::Row& row : query.open().rows) {
-        const std::string name = trimmed(row[0]);
-        m_keys.setValue(name, "N");
-        if (!row[1].isNull()) m_computed.setValue(name, "Y");
+    for (const catalog::Column& column :
+         catalog::TableColumns(connection, m_table, catalog::ColumnOrder::ByPosition)) {
+        m_keys.setValue(column.name, "N");
+        if (column.computedBy) m_computed.setValue(column.name, "Y");
     }
 }
 

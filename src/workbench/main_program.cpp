@@ -78,8 +78,11 @@ std::unique_ptr<QMainWindow> StartUp() {
     TDm_Data& dm = CreateDataModule();
     dm.ado_cnt_master.disconnect();
     std::string error;
-    ConnectDbExpress(dm.ado_cnt_master, "", MasterDatabasePath(), "sysdba", MasterPassword(),
+    ConnectDbExpress(dm.ado_cnt_master, "", MasterDatabasePath(), kMasterUser, MasterPassword(),
                      error);
+    // Firebird's client has put in its own handlers by now: ours replace them before the error
+    // box below can wait for the user.
+    InstallQuitOnSignals();
     // The engine's own text is not shown: the message table's text stands for every cause.
     if (!error.empty()) {
         ShowMessageDialog(DialogType::Error, toQString(LangStrings().value("database_cnt_err")),
@@ -103,9 +106,6 @@ int MainProgram(const std::function<void(QMainWindow&)>& extendWindow) {
     StartInterpreter();
     int exitCode = 0;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {
-        // The master connection has loaded Firebird's client, whose signal handlers these
-        // replace.
-        InstallQuitOnSignals();
         if (extendWindow) extendWindow(*window);
         window->showMaximized();
         exitWhenShownIfAsked();

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "foundation/catalog.h"
 #include "foundation/ddl_text.h"
 #include "foundation/field_type.h"
 #include "platform/dataset/data_set.h"
@@ -22,13 +23,6 @@ std::string trimmed(std::string_view text) { return std::string(rtl::trimSpaces(
 std::string fieldText(const dataset::DataSet& data, int recNo, const char* field) {
     const int index = data.fieldIndex(field);
     return index < 0 ? std::string() : data.valueAt(recNo, index).toText();
-}
-
-// Reads the rows of a catalog query whose one parameter is the object's name.
-fb::ResultSet readCatalog(fb::Connection& connection, const char* sql, const std::string& name) {
-    fb::Query query(&connection, sql);
-    query.params().byName("name").setValue(fb::Value::text(name));
-    return query.open();
 }
 
 class CatalogRow {
@@ -285,10 +279,10 @@ std::string ProcedureCreateTemplate() {
 }
 
 std::string ProcedureAlterScript(fb::Connection& connection, const std::string& name) {
-    const fb::ResultSet source = readCatalog(connection, kProcedureSourceSql, name);
+    const fb::ResultSet source = catalog::ReadByName(connection, kProcedureSourceSql, name);
     if (source.rows.empty()) throw ObjectMissingError(name);
     const int dialect = connection.databaseDialect();
-    const fb::ResultSet params = readCatalog(connection, kProcedureParametersSql, name);
+    const fb::ResultSet params = catalog::ReadByName(connection, kProcedureParametersSql, name);
     std::vector<std::string> inputs, outputs;
     for (std::size_t i = 0; i < params.rows.size(); ++i) {
         const CatalogRow p(params, i);
@@ -305,7 +299,7 @@ std::string ProcedureAlterScript(fb::Connection& connection, const std::string& 
 
 std::string ViewSource(fb::Connection& connection, const std::string& name) {
     const fb::ResultSet rows =
-        readCatalog(connection,
+        catalog::ReadByName(connection,
                     "select RDB$VIEW_SOURCE from RDB$RELATIONS where RDB$RELATION_TYPE = 1 and "
                     "RDB$SYSTEM_FLAG = 0 and RDB$RELATION_NAME = :name",
                     name);
@@ -318,14 +312,10 @@ std::string ViewSource(fb::Connection& connection, const std::string& name) {
 std::string ViewAlterScript(fb::Connection& connection, const std::string& name) {
     const std::string source = ViewSource(connection, name);
     const int dialect = connection.databaseDialect();
-    const fb::ResultSet columns = readCatalog(
-        connection,
-        "select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :name "
-        "order by RDB$FIELD_POSITION",
-        name);
     std::vector<std::string> names;
-    for (const fb::Row& column : columns.rows)
-        names.push_back(ObjectNameInSql(trimmed(column.front().toText()), dialect));
+    for (const catalog::Column& column :
+         catalog::TableColumns(connection, name, catalog::ColumnOrder::ByPosition))
+        names.push_back(ObjectNameInSql(column.name, dialect));
     return "ALTER VIEW " + ObjectNameInSql(name, dialect) + " (" + joinLines(names, ", ") +
            ") AS " + source + " ;";
 }
@@ -339,7 +329,7 @@ std::string TriggerEventClause(std::int64_t triggerType) {
 // holds it. The events of database and DDL triggers cannot change either: their ALTER names
 // none and keeps them.
 std::string TriggerAlterScript(fb::Connection& connection, const std::string& name) {
-    const fb::ResultSet rows = readCatalog(connection, kTriggerSql, name);
+    const fb::ResultSet rows = catalog::ReadByName(connection, kTriggerSql, name);
     if (rows.rows.empty()) throw ObjectMissingError(name);
     const CatalogRow trigger(rows, 0);
     const int dialect = connection.databaseDialect();

@@ -56,6 +56,18 @@ TEST_F(ProgramFolder, LanguageSectionBecomesTheMessageTable) {
     EXPECT_FALSE(LangStrings().contains("empty"));
 }
 
+// Each key name is read back as a settings file reads it: its first line in the section wins,
+// and a name whose first value is empty stays out of the table.
+TEST_F(ProgramFolder, ARepeatedKeyKeepsTheValueOfItsFirstLine) {
+    write("lang.ini", "[ch]\nA=first\na=second\nB=\nb=later\nC=only\n[CH]\nD=ignored\n");
+    start();
+    EXPECT_EQ(LangStrings().value("a"), "first");
+    EXPECT_FALSE(LangStrings().contains("b"));
+    EXPECT_EQ(LangStrings().value("c"), "only");
+    EXPECT_FALSE(LangStrings().contains("d"));
+    EXPECT_EQ(LangStrings().count(), 2);
+}
+
 TEST_F(ProgramFolder, MissingFilesGiveTheDefaults) {
     start();
     EXPECT_EQ(LanguageCode, "ch");

@@ -66,7 +66,8 @@ TempDatabase::TempDatabase(std::string_view ddl, Location location, int dialect)
         m_database = m_file;
         m_password = "masterkey";
     }
-    fb::createDatabase(m_database, m_user, m_password, m_dialect);
+    // Each file lives for one test: waiting for the disk on every page would only slow the run.
+    fb::createDatabase(m_database, m_user, m_password, m_dialect, fb::ForcedWrites::Off);
     run(ddl);
 }
 

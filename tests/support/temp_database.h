@@ -1,4 +1,5 @@
-// Test fixture: a fresh Firebird database in a per-run temporary folder, dropped afterwards.
+// Test fixture: a fresh Firebird database in a per-run temporary folder, forced writes off,
+// dropped afterwards.
 #pragma once
 
 #include <memory>

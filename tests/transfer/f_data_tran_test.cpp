@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QProgressBar>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -216,8 +217,16 @@ TEST_F(WizardTest, PausesAfterTheRowInProgressCommitsAndGoesOn) {
     child<QPushButton>(w, "btn_next")->click();
     w.lists().tables[1].sel = true;  // ORDERS
     QPushButton* next = child<QPushButton>(w, "btn_next");
-    // The outer timer fires as page 3 is painted, before the run; the inner one once it runs.
-    QTimer::singleShot(0, next, [next] { QTimer::singleShot(0, next, [next] { next->click(); }); });
+    // Paused between two slices once rows have been applied: on a slow machine the first
+    // slices may only open the tables.
+    auto* progress = child<QProgressBar>(w, "ProgressBar1");
+    QTimer pauser;
+    QObject::connect(&pauser, &QTimer::timeout, next, [&] {
+        if (w.step() != 3 || progress->value() <= 0) return;
+        pauser.stop();
+        next->click();
+    });
+    pauser.start(0);
     next->click();
     EXPECT_TRUE(w.paused());
     EXPECT_FALSE(w.finished());

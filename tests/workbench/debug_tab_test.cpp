@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,6 +66,19 @@ protected:
         b->click();
     }
     bool enabled(const char* button) { return child<QWidget>(button)->isEnabled(); }
+
+    // A function key that works presses its toolbar button at once and clicks it when the
+    // press animation ends; a key that must do nothing is caught by the press, with no wait.
+    bool keyPressesAButton(QWidget* target, Qt::Key key) {
+        std::vector<std::unique_ptr<QSignalSpy>> presses;
+        for (const char* name : {"btn_beg", "btn_step", "btn_trace", "btn_continue", "btn_end"})
+            presses.push_back(std::make_unique<QSignalSpy>(child<QToolButton>(name),
+                                                           &QAbstractButton::pressed));
+        QTest::keyClick(target, key);
+        QCoreApplication::processEvents();
+        return std::any_of(presses.begin(), presses.end(),
+                           [](const auto& spy) { return !spy->isEmpty(); });
+    }
 
     // The toolbar of a session: the four resume and end buttons, nothing else of the tab.
     void expectDebugToolbar(bool debugging) {
@@ -287,24 +302,22 @@ TEST_F(DebugTabTest, FunctionKeysFollowTheToolbarButtons) {
     child<QToolButton>("btn_new")->click();
     auto* script = dynamic_cast<TF_debug*>(window->activeEditorTab());
     // A Firebird script cannot be debugged: its F9 does nothing.
-    QTest::keyClick(script->editor(), Qt::Key_F9);
-    QTest::qWait(300);
+    EXPECT_FALSE(keyPressesAButton(script->editor(), Qt::Key_F9));
     EXPECT_FALSE(script->debugging());
 
     TF_debug* tab = programTab(kThreeSteps);
-    QTest::keyClick(tab->editor(), Qt::Key_F8);
-    QTest::qWait(300);
+    EXPECT_FALSE(keyPressesAButton(tab->editor(), Qt::Key_F8));
     EXPECT_FALSE(tab->debugging());
     QTest::keyClick(tab->editor(), Qt::Key_F9);
-    QTRY_VERIFY(tab->debugging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->debugging(); }));
     QTest::keyClick(tab->editor(), Qt::Key_F8);
-    QTRY_COMPARE(tab->codeEditor()->ExecutionLine(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->codeEditor()->ExecutionLine() == 4; }))
+        << "execution line " << tab->codeEditor()->ExecutionLine();
     // F9 during the session does nothing; F6 ends it.
-    QTest::keyClick(tab->editor(), Qt::Key_F9);
-    QTest::qWait(300);
+    EXPECT_FALSE(keyPressesAButton(tab->editor(), Qt::Key_F9));
     EXPECT_EQ(tab->codeEditor()->ExecutionLine(), 4);
     QTest::keyClick(tab->editor(), Qt::Key_F6);
-    QTRY_VERIFY(!tab->debugging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->debugging(); }));
     expectNoSession(tab);
 }
 

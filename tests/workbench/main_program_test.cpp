@@ -1,6 +1,8 @@
 // Start-up against a real master database, and its failure box.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,7 @@
 #include "recording_dialogs.h"
 #include "support/temp_database.h"
 #include "workbench/main_program.h"
+#include "workbench/quit_on_signal.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ protected:
         std::ofstream(root / "ini" / "lang.ini") << "[ch]\ndatabase_cnt_err=主库打不开\n";
     }
     void TearDown() override {
+        RestoreSignalHandlers();
         FreeDataModule();
         FreeGlobals();
     }
@@ -69,6 +73,43 @@ TEST_F(StartUpTest, UnreadableMasterDatabaseIsReportedTheSameWay) {
     EXPECT_EQ(start(), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("主库打不开"));
+}
+
+// Records which handlers SIGTERM and SIGINT have while the error box waits for the user.
+class HandlerProbe final : public DialogService {
+public:
+    using Handler = void (*)(int);
+    HandlerProbe() { SetDialogService(this); }
+    ~HandlerProbe() override { SetDialogService(nullptr); }
+    std::vector<std::pair<Handler, Handler>> seen;
+
+    DialogButton showMessage(const DialogRequest& request) override {
+        seen.emplace_back(handlerOf(SIGTERM), handlerOf(SIGINT));
+        return request.buttons.front();
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override {
+        ADD_FAILURE() << "start-up asks no text";
+        return std::nullopt;
+    }
+    static Handler handlerOf(int signal) {
+        struct sigaction action {};
+        ::sigaction(signal, nullptr, &action);
+        return action.sa_handler;
+    }
+};
+
+// Firebird's client ignores both signals: a kill while the box waits must still end the run.
+TEST_F(StartUpTest, TheErrorBoxWaitsWithTheQuitHandlersInPlace) {
+    RestoreSignalHandlers();
+    const auto before = HandlerProbe::handlerOf(SIGTERM);
+    HandlerProbe probe;
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(probe.seen.size(), 1u);
+    InstallQuitOnSignals();
+    EXPECT_NE(HandlerProbe::handlerOf(SIGTERM), before);
+    EXPECT_EQ(probe.seen[0].first, HandlerProbe::handlerOf(SIGTERM));
+    EXPECT_EQ(probe.seen[0].second, HandlerProbe::handlerOf(SIGINT));
+    RestoreSignalHandlers();
 }
 
 TEST_F(StartUpTest, MissingLangIniGivesAnEmptyText) {

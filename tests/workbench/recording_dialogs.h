@@ -1,6 +1,8 @@
 // A dialog service for tests: records every request and answers from a script.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <optional>
 #include <vector>
@@ -24,7 +26,14 @@ public:
         return answer;
     }
 
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override {
+    // A question the test did not expect fails it and is answered as cancelled.
+    std::optional<QString> askText(const QString& caption, const QString& prompt,
+                                   const QString&) override {
+        if (textAnswers.empty()) {
+            ADD_FAILURE() << "no scripted answer for the question \"" << caption.toStdString()
+                          << "\": \"" << prompt.toStdString() << "\"";
+            return std::nullopt;
+        }
         std::optional<QString> answer = textAnswers.front();
         textAnswers.pop_front();
         return answer;

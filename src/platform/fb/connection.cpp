@@ -213,13 +213,15 @@ std::uint64_t Connection::executeDirect(const std::string& sql, int dialect) {
 namespace {
 
 void attachForAdmin(const std::string& database, const std::string& user,
-                    const std::string& password, bool create, int dialect) {
+                    const std::string& password, bool create, int dialect,
+                    ForcedWrites forcedWrites) {
     detail::Status status;
     auto dpb = detail::makeDpb(status, user, password);
     if (create) {
         dpb->insertInt(status.get(), isc_dpb_sql_dialect, dialect);
         dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
         dpb->insertString(status.get(), isc_dpb_set_db_charset, "UTF8");
+        if (forcedWrites == ForcedWrites::Off) dpb->insertInt(status.get(), isc_dpb_force_write, 0);
         status.check();
     }
     auto provider = detail::dispatcher();
@@ -240,13 +242,13 @@ void attachForAdmin(const std::string& database, const std::string& user,
 }  // namespace
 
 void createDatabase(const std::string& database, const std::string& user,
-                    const std::string& password, int dialect) {
-    attachForAdmin(database, user, password, true, dialect);
+                    const std::string& password, int dialect, ForcedWrites forcedWrites) {
+    attachForAdmin(database, user, password, true, dialect, forcedWrites);
 }
 
 void dropDatabase(const std::string& database, const std::string& user,
                   const std::string& password) {
-    attachForAdmin(database, user, password, false, 0);
+    attachForAdmin(database, user, password, false, 0, ForcedWrites::On);
 }
 
 }  // namespace fb

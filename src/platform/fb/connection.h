@@ -63,10 +63,15 @@ private:
     std::unique_ptr<detail::ConnectionImpl> m_impl;
 };
 
+// Whether the engine waits for each page write to reach the disk. Off is for throw-away
+// files (test fixtures): a crash may lose them, and they are written many times faster.
+enum class ForcedWrites { On, Off };
+
 // Creates a database file (or "host:path") with the given owner and UTF8 as its default
 // character set; the file must not exist.
 void createDatabase(const std::string& database, const std::string& user,
-                    const std::string& password, int dialect = 3);
+                    const std::string& password, int dialect = 3,
+                    ForcedWrites forcedWrites = ForcedWrites::On);
 // Drops a database that no one else has open.
 void dropDatabase(const std::string& database, const std::string& user,
                   const std::string& password);

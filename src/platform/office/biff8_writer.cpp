@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/office/xls_records.h"
+#include "platform/office/biff8_records.h"
 
 namespace office {
 
@@ -228,7 +228,7 @@ private:
 
 Bytes bof(std::uint16_t kind) {
     Bytes data;
-    put16(data, 0x0600);  // BIFF8
+    put16(data, kBiff8);
     put16(data, kind);
     put16(data, 0x0DBB);  // build
     put16(data, 0x07CC);  // year
@@ -261,7 +261,7 @@ Bytes window1() {
 // The globals: everything but the sheet, whose stream position BOUNDSHEET records.
 Bytes globals(const CellFormats& formats, const SharedStrings& strings) {
     Bytes out;
-    putRecord(out, kBof, bof(0x0005));
+    putRecord(out, kBof, bof(kGlobalsKind));
     Bytes codePage;
     put16(codePage, kUtf16CodePage);
     putRecord(out, kCodePage, codePage);
@@ -403,7 +403,7 @@ void WriteBiff8Workbook(const SheetSource& sheet, const std::string& path) {
     WorkbookStream stream(path);
     stream.write(globals(formats, strings));
     Bytes out;
-    putRecord(out, kBof, bof(0x0010));
+    putRecord(out, kBof, bof(kWorksheetKind));
     putRecord(out, kDimensions, dimensions(sheet));
     for (int row = 0; row < sheet.rowCount(); ++row) {
         for (int column = 0; column < sheet.columnCount(); ++column)

@@ -1,13 +1,9 @@
 // Dataset rows as a sheet, the export path, and the .xlsx writer over libxlsxwriter.
 #include "platform/office/workbook_export.h"
 
-#include <xlsxwriter.h>
-
-#include <map>
-#include <utility>
-
 #include "platform/dataset/data_set.h"
 #include "platform/office/biff8_writer.h"
+#include "platform/office/xlsx_file.h"
 #include "platform/rtl/ascii_case.h"
 
 namespace office {
@@ -58,22 +54,13 @@ void ExportWorkbook(const SheetSource& sheet, const std::string& path) {
 
 namespace {
 
-// The workbook until it is closed; a workbook never closed is closed on the way out, so its
-// temporary files go.
+// The one sheet of an export.
 class XlsxBook {
 public:
-    explicit XlsxBook(const std::string& path) : m_path(path) {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;  // rows go to a temporary file as they are written
-        m_book = workbook_new_opt(path.c_str(), &options);
-        if (!m_book) throw ExportError(WriteFailedText(path));
-        m_sheet = workbook_add_worksheet(m_book, "Sheet1");
+    explicit XlsxBook(const std::string& path) : m_path(path), m_file(path, options()) {
+        if (!m_file.book()) throw ExportError(WriteFailedText(path));
+        m_sheet = workbook_add_worksheet(m_file.book(), "Sheet1");
     }
-    ~XlsxBook() {
-        if (m_book) workbook_close(m_book);
-    }
-    XlsxBook(const XlsxBook&) = delete;
-    XlsxBook& operator=(const XlsxBook&) = delete;
 
     void write(int row, int column, const SheetCell& cell) {
         const auto r = static_cast<lxw_row_t>(row);
@@ -96,31 +83,27 @@ public:
     }
 
     void close() {
-        lxw_workbook* book = std::exchange(m_book, nullptr);
-        if (workbook_close(book) != LXW_NO_ERROR) throw ExportError(WriteFailedText(m_path));
+        if (!m_file.close()) throw ExportError(WriteFailedText(m_path));
     }
 
 private:
+    static lxw_workbook_options options() {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;  // rows go to a temporary file as they are written
+        return options;
+    }
+
     lxw_error writeText(lxw_row_t row, lxw_col_t column, const std::string& text) {
         return worksheet_write_string(m_sheet, row, column, text.c_str(), nullptr);
     }
 
-    // One format per distinct number format code, made on first use.
     lxw_format* format(const SheetCell& cell) {
-        const std::string code = NumberFormatCode(cell.style, cell.decimals);
-        if (code.empty()) return nullptr;
-        lxw_format*& made = m_formats[code];
-        if (!made) {
-            made = workbook_add_format(m_book);
-            format_set_num_format(made, code.c_str());
-        }
-        return made;
+        return m_file.numberFormat(NumberFormatCode(cell.style, cell.decimals));
     }
 
     std::string m_path;
-    lxw_workbook* m_book = nullptr;
+    XlsxFile m_file;
     lxw_worksheet* m_sheet = nullptr;
-    std::map<std::string, lxw_format*> m_formats;
 };
 
 }  // namespace

@@ -2,18 +2,15 @@
 // libxlsxwriter.
 #include "platform/office/workbook_marks.h"
 
-#include <xlsxwriter.h>
-
 #include <cmath>
 #include <filesystem>
-#include <map>
-#include <utility>
 
 #include "platform/classic_locale.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook_export.h"
+#include "platform/office/xlsx_file.h"
 
 namespace office {
 
@@ -49,21 +46,15 @@ bool sheetSerialOf(const StoredCell& cell, double& out) {
 
 class CopyWriter {
 public:
-    explicit CopyWriter(const std::string& path) : m_path(path) {
-        lxw_workbook_options options{};
-        m_book = workbook_new_opt(path.c_str(), &options);
-        if (!m_book) throw WorkbookError(WriteFailedText(path));
+    explicit CopyWriter(const std::string& path) : m_path(path), m_file(path, {}) {
+        if (!m_file.book()) throw WorkbookError(WriteFailedText(path));
     }
-    ~CopyWriter() {
-        if (m_book) workbook_close(m_book);
-    }
-    CopyWriter(const CopyWriter&) = delete;
-    CopyWriter& operator=(const CopyWriter&) = delete;
 
     void addSheet(const Sheet& sheet, int index, bool active) {
-        lxw_worksheet* ws = workbook_add_worksheet(m_book, sheet.name().c_str());
+        lxw_workbook* book = m_file.book();
+        lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name().c_str());
         // A name the writer refuses (it checks stricter than some producers) gets a plain one.
-        if (!ws) ws = workbook_add_worksheet(m_book, ("Sheet" + std::to_string(index + 1)).c_str());
+        if (!ws) ws = workbook_add_worksheet(book, ("Sheet" + std::to_string(index + 1)).c_str());
         if (!ws) throw WorkbookError(WriteFailedText(m_path));
         if (active) worksheet_activate(ws);
         // Only the cells that hold something: a sheet's used rectangle may span the whole grid.
@@ -73,8 +64,7 @@ public:
     }
 
     void close() {
-        lxw_workbook* book = std::exchange(m_book, nullptr);
-        if (workbook_close(book) != LXW_NO_ERROR) throw WorkbookError(WriteFailedText(m_path));
+        if (!m_file.close()) throw WorkbookError(WriteFailedText(m_path));
     }
 
 private:
@@ -123,19 +113,10 @@ private:
         return worksheet_write_number(ws, r, c, serial, format(dateCode));
     }
 
-    lxw_format* format(const std::string& code) {
-        if (code.empty() || code == kGeneralFormat) return nullptr;
-        lxw_format*& made = m_formats[code];
-        if (!made) {
-            made = workbook_add_format(m_book);
-            format_set_num_format(made, code.c_str());
-        }
-        return made;
-    }
+    lxw_format* format(const std::string& code) { return m_file.numberFormat(code); }
 
     std::string m_path;
-    lxw_workbook* m_book = nullptr;
-    std::map<std::string, lxw_format*> m_formats;
+    XlsxFile m_file;
 };
 
 }  // namespace

@@ -17,9 +17,6 @@ namespace office {
 
 namespace {
 
-constexpr std::uint16_t kBiff8 = 0x0600;
-constexpr std::uint16_t kGlobalsKind = 0x0005;
-constexpr std::uint16_t kWorksheetKind = 0x0010;
 // A BIFF8 sheet ends at column IV; its 16-bit row numbers cannot pass row 65536.
 constexpr int kBiffColumns = 256;
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/rtl/text_codec.h"
 #include "platform/rtl/ascii_case.h"
@@ -228,6 +229,25 @@ std::vector<std::string> IniFile::readSection(std::string_view section) const {
         if (p.kind == LineKind::Key) keys.emplace_back(p.name);
     }
     return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(
+    std::string_view section) const {
+    const IniText ini = loadIni(m_path, false);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const auto header = findSection(ini, section);
+    if (!header) return pairs;
+    std::unordered_map<std::string, std::size_t> firstOfName;  // lower-case name -> pair
+    const std::size_t end = sectionEnd(ini, *header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
+        const ParsedLine p = parseLine(ini.lines[i]);
+        if (p.kind != LineKind::Key) continue;
+        const auto [first, isNew] = firstOfName.try_emplace(lowerAscii(std::string(p.name)),
+                                                             pairs.size());
+        std::string value = isNew ? std::string(unquote(p.value)) : pairs[first->second].second;
+        pairs.emplace_back(p.name, std::move(value));
+    }
+    return pairs;
 }
 
 std::vector<std::string> IniFile::readSections() const {

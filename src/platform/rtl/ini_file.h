@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/user_error.h"
@@ -36,6 +37,10 @@ public:
 
     // Key names of the section in file order, repeated names included.
     std::vector<std::string> readSection(std::string_view section) const;
+    // Key names of the section with their values, in file order, from one read of the file: a
+    // repeated name comes again with its first line's value, as readString would give it.
+    std::vector<std::pair<std::string, std::string>> readSectionValues(
+        std::string_view section) const;
     // Section names in file order, repeated names included.
     std::vector<std::string> readSections() const;
     bool sectionExists(std::string_view section) const;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "foundation/catalog.h"
 #include "foundation/database_rec.h"
 #include "foundation/field_type.h"
 #include "platform/fb/query.h"
@@ -88,9 +89,8 @@ void appendEntry(std::string& text, const std::string& name, const std::string& 
 
 // The true declared type: "NUMERIC(18,2)", "DOUBLE PRECISION", "BIGINT", "VARCHAR(40)".
 std::string catalogItems(fb::Connection& connection, const std::string& name, bool columns) {
-    fb::Query query(&connection, columns ? kColumnsSql : kParametersSql);
-    query.params().byName("name").setValue(fb::Value::text(name));
-    fb::ResultSet rows = query.open();
+    fb::ResultSet rows =
+        catalog::ReadByName(connection, columns ? kColumnsSql : kParametersSql, name);
     auto field = [&rows](const char* n) { return rows.fieldIndex(n); };
     const int fName = field("field_name"), fType = field("field_type"), fSub = field("sub_type"),
               fLength = field("field_length"), fPrec = field("field_prec"),

@@ -84,7 +84,7 @@ CompletionPopup::~CompletionPopup() {
 }
 
 void CompletionPopup::setEditor(QPlainTextEdit* editor) {
-    if (m_editor) DetachEditor(m_editor);
+    if (QPlainTextEdit* previous = this->editor()) DetachEditor(previous);
     if (editor) AttachEditor(editor);
     m_editor = editor;
 }
@@ -123,7 +123,7 @@ void CompletionPopup::setSyntax(const SqlSyntax* syntax) {
         m_kinds = std::make_unique<SyntaxWordKinds>(*syntax);
     else
         m_kinds = std::make_unique<PlainWordKinds>();
-    if (m_editor) startWordReports(m_editor);
+    if (QPlainTextEdit* current = editor()) startWordReports(current);
 }
 
 // The editor reports the variables of its text into paramList, starting from all of it.
@@ -169,10 +169,11 @@ bool CompletionPopup::IsApplicationActive() {
 
 // The opening a typed "." delayed; the caret is now past the dot.
 void CompletionPopup::timerTimeout() {
-    if (!m_editor) return;
+    QPlainTextEdit* const current = editor();
+    if (!current) return;
     bool failed = true;
     RunGuarded([&] {
-        openByTyping(m_editor, m_timerOpening);
+        openByTyping(current, m_timerOpening);
         failed = false;
     });
     if (failed) CloseCompletion();
@@ -258,7 +259,7 @@ void CompletionPopup::CloseCompletion() {
 
 void CompletionPopup::cancel() {
     CloseCompletion();
-    if (m_editor) m_editor->setFocus();
+    if (QPlainTextEdit* current = editor()) current->setFocus();
 }
 
 QString CompletionPopup::replacementText(QChar endChar, bool allItems,
@@ -266,7 +267,7 @@ QString CompletionPopup::replacementText(QChar endChar, bool allItems,
     if (allItems) {
         // Every item is offered only for an object's items; otherwise nothing changes.
         if (ModeOf(m_state.Options) == ProposalMode::Keywords) return selected;
-        const QTextCursor cursor = m_editor->textCursor();
+        const QTextCursor cursor = editor()->textCursor();
         return AllItemsText(
             m_lists.ItemList,
             AliasBeforeDot(cursor.block().text(), cursor.positionInBlock() + 1, *m_kinds));
@@ -280,8 +281,9 @@ QString CompletionPopup::replacementText(QChar endChar, bool allItems,
 }
 
 void CompletionPopup::ApplyCompletion(QChar endChar, bool allItems) {
-    if (!m_editor) return;
-    QTextCursor cursor = m_editor->textCursor();
+    QPlainTextEdit* const target = editor();
+    if (!target) return;
+    QTextCursor cursor = target->textCursor();
     const QTextBlock block = cursor.block();
     const QString line = block.text();
     const int caret = cursor.positionInBlock();
@@ -295,11 +297,11 @@ void CompletionPopup::ApplyCompletion(QChar endChar, bool allItems) {
         cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
         cursor.insertText(text);
         cursor.endEditBlock();
-        m_editor->setTextCursor(cursor);
+        target->setTextCursor(cursor);
     }
     CloseCompletion();
-    m_editor->setFocus();
-    m_editor->ensureCursorVisible();
+    target->setFocus();
+    target->ensureCursorVisible();
 }
 
 void CompletionPopup::formChosen(bool allItems) { ApplyCompletion(QChar(), allItems); }
@@ -446,7 +448,7 @@ bool CompletionPopup::caretKey(QKeyEvent* event) {
                 m_form->setCurrentString(m_form->currentString().chopped(1));
             return true;
         case Qt::Key_Right: {
-            const QTextCursor cursor = m_editor->textCursor();
+            const QTextCursor cursor = editor()->textCursor();
             const QString line = cursor.block().text();
             const int at = cursor.positionInBlock();
             const QChar right = at < line.size() ? line[at] : QChar(u' ');
@@ -483,7 +485,7 @@ bool CompletionPopup::textTyped(const QString& text) {
     if (c == u'.') {
         // A new "." is a new context: open again for it.
         cancel();
-        OpenCompletion(m_editor, c);
+        OpenCompletion(editor(), c);
         return false;
     }
     if (IsWordBreakChar(c.unicode())) ApplyCompletion(c, false);

@@ -29,7 +29,7 @@ public:
 
     // The editor property: detaches the previous editor and attaches this one.
     void setEditor(QPlainTextEdit* editor);
-    QPlainTextEdit* editor() const { return m_editor; }
+    QPlainTextEdit* editor() const { return qobject_cast<QPlainTextEdit*>(m_editor.data()); }
     void AttachEditor(QPlainTextEdit* editor);
     void DetachEditor(QPlainTextEdit* editor);
 
@@ -106,7 +106,9 @@ private:
     bool isAttached(const QPlainTextEdit* editor) const;
 
     std::vector<AttachedEditor> m_attached;
-    QPointer<QPlainTextEdit> m_editor;
+    // Kept as an object for the same reason: comparing it with an editor being destroyed must
+    // not cast that editor back to its class.
+    QPointer<QObject> m_editor;
     std::unique_ptr<QTimer> m_timer;
     QChar m_timerOpening;  // the "." whose delayed opening is pending
 };

@@ -180,6 +180,40 @@ TEST(StoredProc, BindsInputsByNameAndReturnsOutputs) {
     EXPECT_THROW(proc.setProcedureName("NO_SUCH"), fb::Error);
 }
 
+std::string forcedWrites(fb::Connection& c) {
+    return fb::Query(&c, "select mon$forced_writes from mon$database").open().rows.at(0).at(0)
+        .toText();
+}
+
+TEST(CreateDatabase, WritesThroughToDiskUnlessAskedNotTo) {
+    const struct {
+        fb::ForcedWrites mode;
+        const char* flag;
+    } cases[] = {{fb::ForcedWrites::On, "1"}, {fb::ForcedWrites::Off, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const std::string file = testing_support::runDirectory() + "/forced" + c.flag + ".fdb";
+        fb::createDatabase(file, "SYSDBA", "", 3, c.mode);
+        {
+            fb::Connection connection("forced");
+            connection.setParam("Database", file);
+            connection.setParam("User_Name", "SYSDBA");
+            connection.connect();
+            EXPECT_EQ(forcedWrites(connection), c.flag);
+        }
+        fb::dropDatabase(file, "SYSDBA", "");
+    }
+}
+
+// The fixture's files are thrown away after each test: nothing needs to wait for the disk.
+TEST(TempDatabaseFiles, HaveForcedWritesOffEmbeddedAndOnTheServer) {
+    TempDatabase embedded;
+    EXPECT_EQ(forcedWrites(embedded.connection()), "0");
+    if (!testing_support::serverAvailable()) GTEST_SKIP() << "no test server configured";
+    TempDatabase remote("", TempDatabase::Location::Server);
+    EXPECT_EQ(forcedWrites(remote.connection()), "0");
+}
+
 TEST(ServerConnection, ReachesADatabaseThroughTheServer) {
     if (!testing_support::serverAvailable()) GTEST_SKIP() << "no test server configured";
     TempDatabase db("create table t (id integer); insert into t values (7)",

@@ -126,6 +126,22 @@ TEST_F(IniFileTest, ReadSectionAndSections) {
     EXPECT_FALSE(ini.sectionExists("Nowhere"));
 }
 
+// The one-read form gives what a read per key gives, repeated names included.
+TEST_F(IniFileTest, ReadSectionValuesGivesWhatReadingEachKeyGives) {
+    const rtl::IniFile ini(writeFile(kSample));
+    for (const char* section : {"MAIN", "Other", "连接", "Nowhere", ""}) {
+        SCOPED_TRACE(section);
+        std::vector<std::pair<std::string, std::string>> keyByKey;
+        for (const std::string& key : ini.readSection(section))
+            keyByKey.emplace_back(key, ini.readString(section, key, "<default>"));
+        EXPECT_EQ(ini.readSectionValues(section), keyByKey);
+    }
+    const std::vector<std::pair<std::string, std::string>> main{
+        {"Name", "Velmora"}, {"Quoted", "  padded  "}, {"Half", "\"open"}, {"Empty", ""},
+        {"Tabbed", "value"}, {"Dup", "first"},         {"dup", "first"},   {"Path", "C:\\a=b"}};
+    EXPECT_EQ(ini.readSectionValues("main"), main);
+}
+
 struct IntegerCase {
     const char* text;
     int expected;
