@@ -43,7 +43,10 @@ DebugSession::DebugSession(Tfun_rec* entry, DebugWindow* window, bool tracedCall
     : m_entry(entry),
       m_window(window),
       m_tracedCall(tracedCall),
-      m_callerWalks(tracedCall ? walksOf(entry) : 0) {}
+      m_callerWalks(tracedCall ? walksOf(entry) : 0) {
+    // A callee left paused in an earlier window says nothing about the walks this one drives.
+    if (entry) CalleeDebugClosed = false;
+}
 
 Tuser_fun* DebugSession::program() const { return m_entry ? m_entry->program.get() : nullptr; }
 

@@ -343,6 +343,12 @@ void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller,
     FinishRun(program);
 }
 
+void RunOnConnection(Tuser_fun* program, fb::Connection* connection, DebugWindow* window) {
+    RunStateScope state;
+    CurrentConnection = connection;
+    RunWithArguments(program, window, nullptr, false, nullptr, nullptr);
+}
+
 void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     WalkInProgress walk(program);
     program->goto_target = nullptr;

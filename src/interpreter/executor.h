@@ -20,6 +20,10 @@ void CompileProgram(Tuser_fun* program);
 // One whole run: activation, preparation, arguments, the walk, and FinishRun in every case.
 void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
                       Tdata_rec* result, Tvar_rec* arguments);
+// A run started from outside any program (an editor tab, a stored script): its statements and
+// built-ins work on the connection, the window (null for none) takes its output, and the
+// connection current before is current again when it ends, however it ends.
+void RunOnConnection(Tuser_fun* program, fb::Connection* connection, DebugWindow* window);
 // Walks from the node (the first top-level node when null). Returns at the end or when the
 // debugger pauses; the program's current node then names the statement to resume at.
 void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);

@@ -3,4 +3,10 @@
 
 TraceHost* CurrentTraceHost = nullptr;
 
+TraceHostInstall::TraceHostInstall(TraceHost* host) noexcept : m_previous(CurrentTraceHost) {
+    CurrentTraceHost = host;
+}
+
+TraceHostInstall::~TraceHostInstall() { CurrentTraceHost = m_previous; }
+
 DebugWindow::~DebugWindow() { ForgetDebugWindow(this); }

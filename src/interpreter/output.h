@@ -59,5 +59,18 @@ public:
     virtual void EndDebug(DebugWindow* window) = 0;
 };
 
-// Set by the workbench (or a test); without one nothing can be traced into.
+// The installed trace host; without one nothing can be traced into.
 extern TraceHost* CurrentTraceHost;
+
+// Makes the host the one every run and debugging session traces into for as long as this
+// lives; the host installed before comes back when it goes. Installs nest strictly.
+class TraceHostInstall {
+public:
+    explicit TraceHostInstall(TraceHost* host) noexcept;
+    ~TraceHostInstall();
+    TraceHostInstall(const TraceHostInstall&) = delete;
+    TraceHostInstall& operator=(const TraceHostInstall&) = delete;
+
+private:
+    TraceHost* m_previous;
+};

@@ -132,7 +132,6 @@ TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
         edt_text->setEnabled(false);
         return;
     }
-    CalleeDebugClosed = false;
     if (m_entry->program) edt_text->setPlainText(toQString(GetSourceText(m_entry->program.get())) + "\n");
     setWindowTitle(toQString(m_entry->name) + "(" + QString::number(m_entry->depth) + ")");
 }
@@ -432,7 +431,6 @@ void TF_debug::enterTopLevelDebug() {
     if (Tdatabase_rec* database = FindDatabaseRec(fromQString(m_host.databaseBoxText()))) {
         SetDebugDatabase(database);
         SetConnection(program, &database->connection);
-        CurrentConnection = &database->connection;
     }
     SetSourceText(program, fromQString(edt_text->toPlainText()));
 }

@@ -34,7 +34,6 @@ void showNotice(const std::string& text) {
 
 void compile(Tdatabase_rec& database, Tfun_rec& entry, const std::string& source) {
     Tuser_fun* program = entry.program.get();
-    CurrentConnection = &database.connection;
     SetConnection(program, &database.connection);
     entry.name.clear();
     SetProcName(program, "");
@@ -127,6 +126,6 @@ void RunProgram(Tdatabase_rec& database, Tfun_rec& entry, const ProgramText& tex
         return;
     }
     inTransaction(&database.connection, [&] {
-        RunWithArguments(program, &window, nullptr, false, nullptr, nullptr);
+        RunOnConnection(program, &database.connection, &window);
     });
 }

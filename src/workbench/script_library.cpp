@@ -114,37 +114,17 @@ private:
     std::string m_text;
 };
 
-bool isLiveWindow(const DebugWindow* window) {
-    for (const auto& entry : FunRecList)
-        if (entry->window == window) return true;
-    return false;
-}
-
-// A run of the library takes the interpreter's output window for its prints; a paused debug
-// session of an editor tab gets its window back afterwards, unless that tab was closed meanwhile.
-class OutputControlKept {
-public:
-    OutputControlKept() : m_saved(OutputControl) {}
-    ~OutputControlKept() { OutputControl = isLiveWindow(m_saved) ? m_saved : nullptr; }
-    OutputControlKept(const OutputControlKept&) = delete;
-    OutputControlKept& operator=(const OutputControlKept&) = delete;
-
-private:
-    DebugWindow* m_saved;
-};
-
 // Compiles the script on the connection, then runs it or stores it.
 void compileAndRun(fb::Connection* connection, ScriptEntry& script, const std::string& text,
                    DebugWindow& output) {
     Tuser_fun* program = &script.program();
-    CurrentConnection = connection;
     CompileProgram(program);
     // A stored program may be what the others call: they check their stored flag again.
     FlagStaleFunRecs(&script.entry());
     if (isStoredProgram(*program))
         storeProgram(connection, *program, text);
     else
-        RunWithArguments(program, &output, nullptr, false, nullptr, nullptr);
+        RunOnConnection(program, connection, &output);
 }
 
 // Grids over the target's p_object show what was stored.
@@ -188,8 +168,6 @@ void ScriptLibrary::RunScripts(const std::vector<std::string>& names, Tdatabase_
     dataset::ControlsDisabled quiet(cds_object);
     // Printing lets the event loop turn: nothing may disconnect the target meanwhile.
     ConnectionUse use(&target.connection);
-    // Declared in this order so the output window is forgotten before the kept one returns.
-    OutputControlKept keptOutput;
     PrintedOutput printed;
     for (const std::string& name : names) {
         if (!cds_object.locate("obj_name", fb::Value::text(name), {.caseInsensitive = true})) {

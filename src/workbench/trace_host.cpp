@@ -19,11 +19,9 @@ WorkbenchTraceHost::WorkbenchTraceHost(EditorTabHost& host, QWidget* mainWindow,
     : m_host(host),
       m_mainWindow(mainWindow),
       m_dockTab(std::move(dockTab)),
-      m_previous(CurrentTraceHost) {
-    CurrentTraceHost = this;
-}
+      m_install(this) {}
 
-WorkbenchTraceHost::~WorkbenchTraceHost() { CurrentTraceHost = m_previous; }
+WorkbenchTraceHost::~WorkbenchTraceHost() = default;
 
 DebugWindow* WorkbenchTraceHost::OpenProgramWindow(Tfun_rec* entry) {
     if (!entry->caller) return m_dockTab(entry);

@@ -34,5 +34,5 @@ private:
     EditorTabHost& m_host;
     QWidget* m_mainWindow;
     DockTab m_dockTab;
-    TraceHost* m_previous;
+    TraceHostInstall m_install;
 };

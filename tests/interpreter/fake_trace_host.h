@@ -74,8 +74,7 @@ public:
 
 class FakeTraceHost final : public TraceHost {
 public:
-    FakeTraceHost() : m_previous(CurrentTraceHost) { CurrentTraceHost = this; }
-    ~FakeTraceHost() override { CurrentTraceHost = m_previous; }
+    FakeTraceHost() : m_install(this) {}
     FakeTraceHost(const FakeTraceHost&) = delete;
     FakeTraceHost& operator=(const FakeTraceHost&) = delete;
 
@@ -179,9 +178,10 @@ private:
     }
     static FakeWindow& fake(DebugWindow* window) { return *static_cast<FakeWindow*>(window); }
 
-    TraceHost* m_previous;
     std::deque<std::vector<Key>> m_scripts;
     std::vector<std::unique_ptr<FakeWindow>> m_windows;
+    // Last, so the host goes out of use before its windows go.
+    TraceHostInstall m_install;
 };
 
 }  // namespace fake_trace

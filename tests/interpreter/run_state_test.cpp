@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interpreter/runtime_error.h"
 #include "platform/fb/query.h"
@@ -87,6 +88,48 @@ TEST_F(RunStateTest, ARunGivesTheStateItFoundBackHoweverItEnds) {
         FreeFunRec(entry);
     }
     CurrentFunRec = nullptr;
+}
+
+// Notes the connection current when the run prints.
+class ConnectionSeenWindow final : public DebugWindow {
+public:
+    std::vector<const fb::Connection*> seen;
+    void PrintText(const std::string&) override { seen.push_back(CurrentConnection); }
+    void PrintInteger(std::int64_t) override { seen.push_back(CurrentConnection); }
+    void MessageText(const std::string&) override {}
+    void ResultPage(const std::string&, const dataset::DataSet&) override {}
+    void ProcessEvents() override {}
+};
+
+// A run started from an editor tab or a stored script works on the connection it is given
+// while another one is current, and leaves that other one current however it ends.
+TEST_F(RunStateTest, ARunOnAConnectionLeavesTheCurrentOneInPlace) {
+    const struct {
+        const char* what;
+        const char* text;
+        bool fails;
+    } cases[] = {
+        {"a run to its end", "print 1\nprint 2", false},
+        {"a run that fails", "print 1\ndeclare @i int = 0\nset @i = 1 / @i", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentConnection = &conn;
+        ConnectionSeenWindow window;
+        Tfun_rec* entry = compiled("t", c.text, &other.connection());
+        std::string error;
+        try {
+            RunOnConnection(entry->program.get(), &other.connection(), &window);
+        } catch (const UserError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(!error.empty(), c.fails) << error;
+        ASSERT_FALSE(window.seen.empty());
+        for (const fb::Connection* seen : window.seen) EXPECT_EQ(seen, &other.connection());
+        EXPECT_EQ(CurrentConnection, &conn);
+        OutputControl = nullptr;
+        FreeFunRec(entry);
+    }
 }
 
 // A window or entry that goes away while a run is on the stack is not put back afterwards.
