@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "designer_fixture.h"
 
 using namespace designer_testing;
@@ -51,12 +53,12 @@ int sizeAt(const dataset::DataSet& d, int row, const char* field) {
     return v.isNull() ? -1 : WholeNumber(v);
 }
 
-TEST_F(TableCatalogTest, ColumnsKeepTheirTrueTypesSizesNullsAndDefaults) {
-    auto design = LoadedDesign(db.connection(), "ITEMS");
-    const dataset::DataSet& d = design->dbc_field;
-    for (const ColumnCase& c : kColumns) {
+// Each case's column as the designer loaded it.
+void expectColumns(const TableDesign& design, std::span<const ColumnCase> cases) {
+    const dataset::DataSet& d = design.dbc_field;
+    for (const ColumnCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const int row = design->FindColumn(c.name);
+        const int row = design.FindColumn(c.name);
         ASSERT_GT(row, 0);
         EXPECT_EQ(TextAt(d, row, "field_type"), c.type);
         EXPECT_EQ(sizeAt(d, row, "field_length"), c.length);
@@ -64,6 +66,12 @@ TEST_F(TableCatalogTest, ColumnsKeepTheirTrueTypesSizesNullsAndDefaults) {
         EXPECT_EQ(TextAt(d, row, "field_null"), c.null);
         EXPECT_EQ(TextAt(d, row, "field_default"), c.def);
     }
+}
+
+TEST_F(TableCatalogTest, ColumnsKeepTheirTrueTypesSizesNullsAndDefaults) {
+    auto design = LoadedDesign(db.connection(), "ITEMS");
+    const dataset::DataSet& d = design->dbc_field;
+    expectColumns(*design, kColumns);
     const int total = design->FindColumn("TOTAL");
     EXPECT_EQ(TextAt(d, total, "computed"), "int_n * 2");
     EXPECT_EQ(TextAt(d, design->FindColumn("V_TEXT"), "field_desc"), "Free text");
@@ -96,23 +104,13 @@ TEST(TableCatalogDomains, ColumnsOnADomainShowTheDomainAndTheirOwnAttributes) {
                         "salary d_salary not null, code d_code, bonus d_salary default 5, "
                         "plain numeric(10,2) default 1 not null)");
     auto design = LoadedDesign(db.connection(), "EMP");
-    const dataset::DataSet& d = design->dbc_field;
     const ColumnCase cases[] = {
         {"SALARY", "D_SALARY", -1, -1, "N", ""},
         {"CODE", "D_CODE", -1, -1, "Y", ""},
         {"BONUS", "D_SALARY", -1, -1, "Y", "5"},
         {"PLAIN", "NUMERIC", 10, 2, "N", "1"},
     };
-    for (const ColumnCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int row = design->FindColumn(c.name);
-        ASSERT_GT(row, 0);
-        EXPECT_EQ(TextAt(d, row, "field_type"), c.type);
-        EXPECT_EQ(sizeAt(d, row, "field_length"), c.length);
-        EXPECT_EQ(sizeAt(d, row, "field_prec"), c.prec);
-        EXPECT_EQ(TextAt(d, row, "field_null"), c.null);
-        EXPECT_EQ(TextAt(d, row, "field_default"), c.def);
-    }
+    expectColumns(*design, cases);
 }
 
 struct IndexCase {

@@ -9,7 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_database.h"
+
 namespace office_test {
+
+// A file of this run's own folder.
+inline std::string tempPath(const std::string& name) {
+    return testing_support::runDirectory() + "/" + name;
+}
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 

@@ -26,14 +26,11 @@ using office::CellType;
 using office::Workbook;
 using office::WorkbookError;
 using office_test::handMadeParts;
+using office_test::tempPath;
 using office_test::Parts;
 using office_test::writeZip;
 
 namespace {
-
-std::string tempPath(const std::string& name) {
-    return testing_support::runDirectory() + "/" + name;
-}
 
 // The message opening `path` ends with; "" when it opens.
 std::string openFailure(const std::string& path) {
