@@ -172,10 +172,13 @@ ProgramDdlObjects DdlObjectsOfText(std::string_view text) {
     return objects;
 }
 
+// Runs before every command a program executes: it reads the first word in place.
 bool IsDdlStatement(std::string_view sql) {
     std::size_t at = 0;
     while (at < sql.size() && !isNameByte(sql[at])) ++at;
     std::size_t end = at;
     while (end < sql.size() && isNameByte(sql[end])) ++end;
-    return isWordIn(rtl::lowerAscii(std::string(sql.substr(at, end - at))), kDdlVerbs);
+    const std::string_view first = sql.substr(at, end - at);
+    return std::any_of(kDdlVerbs.begin(), kDdlVerbs.end(),
+                       [first](std::string_view verb) { return rtl::sameAsciiNoCase(first, verb); });
 }

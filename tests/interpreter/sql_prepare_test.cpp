@@ -282,4 +282,26 @@ TEST(DdlObjectsOfText, NamesWhatTheProgramsDdlMakesAltersAndDrops) {
     }
 }
 
+// A command is DDL by its first word, in any letter case, whatever precedes that word.
+TEST(IsDdlStatement, TellsDdlByItsFirstWord) {
+    const struct {
+        const char* sql;
+        bool ddl;
+    } cases[] = {
+        {"drop table t3", true},
+        {"  DROP TABLE T3", true},
+        {"Create Or Alter procedure p as begin end", true},
+        {"recreate table t (a int)", true},
+        {"(alter table t add b int)", true},
+        {"insert into t3 values (1)", false},
+        {"dropped_rows", false},
+        {"update t set drop_flag = 1", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(IsDdlStatement(c.sql), c.ddl);
+    }
+}
+
 }  // namespace
