@@ -173,6 +173,13 @@ bool readInteger(std::string_view text, int bits, long long& out) {
 
 }  // namespace
 
+std::string shortestDoubleText(double value) {
+    char buffer[64];
+    // to_chars without a precision is the shortest round trip, independent of the locale.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string floatToText(Extended value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";

@@ -23,6 +23,12 @@ using Extended = long double;
 // "1E-5"). The point is always '.'. "NAN", "INF", "-INF"; zeros print "0".
 std::string floatToText(Extended value);
 
+// The shortest text that reads back to the same double, bit for bit: "0.1",
+// "0.30000000000000004", "5e-324", "1.7976931348623157e+308". The point is
+// always '.'; "nan", "inf", "-inf" for the values that have no digits. Used
+// wherever an exact value leaves the program as text (editors, workbooks, SQL).
+std::string shortestDoubleText(double value);
+
 // Spaces may surround the number; then an optional sign, digits with at most
 // one '.' (at least one digit in all), and an optional exponent: 'e' or 'E',
 // an optional sign and at least one digit. A value beyond the extended range

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -78,6 +79,33 @@ TEST(FloatText, CanonicalTextsRoundTrip) {
         if (!std::isfinite(c.value) || c.value == 0) continue;
         SCOPED_TRACE(c.text);
         EXPECT_EQ(rtl::floatToText(rtl::textToFloat(c.text)), c.text);
+    }
+}
+
+// The shortest text is exact: it reads back to the same bits, and no shorter text would.
+TEST(FloatText, ShortestDoubleTextReadsBackExactly) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {3.141592653589793, "3.141592653589793"},
+        {123456789012.3456, "123456789012.3456"},
+        {7267498480917424.0, "7267498480917424"},
+        {-2.686221661748289e-87, "-2.686221661748289e-87"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {-0.0, "-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = rtl::shortestDoubleText(c.value);
+        EXPECT_EQ(text, c.text);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(std::signbit(back), std::signbit(c.value));
+        EXPECT_EQ(back, c.value);
     }
 }
 
