@@ -189,16 +189,21 @@ std::string ComputedWithoutParentheses(const std::string& source) {
     return std::string(rtl::trimBlanks(text.substr(1, text.size() - 2)));
 }
 
-void LoadTableRemark(TableDesign& design, fb::Connection& connection) {
-    const fb::ResultSet rows = catalog::ReadByName(connection, kRemarkSql, design.table_name);
-    design.table_remark = rows.rows.empty() ? std::string() : textOf(rows.rows.front(), 0);
-    design.remark = design.table_remark;
-}
+// Every loader reads all its catalog rows before it changes a dataset: a query that fails
+// leaves the page as it was and not loaded, so the next visit reads it again, and no half
+// of a page is left in the change log for a run to script as new objects.
 
 void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool viewMode) {
-    if (!design.is_new && !viewMode) LoadTableRemark(design, connection);
-    for (const fb::Row& row : catalog::ReadByName(connection, kColumnSql, design.table_name).rows)
-        appendColumn(design, row, false);
+    const bool withRemark = !design.is_new && !viewMode;
+    const fb::ResultSet remark =
+        withRemark ? catalog::ReadByName(connection, kRemarkSql, design.table_name)
+                   : fb::ResultSet();
+    const fb::ResultSet columns = catalog::ReadByName(connection, kColumnSql, design.table_name);
+    if (withRemark) {
+        design.table_remark = remark.rows.empty() ? std::string() : textOf(remark.rows.front(), 0);
+        design.remark = design.table_remark;
+    }
+    for (const fb::Row& row : columns.rows) appendColumn(design, row, false);
     design.base_count = design.append_counter = design.dbc_field.recordCount();
     design.dbc_field.first();
     finishLoad(design, {&design.dbc_field});
@@ -213,23 +218,30 @@ void LoadViewColumns(TableDesign& design, fb::Connection& connection) {
 
 void LoadIndexes(TableDesign& design, fb::Connection& connection) {
     if (design.index_loaded) return;
+    struct Read {
+        fb::Row row;
+        std::vector<std::string> columns;
+    };
+    std::vector<Read> read;
+    for (fb::Row& row : catalog::ReadByName(connection, kIndexSql, design.table_name).rows) {
+        std::vector<std::string> columns = segments(connection, textOf(row, 0));
+        read.push_back({std::move(row), std::move(columns)});
+    }
     design.index_loaded = true;
-    for (const fb::Row& row : catalog::ReadByName(connection, kIndexSql, design.table_name).rows) {
-        const std::string index = textOf(row, 0);
+    for (const Read& index : read) {
+        const fb::Row& row = index.row;
         const std::string constraint = textOf(row, 1);
-        const std::string type = textOf(row, 2);
-        const std::string name = constraint.empty() ? index : constraint;
+        const std::string name = constraint.empty() ? textOf(row, 0) : constraint;
         const int master = design.AddNamedObject(DesignKind::Index, name);
         SetFields(design.dbc_index_m, master,
-                  {{"type", fb::Value::text(type)},
+                  {{"type", fb::Value::text(textOf(row, 2))},
                    {"flag", fb::Value::integer(numberOf(row, 3))},
                    {"inactive", fb::Value::integer(numberOf(row, 4))},
                    {"sort", fb::Value::integer(numberOf(row, 5))},
-                   {"index_name", fb::Value::text(index)},
+                   {"index_name", fb::Value::text(textOf(row, 0))},
                    {"expression", fb::Value::text(textOf(row, 6))}});
-        const std::vector<std::string> columns = segments(connection, index);
-        for (std::size_t slot = 0; slot < columns.size(); ++slot)
-            design.SetIndexColumn(name, static_cast<int>(slot), columns[slot]);
+        for (std::size_t slot = 0; slot < index.columns.size(); ++slot)
+            design.SetIndexColumn(name, static_cast<int>(slot), index.columns[slot]);
     }
     design.dbc_index_m.first();
     finishLoad(design, {&design.dbc_index_m, &design.dbc_index});
@@ -238,20 +250,28 @@ void LoadIndexes(TableDesign& design, fb::Connection& connection) {
 
 void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
     if (design.fk_loaded) return;
+    struct Read {
+        fb::Row row;
+        std::vector<std::string> columns, keys;
+    };
+    std::vector<Read> read;
+    for (fb::Row& row : catalog::ReadByName(connection, kForeignKeySql, design.table_name).rows) {
+        std::vector<std::string> columns = segments(connection, textOf(row, 1));
+        std::vector<std::string> keys = segments(connection, textOf(row, 6));
+        read.push_back({std::move(row), std::move(columns), std::move(keys)});
+    }
     design.fk_loaded = true;
-    for (const fb::Row& row :
-         catalog::ReadByName(connection, kForeignKeySql, design.table_name).rows) {
-        const std::string name = textOf(row, 0);
+    for (const Read& key : read) {
+        const std::string name = textOf(key.row, 0);
         const int master = design.AddNamedObject(DesignKind::ForeignKey, name);
         SetFields(design.dbc_foreign_m, master,
-                  {{"CONST_NAME_UQ", fb::Value::text(textOf(row, 2))},
-                   {"UPDATE_RULE", fb::Value::text(textOf(row, 3))},
-                   {"DELETE_RULE", fb::Value::text(textOf(row, 4))},
-                   {"KEY_TABLE", fb::Value::text(textOf(row, 5))}});
-        const std::vector<std::string> columns = segments(connection, textOf(row, 1));
-        const std::vector<std::string> keys = segments(connection, textOf(row, 6));
-        for (std::size_t slot = 0; slot < columns.size() && slot < keys.size(); ++slot)
-            design.SetForeignKeyColumns(name, static_cast<int>(slot), columns[slot], keys[slot]);
+                  {{"CONST_NAME_UQ", fb::Value::text(textOf(key.row, 2))},
+                   {"UPDATE_RULE", fb::Value::text(textOf(key.row, 3))},
+                   {"DELETE_RULE", fb::Value::text(textOf(key.row, 4))},
+                   {"KEY_TABLE", fb::Value::text(textOf(key.row, 5))}});
+        for (std::size_t slot = 0; slot < key.columns.size() && slot < key.keys.size(); ++slot)
+            design.SetForeignKeyColumns(name, static_cast<int>(slot), key.columns[slot],
+                                        key.keys[slot]);
     }
     design.dbc_foreign_m.first();
     finishLoad(design, {&design.dbc_foreign_m, &design.dbc_foreign});
@@ -260,8 +280,9 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
 
 void LoadChecks(TableDesign& design, fb::Connection& connection) {
     if (design.check_loaded) return;
+    const fb::ResultSet read = catalog::ReadByName(connection, kCheckSql, design.table_name);
     design.check_loaded = true;
-    for (const fb::Row& row : catalog::ReadByName(connection, kCheckSql, design.table_name).rows) {
+    for (const fb::Row& row : read.rows) {
         const std::string name = textOf(row, 0);
         const int master = design.AddNamedObject(DesignKind::Check, name);
         SetFields(design.dbc_check, master, {{"sql", fb::Value::text(textOf(row, 1))}});
@@ -272,9 +293,9 @@ void LoadChecks(TableDesign& design, fb::Connection& connection) {
 
 void LoadTriggers(TableDesign& design, fb::Connection& connection) {
     if (design.trigger_loaded) return;
+    const fb::ResultSet read = catalog::ReadByName(connection, kTriggerSql, design.table_name);
     design.trigger_loaded = true;
-    for (const fb::Row& row :
-         catalog::ReadByName(connection, kTriggerSql, design.table_name).rows) {
+    for (const fb::Row& row : read.rows) {
         const int master = design.AddNamedObject(DesignKind::Trigger, textOf(row, 0));
         SetFields(design.dbc_trigger, master,
                   {{"event", fb::Value::integer(numberOf(row, 1))},

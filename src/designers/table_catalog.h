@@ -1,6 +1,7 @@
 // Reading a table's design from the Firebird catalog into the designer's datasets. Every
 // name is bound as a parameter; after each load the loaded rows are the baseline (their
-// change log merged), except in script mode, where every row stays an inserted one.
+// change log merged), except in script mode, where every row stays an inserted one. A load
+// whose query fails changes nothing and leaves its page not loaded.
 #pragma once
 
 #include <string>
@@ -24,7 +25,6 @@ std::string DefaultWithoutKeyword(const std::string& source);
 // A computed column's expression without the parentheses the catalog adds around it.
 std::string ComputedWithoutParentheses(const std::string& source);
 
-void LoadTableRemark(TableDesign& design, fb::Connection& connection);
 // viewMode: the columns of a table that a new view selects from.
 void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool viewMode = false);
 void LoadViewColumns(TableDesign& design, fb::Connection& connection);

@@ -15,6 +15,7 @@
 #include "designers/table_script.h"
 #include "foundation/database_rec.h"
 #include "platform/fb/connection.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "support/temp_database.h"
 #include "workbench/script_runner.h"
@@ -60,6 +61,21 @@ inline const std::vector<std::string> kItemsTriggers = {
     "create trigger tg_items_au for items inactive after update or delete position 0 as "
     "begin end"};
 
+// A database trigger that breaks off a transaction when asked to (breakTransaction below), so
+// that a catalog read fails the way it does when the server refuses it.
+inline constexpr const char* kTransactionBreaker =
+    "create trigger tg_break_transaction on transaction start as "
+    "declare n integer; declare r integer; "
+    "begin "
+    "  n = cast(rdb$get_context('USER_SESSION', 'BREAK_IN') as integer); "
+    "  if (n is null) then exit; "
+    "  if (n > 0) then r = rdb$set_context('USER_SESSION', 'BREAK_IN', n - 1); "
+    "  else begin "
+    "    r = rdb$set_context('USER_SESSION', 'BREAK_IN', null); "
+    "    exception e_broken_off; "
+    "  end "
+    "end";
+
 // A dialect-3 database with a record registered over it, connected as the workbench connects
 // (statements in dialect 2 unless they ask for the database's own, as the designers' do);
 // `name` must differ between records alive at the same time.
@@ -90,6 +106,23 @@ public:
             const std::string statement(ddl.substr(start, end - start));
             if (statement.find_first_not_of(" \t\r\n") != std::string::npos) run(statement);
             start = end + 1;
+        }
+    }
+    void createTransactionBreaker() {
+        run("create exception e_broken_off 'catalog read broken off'");
+        run(kTransactionBreaker);
+    }
+    // The transaction after the next `after` ones of this connection fails to start.
+    void breakTransaction(int after) {
+        run("execute block as declare r integer; begin r = rdb$set_context('USER_SESSION', "
+            "'BREAK_IN', " + std::to_string(after) + "); end");
+    }
+    // Ends a break not yet due; a break due now ends it as well.
+    void stopBreaking() {
+        try {
+            run("execute block as declare r integer; begin r = rdb$set_context('USER_SESSION', "
+                "'BREAK_IN', null); end");
+        } catch (const fb::Error&) {
         }
     }
     void createItems() {

@@ -177,6 +177,59 @@ TEST_F(TableCatalogTest, ForeignKeysReadTheirColumnsFromTheReferencedKeys) {
               (std::vector<std::pair<std::string, std::string>>{{"KIND_ID", "Kind Id"}}));
 }
 
+// A page whose catalog read breaks off anywhere, at its first query or between the reads of
+// two keys' columns, stays unloaded and unchanged; the next load reads it whole, and nothing
+// loaded counts as a change that a run would script as a new object.
+TEST_F(TableCatalogTest, APageWhoseReadBreaksOffStaysUnloadedAndLoadsWholeNextTime) {
+    db.createTransactionBreaker();
+    struct Page {
+        const char* name;
+        void (*load)(TableDesign&, fb::Connection&);
+        bool TableDesign::*loaded;
+        DesignKind kind;
+        std::size_t objects;
+        int reads;  // a page read in several queries can break between them
+    };
+    const Page pages[] = {
+        {"indexes", LoadIndexes, &TableDesign::index_loaded, DesignKind::Index, 7, 8},
+        {"foreign keys", LoadForeignKeys, &TableDesign::fk_loaded, DesignKind::ForeignKey, 2, 5},
+        {"checks", LoadChecks, &TableDesign::check_loaded, DesignKind::Check, 2, 1},
+    };
+    for (const Page& page : pages) {
+        int breaks = 0;
+        for (int after = 0;; ++after) {
+            SCOPED_TRACE(std::string(page.name) + " broken after " + std::to_string(after));
+            ASSERT_LT(after, 60);
+            TableDesign design;
+            design.table_name = "ITEMS";
+            LoadTableColumns(design, db.connection());
+            db.breakTransaction(after);
+            bool broken = false;
+            try {
+                page.load(design, db.connection());
+            } catch (const fb::Error& e) {
+                broken = true;
+                EXPECT_NE(std::string(e.what()).find("catalog read broken off"), std::string::npos);
+                EXPECT_FALSE(design.*page.loaded);
+                EXPECT_EQ(design.Masters(page.kind).recordCount(), 0);
+                EXPECT_EQ(design.dbc_index.recordCount() + design.dbc_foreign.recordCount(), 0);
+                page.load(design, db.connection());
+            }
+            EXPECT_TRUE(design.*page.loaded);
+            EXPECT_EQ(design.Names(page.kind).size(), page.objects);
+            EXPECT_FALSE(design.HasChanges());
+            EXPECT_EQ(BuildScript(design), "");
+            if (!broken) {
+                db.stopBreaking();
+                break;
+            }
+            ++breaks;
+        }
+        // Every read of the page was broken off once, not only its first.
+        EXPECT_GE(breaks, page.reads) << page.name;
+    }
+}
+
 TEST_F(TableCatalogTest, ChecksAndTriggersKeepTheirSources) {
     auto design = LoadedDesign(db.connection(), "ITEMS");
     const int check = design->FindObject(DesignKind::Check, "CK_ITEMS_SMALL");
