@@ -100,18 +100,32 @@ QVariant ColumnGridModel::headerData(int section, Qt::Orientation orientation, i
                                                  : QVariant();
 }
 
+bool ColumnGridModel::editable(int column) const {
+    switch (column) {
+        case RecId:
+        case Key: return false;
+        case Type:
+        case Length:
+        case Prec:
+        case Null:
+        case Default:
+        case Desc: return !m_viewMode;
+        default: return true;
+    }
+}
+
 Qt::ItemFlags ColumnGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::ItemIsDropEnabled;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
                           Qt::ItemIsDropEnabled;
-    if (m_readOnly || index.column() == RecId || index.column() == Key) return flags;
+    if (m_readOnly || !editable(index.column())) return flags;
     if (index.column() == Null) return flags | Qt::ItemIsUserCheckable;
     return flags | Qt::ItemIsEditable;
 }
 
 bool ColumnGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int recNo = recNoOfRow(index.row());
-    if (!recNo || m_readOnly) return false;
+    if (!recNo || m_readOnly || !editable(index.column())) return false;
     const GridField& field = kFields[index.column()];
     fb::Value stored;
     if (index.column() == Null && role == Qt::CheckStateRole) {

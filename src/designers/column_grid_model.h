@@ -27,6 +27,9 @@ public:
     int rowOfRecNo(int recNo) const;
     // Read-only grids (script mode, a view shown) refuse edits; the key cell is never typed.
     void setReadOnly(bool on) { m_readOnly = on; }
+    // A new view's grid: the columns of the table keep their types, sizes, nullability,
+    // defaults and comments; only names and aliases are edited.
+    void setViewMode(bool on) { m_viewMode = on; }
     const QIcon& keyIcon() const { return m_keyIcon; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,8 +49,11 @@ public:
                       const QModelIndex& parent) override;
 
 private:
+    bool editable(int column) const;
+
     TableDesign& m_design;
     std::vector<int> m_order;  // recNo per grid row
     bool m_readOnly = false;
+    bool m_viewMode = false;
     QIcon m_keyIcon;
 };

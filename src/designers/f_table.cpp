@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "designers/column_grid_model.h"
+#include "designers/column_grid_view.h"
 #include "workbench/list_delegate.h"
 #include "designers/table_catalog.h"
 #include "designers/table_design_completion.h"
@@ -140,7 +141,7 @@ QWidget* TF_table::buildTablePage() {
     navigator->addWidget(nav_delete);
     navigator->addStretch();
     layout->addLayout(navigator);
-    dgrid_table = makeChild<QTableView>(tab_table, "dgrid_table");
+    dgrid_table = makeChild<ColumnGridView>(tab_table, "dgrid_table");
     m_grid = new ColumnGridModel(*m_design, dgrid_table);
     dgrid_table->setModel(m_grid);
     dgrid_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -339,7 +340,15 @@ void TF_table::loadFirst() {
     for (int column : {ColumnGridModel::Key, ColumnGridModel::Desc, ColumnGridModel::Null,
                        ColumnGridModel::Computed, ColumnGridModel::Default})
         dgrid_table->setColumnHidden(column, viewShown || newView);
-    LoadDesign(d, db_rec->connection);
+    // A new view selects the table's columns as they are: only names and aliases are edited.
+    m_grid->setViewMode(newView);
+    // A load that fails shows its error and leaves the window to be used; the pages not
+    // loaded are read when they are shown.
+    bool loadedWhole = false;
+    RunGuarded([&] {
+        LoadDesign(d, db_rec->connection);
+        loadedWhole = true;
+    });
     // The entries of the columns just read; a trigger design reads them when asked.
     if (d.design_kind != DesignKind::Trigger && !viewShown)
         RefreshCompletionCache(d, db_rec, false);
@@ -360,7 +369,8 @@ void TF_table::loadFirst() {
         refreshAll();
         for (QWidget* panel : {pnl_index, pnl_foreign, pnl_check, pnl_trigger})
             panel->setEnabled(false);
-        edt_text->setPlainText(toQString(BuildScript(d)));
+        // Half a table's script would pass for the whole of it.
+        if (loadedWhole) edt_text->setPlainText(toQString(BuildScript(d)));
         m_lastPage = tab_sql;
         PageControl1->setCurrentWidget(tab_sql);
         completeIn(edt_text);
@@ -394,35 +404,40 @@ void TF_table::PageControl1Change(int index) {
 void TF_table::leavePage(QWidget* page) {
     if (page != tab_table || m_design->dbc_field.changeCount() == 0) return;
     RefreshCompletionCache(*m_design, db_rec, false);
-    m_design->SyncPrimaryKeyIndex();
+    m_design->SyncPrimaryKeyIndex([this](const std::string& pk) { showPrimaryKeyEntry(pk); });
     fillColumnCombos();
     if (m_design->index_loaded) fillList(DesignKind::Index);
 }
 
 void TF_table::loadPage(QWidget* page) {
-    TableDesign& d = *m_design;
-    fb::Connection& connection = db_rec->connection;
     if (page == tab_foreign) {
-        LoadForeignKeys(d, connection);
-        fillList(DesignKind::ForeignKey);
+        loadList(DesignKind::ForeignKey, LoadForeignKeys);
     } else if (page == tab_index) {
-        LoadIndexes(d, connection);
-        fillList(DesignKind::Index);
+        loadList(DesignKind::Index, LoadIndexes);
     } else if (page == tab_chk) {
         completeIn(mem_check);
-        LoadChecks(d, connection);
-        fillList(DesignKind::Check);
+        loadList(DesignKind::Check, LoadChecks);
     } else if (page == tab_trigger) {
         completeIn(edt_trigger_sql);
-        LoadTriggers(d, connection);
-        fillList(DesignKind::Trigger);
+        loadList(DesignKind::Trigger, LoadTriggers);
     } else if (page == tab_sql) {
         buildScriptPage();
         completeIn(edt_text);
     } else if (page == tab_table) {
-        d.FlagKeyColumns();
+        m_design->FlagKeyColumns();
         m_grid->refresh();
     }
+}
+
+// The list shows what the page holds also when its load failed, and the error goes on.
+void TF_table::loadList(DesignKind kind, void (*load)(TableDesign&, fb::Connection&)) {
+    try {
+        load(*m_design, db_rec->connection);
+    } catch (const UserError&) {
+        fillList(kind);
+        throw;
+    }
+    fillList(kind);
 }
 
 void TF_table::buildScriptPage() {

@@ -13,6 +13,7 @@
 
 class CodeEditor;
 class ColumnGridModel;
+class ColumnGridView;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -24,11 +25,13 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
-class QTableView;
 class QTableWidget;
 class QToolButton;
 class QWidget;
 class Tdatabase_rec;
+namespace fb {
+class Connection;
+}
 class TSynSQLSyn;
 
 class TF_table : public QWidget {
@@ -97,6 +100,8 @@ private:
     void fillSlotGrid(QTableWidget* grid, int columns, const std::string& name);
     void slotChanged(QTableWidget* grid, int row);
     void showPrimaryKeyGlyph();
+    void showPrimaryKeyEntry(const std::string& pk);
+    void loadList(DesignKind kind, void (*load)(TableDesign&, fb::Connection&));
     void buildScriptPage();
     void refreshAll();
 
@@ -113,7 +118,7 @@ private:
     QAction* p_obj_add = nullptr;
     QAction* p_obj_delete = nullptr;
     QWidget* tab_table = nullptr;
-    QTableView* dgrid_table = nullptr;
+    ColumnGridView* dgrid_table = nullptr;
     ColumnGridModel* m_grid = nullptr;
     QToolButton* nav_insert = nullptr;
     QToolButton* nav_delete = nullptr;

@@ -1,6 +1,7 @@
 // The table designer's SQL editors: the check clause, the trigger body and the script are the
-// editor tab's code editor with its highlighter and completion popup. One popup serves the
-// editor of the page shown and offers the designed table's columns from the column grid.
+// editor tab's code editor with its highlighter, in colours of their own, and its completion
+// popup. One popup serves the editor of the page shown and offers the designed table's columns
+// from the column grid.
 #include <QFont>
 #include <utility>
 
@@ -16,6 +17,24 @@
 #include "workbench/sqledit/sql_highlighter.h"
 
 namespace {
+
+// The designer's editors keep a palette of their own, apart from the editor tab's: the words
+// keep their styles and take these colours, and table names are bold.
+void useDesignerColours(TSynSQLSyn& highlighter) {
+    const struct {
+        AttributeRole role;
+        const char* colour;
+    } colours[] = {{AttributeRole::Comment, "clGray"},   {AttributeRole::DataType, "clOlive"},
+                   {AttributeRole::Function, "clOlive"}, {AttributeRole::Key, "clBlue"},
+                   {AttributeRole::Number, "clMaroon"},  {AttributeRole::String, "clRed"},
+                   {AttributeRole::TableName, "clGreen"}, {AttributeRole::Variable, "clTeal"}};
+    for (const auto& c : colours) {
+        TokenAttribute attribute = highlighter.attribute(c.role);
+        attribute.foreground = c.colour;
+        if (c.role == AttributeRole::TableName) attribute.bold = true;
+        highlighter.setAttribute(c.role, attribute);
+    }
+}
 
 // The check and trigger editors paint the script editor's words: its dialect and attributes,
 // the dialect's words with the extra ones of sys.ini, and the database's names. The source
@@ -44,6 +63,7 @@ CodeEditor* TF_table::makeSqlEditor(QWidget* parent, const char* name) {
 void TF_table::buildCompletion() {
     m_sql = std::make_unique<SqlEditorSupport>(*edt_text);
     m_sql->setDialect(TSQLDialect::sqlInterbase6);
+    useDesignerColours(m_sql->highlighter());
     m_sql->setDatabase(db_rec);
     m_sql->popup().OnGetObjectItems = [this](const QString& word, TtkTokenKind kind,
                                              const QString& text) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "designers/column_grid_model.h"
+#include "designers/column_grid_view.h"
 #include "designers/f_table.h"
 #include "designers/trigger_events.h"
 #include "foundation/catalog.h"
@@ -166,6 +167,16 @@ void TF_table::showPrimaryKeyGlyph() {
         QListWidgetItem* item = list_index->item(i);
         item->setIcon(item->text() == pk ? m_grid->keyIcon() : QIcon());
     }
+}
+
+// The key that the column grid gives the table is selected on the index page before its
+// columns are written; a panel that then shows another name holds what the model does not.
+void TF_table::showPrimaryKeyEntry(const std::string& pk) {
+    if (list_index->findItems(toQString(pk), Qt::MatchFixedString).isEmpty())
+        fillList(DesignKind::Index);
+    selectName(DesignKind::Index, pk);
+    showPrimaryKeyGlyph();
+    if (fromQString(edt_index_name->text()) != pk) throw UserError("系统信息不一致!");
 }
 
 void TF_table::fillColumnCombos() {

@@ -219,7 +219,7 @@ void TableDesign::MoveColumns(const std::vector<std::string>& names, int targetR
     }
 }
 
-void TableDesign::SyncPrimaryKeyIndex() {
+void TableDesign::SyncPrimaryKeyIndex(const std::function<void(const std::string& pk)>& showKey) {
     if (design_kind != DesignKind::Table) return;
     key_columns.clear();
     int place = 0;
@@ -247,6 +247,7 @@ void TableDesign::SyncPrimaryKeyIndex() {
         dropped_pk = pk;
         return;
     }
+    if (showKey) showKey(pk);
     placePrimaryKeyColumns(pk);
 }
 

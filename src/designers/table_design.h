@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,8 +88,10 @@ public:
     void FlagKeyColumns();
     // The dragged columns land, in their order, evenly spaced just before the target row.
     void MoveColumns(const std::vector<std::string>& names, int targetRecNo);
-    // Key columns, new_pos and the primary-key constraint follow the column grid.
-    void SyncPrimaryKeyIndex();
+    // Key columns, new_pos and the primary-key constraint follow the column grid. With a key
+    // left, showKey is given its name before the key's columns are written: a window shows
+    // the key and may refuse to go on by throwing.
+    void SyncPrimaryKeyIndex(const std::function<void(const std::string& pk)>& showKey = {});
     // Columns renamed since the baseline: old name -> current name.
     std::map<std::string, std::string> ColumnRenames() const;
     // The index (kind Index) or foreign-key (kind ForeignKey) slots holding a renamed column

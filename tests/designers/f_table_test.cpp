@@ -23,6 +23,7 @@
 
 #include "designer_fixture.h"
 #include "designers/column_grid_model.h"
+#include "designers/column_grid_view.h"
 #include "workbench/code_editor.h"
 #include "workbench/editor_support.h"
 #include "workbench/recording_dialogs.h"
@@ -83,6 +84,19 @@ protected:
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor, typed);
+    }
+    // Whether a cell editor is open in the grid.
+    static bool editorOpen(QTableView* view) {
+        for (QWidget* editor : view->viewport()->findChildren<QWidget*>())
+            if (editor->isVisible()) return true;
+        return false;
+    }
+    // The format painted at a column of an editor's first line.
+    static QTextCharFormat paintedFormat(QPlainTextEdit* editor, int column) {
+        const QTextBlock block = editor->document()->firstBlock();
+        for (const QTextLayout::FormatRange& r : block.layout()->formats())
+            if (column >= r.start && column < r.start + r.length) return r.format;
+        return {};
     }
     // The colour painted at a column of an editor's first line; invalid when none.
     static QColor paintedColour(QPlainTextEdit* editor, int column) {
@@ -193,6 +207,94 @@ TEST_F(TableDesignerWindow, KeyFlagsByDoubleClickMoveThePrimaryKey) {
     EXPECT_TRUE(script().contains("PRIMARY KEY  (ID,C_FIXED) ;")) << script().toStdString();
 }
 
+// Leaving the grid after a key change selects the primary key on the index page before its
+// columns are written; a name edit that shows another name stops it with
+// "系统信息不一致!" and leaves the key's columns as they were.
+TEST_F(TableDesignerWindow, TheKeyIsShownOnTheIndexPageBeforeItsColumnsAreWritten) {
+    const struct {
+        const char* selected;  // the index shown in the panel before
+        const char* typed;     // typed into the name edit and not yet taken
+        std::vector<std::string> columns;
+        const char* message;
+    } cases[] = {
+        {"IX_ITEMS_VTEXT", nullptr, {"ID", "C_FIXED"}, nullptr},
+        {nullptr, "PK_NOT_TAKEN", {"ID"}, "系统信息不一致!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "shown");
+        dialogs.messages.clear();
+        open(0, "ITEMS", "");
+        const std::string pk = window->design().PrimaryKeyName();
+        showPage("tab_index");
+        auto* list = child<QListWidget>("list_index");
+        list->setCurrentItem(
+            list->findItems(QString::fromUtf8(c.selected ? c.selected : pk.c_str()),
+                            Qt::MatchExactly)
+                .front());
+        auto* name = child<QLineEdit>("edt_index_name");
+        if (c.typed) name->setText(c.typed);
+        showPage("tab_table");
+        window->design().ToggleKey(window->design().FindColumn("C_FIXED"));
+        showPage("tab_sql");
+        EXPECT_EQ(window->design().IndexColumns(pk), c.columns);
+        EXPECT_EQ(list->currentItem()->text().toStdString(), pk);
+        if (c.message) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(name->text().toStdString(), pk);
+            EXPECT_TRUE(script().contains("PRIMARY KEY  (ID,C_FIXED) ;")) << script().toStdString();
+        }
+    }
+}
+
+// A new view selects the table's columns as they are: type, length, precision, nullability,
+// default and comment cannot be edited, name and alias can.
+TEST_F(TableDesignerWindow, ANewViewEditsOnlyNamesAndAliases) {
+    open(0, "ITEMS", "view");
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("视图:ITEMS"));
+    QAbstractItemModel* model = grid();
+    const int row = gridRowOf("NUM_A");
+    for (int column : {ColumnGridModel::Type, ColumnGridModel::Length, ColumnGridModel::Prec,
+                       ColumnGridModel::Null, ColumnGridModel::Default, ColumnGridModel::Desc}) {
+        SCOPED_TRACE(model->headerData(column, Qt::Horizontal).toString().toStdString());
+        const QModelIndex cell = model->index(row, column);
+        EXPECT_FALSE(cell.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        EXPECT_FALSE(model->setData(cell, "9"));
+        EXPECT_FALSE(model->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+        auto* view = child<QTableView>("dgrid_table");
+        view->edit(cell);
+        EXPECT_FALSE(editorOpen(view));
+    }
+    EXPECT_EQ(model->index(row, ColumnGridModel::Type).data().toString(), "NUMERIC");
+    EXPECT_TRUE(model->setData(model->index(row, ColumnGridModel::Alias), "AMOUNT"));
+    dialogs.textAnswers.push_back(QString("V_AMOUNTS"));
+    showPage("tab_sql");
+    EXPECT_EQ(script(), "CREATE VIEW V_AMOUNTS AS \nSELECT \nNUM_A AS AMOUNT\nFROM ITEMS");
+}
+
+// A page whose catalog read breaks off shows the error, lists nothing and counts as not
+// loaded: showing it again reads it whole, and nothing read is scripted.
+TEST_F(TableDesignerWindow, APageWhoseCatalogReadBreaksOffIsReadAgainWhenShownAgain) {
+    db.createTransactionBreaker();
+    open(0, "ITEMS", "");
+    db.breakTransaction(2);  // between the reads of the keys' columns
+    showPage("tab_foreign");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("catalog read broken off"));
+    EXPECT_TRUE(listed("list_foreign").isEmpty());
+    EXPECT_FALSE(child<QWidget>("pnl_foreign")->isEnabled());
+    showPage("tab_sql");
+    EXPECT_EQ(script(), "");
+    showPage("tab_foreign");
+    EXPECT_EQ(listed("list_foreign").size(), 2);
+    EXPECT_TRUE(child<QWidget>("pnl_foreign")->isEnabled());
+    showPage("tab_sql");
+    EXPECT_EQ(script(), "");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 TEST_F(TableDesignerWindow, IndexesAreAddedRenamedAndDeletedFromThePopup) {
     open(0, "ITEMS", "");
     showPage("tab_index");
@@ -269,6 +371,44 @@ TEST_F(TableDesignerWindow, TheSqlEditorsNumberTheirLinesAndPaintTheDatabaseName
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The designer's editors paint in colours of their own; the editor tab keeps its palette.
+TEST_F(TableDesignerWindow, TheSqlEditorsPaintInTheDesignersOwnColours) {
+    open(0, "ITEMS", "");
+    const QString sample =
+        "/* c */ select cast(upper(v) as integer), 12, 'x', @v from rdb$database";
+    const struct {
+        const char* word;
+        int column;
+        QRgb colour;
+        bool bold;
+    } words[] = {{"comment", 2, 0x808080, false},  {"keyword", 9, 0x0000FF, true},
+                 {"function", 21, 0x808000, true}, {"data type", 33, 0x808000, true},
+                 {"number", 42, 0x800000, false},  {"string", 47, 0xFF0000, false},
+                 {"variable", 51, 0x008080, false}, {"table name", 60, 0x008000, true}};
+    const struct {
+        const char* page;
+        const char* editor;
+    } editors[] = {
+        {"tab_chk", "mem_check"}, {"tab_trigger", "edt_trigger_sql"}, {"tab_sql", "edt_text"}};
+    for (const auto& [page, name] : editors) {
+        showPage(page);
+        auto* editor = child<CodeEditor>(name);
+        editor->setPlainText(sample);
+        for (const auto& w : words) {
+            SCOPED_TRACE(std::string(name) + ": " + w.word);
+            const QTextCharFormat format = paintedFormat(editor, w.column);
+            EXPECT_EQ(format.foreground().color().rgb() & 0xFFFFFF, w.colour);
+            EXPECT_EQ(format.fontWeight() == QFont::Bold, w.bold);
+        }
+    }
+    // The editor tab's highlighter, attached the same way, still paints comments green.
+    CodeEditor tabEditor;
+    SqlEditorSupport tabSupport(tabEditor);
+    tabEditor.setPlainText(sample);
+    EXPECT_EQ(paintedFormat(&tabEditor, 2).foreground().color().rgb() & 0xFFFFFF, 0x008000u);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // One popup serves the editor of the page shown: after NEW and a point it lists the designed
 // table's columns, rebuilt from the column grid when a run changed them; beside the words it
 // offers them as the page's own entries; another table's columns come from the catalog.
@@ -308,6 +448,61 @@ TEST_F(TableDesignerWindow, TheCompletionPopupOffersTheGridColumnsAfterNewAndOld
     ASSERT_TRUE(popup().isOpen());
     EXPECT_EQ(shownPlain().mid(0, 2), (QStringList{"ID", "CODE"}));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Typing in "字段名称" searches the names from the top, whatever the letter case; a letter no
+// name continues with is dropped, Backspace takes one back, Ctrl+Down and Ctrl+Up go to the
+// next and previous match, Esc ends the search. No editor opens and nothing changes. A new row
+// without a name, and the other columns, take typing as their value.
+TEST_F(TableDesignerWindow, TypingInTheNameColumnSearchesIncrementally) {
+    open(0, "ITEMS", "");
+    auto* view = child<ColumnGridView>("dgrid_table");
+    view->setFocus();
+    view->setCurrentIndex(grid()->index(0, ColumnGridModel::Name));
+    auto currentName = [&] { return view->currentIndex().data().toString(); };
+    const struct {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+        const char* search;
+    } steps[] = {
+        {"nu", {}, {}, "NUM_A", "nu"},
+        {"m_B", {}, {}, "NUM_B", "num_B"},
+        {"x", {}, {}, "NUM_B", "num_B"},
+        {nullptr, Qt::Key_Backspace, {}, "NUM_A", "num_"},
+        {nullptr, Qt::Key_Down, Qt::ControlModifier, "NUM_B", "num_"},
+        {nullptr, Qt::Key_Down, Qt::ControlModifier, "NUM_C", "num_"},
+        {nullptr, Qt::Key_Up, Qt::ControlModifier, "NUM_B", "num_"},
+        {nullptr, Qt::Key_Escape, {}, "NUM_B", ""},
+        {"d", {}, {}, "DBL", "d"},
+        {"_", {}, {}, "D_DATE", "d_"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys ? step.keys : "key");
+        if (step.keys)
+            QTest::keyClicks(view, step.keys);
+        else
+            QTest::keyClick(view, step.key, step.modifiers);
+        EXPECT_EQ(currentName(), step.name);
+        EXPECT_EQ(view->currentIndex().column(), ColumnGridModel::Name);
+        EXPECT_EQ(view->searchText(), step.search);
+        EXPECT_FALSE(editorOpen(view));
+    }
+    // Moving by other means ends the search.
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->searchText(), "");
+    EXPECT_FALSE(window->design().HasChanges());
+
+    view->setCurrentIndex(grid()->index(gridRowOf("INT_N"), ColumnGridModel::Default));
+    QTest::keyClick(view, Qt::Key_7);
+    EXPECT_TRUE(editorOpen(view));
+    view->setCurrentIndex(grid()->index(0, ColumnGridModel::Name));  // commits and closes it
+    window->findChild<QToolButton*>("nav_insert")->click();
+    ASSERT_EQ(currentName(), "");
+    QTest::keyClick(view, Qt::Key_Z);
+    EXPECT_TRUE(editorOpen(view));
+    EXPECT_EQ(view->searchText(), "");
 }
 
 // "字段类型" offers the list of types in a box that takes any other type as well.
