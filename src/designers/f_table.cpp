@@ -473,7 +473,15 @@ void TF_table::dgrid_tableDoubleClicked(const QModelIndex& index) {
     if (!db_rec || d.design_kind != DesignKind::Table || d.script_only ||
         index.column() != ColumnGridModel::Key)
         return;
-    RunGuarded([&] { d.ToggleKey(m_grid->recNoOfRow(index.row())); });
+    RunGuarded([&] {
+        // The key flags start from the table's key: when opening could not read it, it is
+        // read now, or no flag is set beside a key that a run would then add a second time.
+        if (!d.index_loaded) {
+            loadList(DesignKind::Index, LoadIndexes);
+            d.FlagKeyColumns();
+        }
+        d.ToggleKey(m_grid->recNoOfRow(index.row()));
+    });
     m_grid->refresh();
 }
 

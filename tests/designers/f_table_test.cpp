@@ -295,6 +295,32 @@ TEST_F(TableDesignerWindow, APageWhoseCatalogReadBreaksOffIsReadAgainWhenShownAg
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
+// When opening read the columns but not the key, flagging a key column reads the key first:
+// it keeps its column and gains the new one instead of being added a second time.
+TEST_F(TableDesignerWindow, AKeyFlaggedWhenTheKeyWasNotReadReadsItFirst) {
+    db.createTransactionBreaker();
+    for (int after = 0;; ++after) {
+        ASSERT_LT(after, 80) << "no break between the columns and the key";
+        dialogs.messages.clear();
+        db.breakTransaction(after);
+        open(0, "ITEMS", "");
+        db.stopBreaking();
+        if (grid()->rowCount() == 24 && !window->design().index_loaded) break;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    auto* view = child<QTableView>("dgrid_table");
+    const QModelIndex key = grid()->index(gridRowOf("C_FIXED"), ColumnGridModel::Key);
+    view->scrollTo(key);
+    const QPoint at = view->visualRect(key).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    showPage("tab_sql");
+    EXPECT_EQ(window->design().key_columns, (std::vector<std::string>{"ID", "C_FIXED"}));
+    EXPECT_EQ(script().count("PRIMARY KEY"), 1) << script().toStdString();
+    EXPECT_TRUE(script().contains("PRIMARY KEY  (ID,C_FIXED) ;")) << script().toStdString();
+}
+
 TEST_F(TableDesignerWindow, IndexesAreAddedRenamedAndDeletedFromThePopup) {
     open(0, "ITEMS", "");
     showPage("tab_index");
