@@ -71,6 +71,17 @@ protected:
         return -1;
     }
     QString script() { return child<QPlainTextEdit>("edt_text")->toPlainText(); }
+    // Double-clicks the "主键" cell of a column; its index.
+    QModelIndex doubleClickKey(const char* column) {
+        auto* view = child<QTableView>("dgrid_table");
+        const QModelIndex key = grid()->index(gridRowOf(column), ColumnGridModel::Key);
+        view->scrollTo(key);
+        const QPoint at = view->visualRect(key).center();
+        // A double click follows a press on the same cell, as a real one does.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        return key;
+    }
 
     CompletionPopup& popup() { return window->sqlSupport().popup(); }
     QStringList shownPlain() {
@@ -192,13 +203,7 @@ TEST_F(TableDesignerWindow, AFailedRunKeepsTheScriptAndTheEdits) {
 
 TEST_F(TableDesignerWindow, KeyFlagsByDoubleClickMoveThePrimaryKey) {
     open(0, "ITEMS", "");
-    auto* view = child<QTableView>("dgrid_table");
-    const QModelIndex key = grid()->index(gridRowOf("C_FIXED"), ColumnGridModel::Key);
-    view->scrollTo(key);
-    const QPoint at = view->visualRect(key).center();
-    // A double click follows a press on the same cell, as a real one does.
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    const QModelIndex key = doubleClickKey("C_FIXED");
     EXPECT_FALSE(key.data(Qt::DecorationRole).isNull());
     EXPECT_EQ(window->design().key_columns.size(), 1u);  // synced when the page is left
     showPage("tab_index");
@@ -234,7 +239,7 @@ TEST_F(TableDesignerWindow, TheKeyIsShownOnTheIndexPageBeforeItsColumnsAreWritte
         auto* name = child<QLineEdit>("edt_index_name");
         if (c.typed) name->setText(c.typed);
         showPage("tab_table");
-        window->design().ToggleKey(window->design().FindColumn("C_FIXED"));
+        doubleClickKey("C_FIXED");
         showPage("tab_sql");
         EXPECT_EQ(window->design().IndexColumns(pk), c.columns);
         EXPECT_EQ(list->currentItem()->text().toStdString(), pk);
@@ -308,12 +313,7 @@ TEST_F(TableDesignerWindow, AKeyFlaggedWhenTheKeyWasNotReadReadsItFirst) {
         if (grid()->rowCount() == 24 && !window->design().index_loaded) break;
     }
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    auto* view = child<QTableView>("dgrid_table");
-    const QModelIndex key = grid()->index(gridRowOf("C_FIXED"), ColumnGridModel::Key);
-    view->scrollTo(key);
-    const QPoint at = view->visualRect(key).center();
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    doubleClickKey("C_FIXED");
     EXPECT_EQ(dialogs.messages.size(), 1u);
     showPage("tab_sql");
     EXPECT_EQ(window->design().key_columns, (std::vector<std::string>{"ID", "C_FIXED"}));
