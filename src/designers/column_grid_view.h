@@ -1,5 +1,5 @@
-// The column grid's view: typing in "字段名称" looks for a column by the start of its name
-// instead of opening an editor, the way a long table is searched.
+// The column grid's view: typing in "字段名称" finds a column by the start of its name instead
+// of opening an editor, so that a long table's column is reached from the keyboard.
 #pragma once
 
 #include <QString>

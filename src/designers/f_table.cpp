@@ -335,13 +335,7 @@ void TF_table::loadFirst() {
         for (const std::string& e : DatabaseTriggerEvents()) cmb_event->addItem(toQString(e));
     }
     const bool viewShown = d.design_kind == DesignKind::View && !d.is_new;
-    const bool newView = d.design_kind == DesignKind::View && d.is_new;
-    dgrid_table->setColumnHidden(ColumnGridModel::Alias, !(viewShown || newView));
-    for (int column : {ColumnGridModel::Key, ColumnGridModel::Desc, ColumnGridModel::Null,
-                       ColumnGridModel::Computed, ColumnGridModel::Default})
-        dgrid_table->setColumnHidden(column, viewShown || newView);
-    // A new view selects the table's columns as they are: only names and aliases are edited.
-    m_grid->setViewMode(newView);
+    setGridColumns(d.design_kind == DesignKind::View);
     // A load that fails shows its error and leaves the window to be used; the pages not
     // loaded are read when they are shown.
     bool loadedWhole = false;
@@ -361,21 +355,7 @@ void TF_table::loadFirst() {
     }
     edt_remark->setText(toQString(d.remark));
     m_grid->refresh();
-    if (d.script_only) {
-        m_grid->setReadOnly(true);
-        edt_msg->hide();
-        pnl_bottom->hide();
-        PageControl1->setContextMenuPolicy(Qt::NoContextMenu);
-        refreshAll();
-        for (QWidget* panel : {pnl_index, pnl_foreign, pnl_check, pnl_trigger})
-            panel->setEnabled(false);
-        // Half a table's script would pass for the whole of it.
-        if (loadedWhole) edt_text->setPlainText(toQString(BuildScript(d)));
-        m_lastPage = tab_sql;
-        PageControl1->setCurrentWidget(tab_sql);
-        completeIn(edt_text);
-        return;
-    }
+    if (d.script_only) return showWholeScript(loadedWhole);
     QWidget* first = tab_table;
     if (d.design_kind == DesignKind::Index) first = tab_index;
     if (d.design_kind == DesignKind::Check) first = tab_chk;
@@ -387,6 +367,32 @@ void TF_table::loadFirst() {
         PageControl1->setCurrentWidget(first);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TF_table::PageControl1Change,
             Qt::UniqueConnection);
+}
+
+// A view shows aliases and neither keys nor what only a table's column has; a new view selects
+// the table's columns as they are, so only names and aliases are edited.
+void TF_table::setGridColumns(bool view) {
+    dgrid_table->setColumnHidden(ColumnGridModel::Alias, !view);
+    for (int column : {ColumnGridModel::Key, ColumnGridModel::Desc, ColumnGridModel::Null,
+                       ColumnGridModel::Computed, ColumnGridModel::Default})
+        dgrid_table->setColumnHidden(column, view);
+    m_grid->setViewMode(view && m_design->is_new);
+}
+
+// Script mode: the script of the whole table, read-only; half a table's script, after a read
+// that failed, would pass for the whole of it.
+void TF_table::showWholeScript(bool loadedWhole) {
+    m_grid->setReadOnly(true);
+    edt_msg->hide();
+    pnl_bottom->hide();
+    PageControl1->setContextMenuPolicy(Qt::NoContextMenu);
+    refreshAll();
+    for (QWidget* panel : {pnl_index, pnl_foreign, pnl_check, pnl_trigger})
+        panel->setEnabled(false);
+    if (loadedWhole) edt_text->setPlainText(toQString(BuildScript(*m_design)));
+    m_lastPage = tab_sql;
+    PageControl1->setCurrentWidget(tab_sql);
+    completeIn(edt_text);
 }
 
 void TF_table::PageControl1Change(int index) {

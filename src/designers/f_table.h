@@ -29,10 +29,10 @@ class QTableWidget;
 class QToolButton;
 class QWidget;
 class Tdatabase_rec;
+class TSynSQLSyn;
 namespace fb {
 class Connection;
 }
-class TSynSQLSyn;
 
 class TF_table : public QWidget {
     Q_OBJECT
@@ -87,6 +87,8 @@ private:
     void showKindPages();
     QString caption() const;
     void loadFirst();
+    void setGridColumns(bool view);
+    void showWholeScript(bool loadedWhole);
     void loadPage(QWidget* page);
     void leavePage(QWidget* page);
     void fillList(DesignKind kind);
