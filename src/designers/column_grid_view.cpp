@@ -58,6 +58,10 @@ void ColumnGridView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void ColumnGridView::keyboardSearch(const QString& typed) {
+    if (locate(m_search + typed, 0, 1)) m_search += typed;
+}
+
 bool ColumnGridView::locate(const QString& text, int from, int step) {
     const QAbstractItemModel* grid = model();
     for (int row = from; row >= 0 && row < grid->rowCount(); row += step) {

@@ -14,6 +14,10 @@ public:
     // What the search has found so far; empty when no search runs.
     const QString& searchText() const { return m_search; }
 
+    // Typing where nothing can be typed (项次, 主键, a read-only grid) reaches the base class
+    // as a search: it searches the names too.
+    void keyboardSearch(const QString& typed) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

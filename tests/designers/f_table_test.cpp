@@ -518,6 +518,11 @@ TEST_F(TableDesignerWindow, TypingInTheNameColumnSearchesIncrementally) {
     // Moving by other means ends the search.
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(view->searchText(), "");
+    // Where nothing can be typed, typing searches the names as well.
+    view->setCurrentIndex(grid()->index(0, ColumnGridModel::Key));
+    QTest::keyClicks(view, "fla");
+    EXPECT_EQ(currentName(), "FLAG");
+    EXPECT_EQ(view->currentIndex().column(), ColumnGridModel::Name);
     EXPECT_FALSE(window->design().HasChanges());
 
     view->setCurrentIndex(grid()->index(gridRowOf("INT_N"), ColumnGridModel::Default));
