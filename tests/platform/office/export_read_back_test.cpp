@@ -216,7 +216,47 @@ TEST_P(ExportReadBackTest, AnotherProgramReadsEveryValueAsWritten) {
     }
 }
 
+// A marked copy of either export keeps every value the export holds.
+TEST_P(ExportReadBackTest, AMarkedCopyKeepsEveryValue) {
+    office::Workbook book = office::Workbook::open(path);
+    book.markCell(0, 3, 1, "行:2:失败");
+    const std::string copyPath = path + "-copy.xlsx";
+    book.saveCopy(copyPath);
+    const office::Workbook copy = office::Workbook::open(copyPath);
+    EXPECT_EQ(copy.activeSheet().value(3, 1), text("行:2:失败"));
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].what);
+        expectSame(copy.activeSheet().value(2, static_cast<int>(c) + 1), cases[c].read);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, ExportReadBackTest, ::testing::Values(".xlsx", ".xls"),
                          [](const auto& info) { return std::string(info.param + 1); });
+
+// A text that fits a cell only until its escapes are added: .xls keeps it whole, .xlsx keeps
+// what fits with the escapes and counts it as cut.
+TEST(ExportEscapesTest, ATextTooLongWithItsEscapesIsCut) {
+    const std::string tail = "_x0041_";
+    const std::string full = std::string(office::kMaxCellChars - tail.size(), 'a') + tail;
+    const std::vector<Case> cases{{"TEXT", DataType::String, Value::text(full), {}}};
+    struct Format {
+        const char* extension;
+        int cut;
+        std::string read;
+    };
+    const Format formats[] = {
+        {".xls", 0, full},
+        {".xlsx", 1, full.substr(0, office::kMaxCellChars - 6)},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.extension);
+        const std::string path = testing_support::runDirectory() + "/escapes" + f.extension;
+        EXPECT_EQ(AwkwardRows(cases).exportTo(path), f.cut);
+        EXPECT_EQ(office::Workbook::open(path).activeSheet().value(2, 1), text(f.read));
+        const auto cells = otherProgramCells(path);
+        ASSERT_TRUE(cells.count({2, 1}));
+        EXPECT_EQ(cells.at({2, 1}), text(f.read));
+    }
+}
 
 }  // namespace
