@@ -51,13 +51,13 @@ TEST(GridExportTest, CutTextsAreCountedOnceAtTheEnd) {
         QString message;  // "" when none shows
     };
     const QString fourCut = QStringLiteral("有4个单元格的文本超过32767个字符,导出时已截断");
+    const std::vector<std::string> twoTooLong{std::string(40000, 'y'), "short", chinese};
     const Case cases[] = {
-        {"/cut.xls", {std::string(40000, 'y'), "short", chinese}, DialogType::Information, fourCut},
-        {"/cut.xlsx", {std::string(40000, 'y'), "short", chinese}, DialogType::Information,
-         fourCut},
+        {"/cut.xls", twoTooLong, DialogType::Information, fourCut},
+        {"/cut.xlsx", twoTooLong, DialogType::Information, fourCut},
         {"/whole.xlsx", {std::string(32767, 'y'), "short"}, DialogType::Information, ""},
         // A failed export says only that.
-        {"/no/such/folder/cut.xls", {std::string(40000, 'y')}, DialogType::Error,
+        {"/no/such/folder/cut.xls", twoTooLong, DialogType::Error,
          QStringLiteral("文件写入失败:") + toQString(folder) + "/no/such/folder/cut.xls"},
     };
     for (const Case& k : cases) {

@@ -75,6 +75,10 @@ std::vector<Case> awkwardCases() {
         {"wide characters", DataType::String, Value::text("汉字😀&<>\""), text("汉字😀&<>\"")},
         {"40,000 characters", DataType::String, Value::text(std::string(40000, 'y')),
          text(std::string(office::kMaxCellChars, 'y'))},
+        {"100 KB text blob", DataType::Memo, Value::text(std::string(102400, 'm')),
+         text(std::string(office::kMaxCellChars, 'm'))},
+        {"char with blanks", DataType::FixedChar, Value::text("ab   "), text("ab   ")},
+        {"empty text", DataType::String, Value::text(""), {}},
         {"time, 1/10,000 s", DataType::Time, Value::time(timeOfDay(kTicksAt123456 + 7891)),
          dated(timeOfDay(kTicksAt123456 + 7891))},
         {"time, first tick", DataType::Time, Value::time(timeOfDay(1)), dated(timeOfDay(1))},
@@ -91,10 +95,8 @@ std::vector<Case> awkwardCases() {
          text("9223372036854775807")},
         {"bigint smallest", DataType::Bigint, Value::integer(bigSmallest),
          text("-9223372036854775808")},
-        {"15 digits", DataType::Bigint, Value::integer(999999999999999),
-         number(999999999999999.0)},
-        {"16 digits", DataType::Bigint, Value::integer(1000000000000000),
-         text("1000000000000000")},
+        {"15 digits", DataType::Bigint, Value::integer(999999999999999), number(999999999999999.0)},
+        {"16 digits", DataType::Bigint, Value::integer(1000000000000000), text("1000000000000000")},
         {"numeric(18,4)", DataType::Numeric, Value::integer(123456789, -4),
          number(123456789 / 10000.0)},
         {"numeric(18,4) largest", DataType::Numeric, Value::integer(999999999999999999, -4),
@@ -119,8 +121,8 @@ public:
         m_rows.post();
     }
     int exportTo(const std::string& path) const {
-        return office::ExportWorkbook(
-            office::DataSetSheet(m_rows, office::AllColumns(m_rows)), path);
+        return office::ExportWorkbook(office::DataSetSheet(m_rows, office::AllColumns(m_rows)),
+                                      path);
     }
 
 private:
@@ -149,8 +151,8 @@ std::string fromHex(const std::string& hex) {
     return out;
 }
 
-// The cells read_workbook.py prints, by (row, column), as our reader's values; a number with
-// a date format as DateTime.
+// The cells read_workbook.py prints, by (row, column), as our reader's values: a number with
+// a date format as DateTime, an empty text (which .xls keeps) as an empty cell.
 std::map<std::pair<int, int>, CellValue> otherProgramCells(const std::string& path) {
     const std::string command = std::string("/usr/bin/python3 ") + VELMORA_OFFICE_TEST_DIR +
                                 "/read_workbook.py '" + path + "'";
@@ -171,13 +173,13 @@ std::map<std::pair<int, int>, CellValue> otherProgramCells(const std::string& pa
     while (lines >> row >> column >> kind >> value) {
         CellValue& cell = cells[{row, column}];
         if (kind == "S") {
-            cell = text(fromHex(value));
+            cell = value == "x" ? CellValue{} : text(fromHex(value.substr(1)));
         } else if (kind == "B") {
             cell = {CellType::Boolean, value == "1" ? 1.0 : 0.0, {}};
         } else {
             cell.type = kind == "D" ? CellType::DateTime : CellType::Number;
-            const auto read = std::from_chars(value.data(), value.data() + value.size(),
-                                              cell.number);
+            const auto read =
+                std::from_chars(value.data(), value.data() + value.size(), cell.number);
             EXPECT_EQ(read.ec, std::errc()) << value;
         }
     }
@@ -189,7 +191,7 @@ protected:
     std::vector<Case> cases = awkwardCases();
     std::string path = testing_support::runDirectory() + "/awkward" + GetParam();
 
-    void SetUp() override { EXPECT_EQ(AwkwardRows(cases).exportTo(path), 1); }
+    void SetUp() override { EXPECT_EQ(AwkwardRows(cases).exportTo(path), 2); }
 };
 
 TEST_P(ExportReadBackTest, OurReaderReadsEveryValueAsWritten) {

@@ -4,8 +4,8 @@
 # reads .xlsx through openpyxl and .xls through xlrd and prints one line per non-empty cell:
 #   ROW COLUMN KIND VALUE
 # ROW and COLUMN from 1; KIND N (number), D (number with a date or time format), S (text),
-# B (truth value); VALUE is the number as Python's shortest exact text, the text as hex of its
-# UTF-8 bytes, or 0/1.
+# B (truth value); VALUE is the number as Python's shortest exact text, the text as "x" and the
+# hex of its UTF-8 bytes, or 0/1.
 import sys
 
 import openpyxl
@@ -23,7 +23,7 @@ def number(value):
 
 
 def text(value):
-    return value.encode("utf-8").hex()
+    return "x" + value.encode("utf-8").hex()
 
 
 def xlsx_cells(path):
