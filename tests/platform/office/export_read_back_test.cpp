@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dataset/data_set.h"
+#include "platform/fb/query.h"
 #include "platform/office/workbook.h"
 #include "platform/office/workbook_export.h"
 #include "platform/rtl/date_serial.h"
@@ -234,6 +235,48 @@ TEST_P(ExportReadBackTest, AMarkedCopyKeepsEveryValue) {
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, ExportReadBackTest, ::testing::Values(".xlsx", ".xls"),
                          [](const auto& info) { return std::string(info.param + 1); });
+
+// Values as Firebird delivers them, inserted as literals through SQL, read back from both
+// formats with the same bits: the serials of times and timestamps keep their 1/10,000 s.
+TEST(ExportFromFirebirdTest, EveryValueReadsBackAsTheDatabaseGaveIt) {
+    testing_support::TempDatabase db(
+        "create table awkward (d double precision, t time, ts timestamp, n numeric(18,4), "
+        "s varchar(40), c char(6), big bigint);"
+        "insert into awkward values (1.7976931348623157e308, '23:59:59.9999', "
+        "'2024-02-29 23:59:59.9999', 12345.6789, '_x0041_', 'ab', 9223372036854775807);"
+        "insert into awkward values (0.30000000000000004, '00:00:00.0001', "
+        "'1900-03-01 12:34:56.7891', -99999999999999.9999, '_x005F_x0041_', '', 999999999999999);"
+        "insert into awkward values (-1.7976931348623157e308, null, null, null, null, null, "
+        "null)");
+    const std::vector<std::vector<CellValue>> expected{
+        {number(1.7976931348623157e308), dated(timeOfDay(kLastTick)),
+         dated(stamp(2024, 2, 29, kLastTick)), number(123456789 / 10000.0), text("_x0041_"),
+         text("ab    "), text("9223372036854775807")},
+        {number(0.30000000000000004), dated(timeOfDay(1)),
+         dated(stamp(1900, 3, 1, kTicksAt123456 + 7891)), text("-99999999999999.9999"),
+         text("_x005F_x0041_"), text("      "), number(999999999999999)},
+        {number(-1.7976931348623157e308), {}, {}, {}, {}, {}, {}},
+    };
+    dataset::DataSet rows;
+    rows.open(fb::Query(&db.connection(), "select * from awkward").open());
+    ASSERT_EQ(rows.recordCount(), 3);
+    for (const char* extension : {".xlsx", ".xls"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = testing_support::runDirectory() + "/firebird" + extension;
+        office::ExportWorkbook(office::DataSetSheet(rows, office::AllColumns(rows)), path);
+        const office::Workbook book = office::Workbook::open(path);
+        const auto others = otherProgramCells(path);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 7; ++column) {
+                SCOPED_TRACE(rows.fieldDef(column).name + " of row " + std::to_string(row + 1));
+                const CellValue& want = expected[row][column];
+                expectSame(book.activeSheet().value(row + 2, column + 1), want);
+                const auto found = others.find({row + 2, column + 1});
+                expectSame(found == others.end() ? CellValue{} : found->second, want);
+            }
+        }
+    }
+}
 
 // A text that fits a cell only until its escapes are added: .xls keeps it whole, .xlsx keeps
 // what fits with the escapes and counts it as cut.
