@@ -20,9 +20,16 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Readers turn "_xHHHH_" into the character HHHH, scanning from the left.
+// The characters the library writes as "_xHHHH_" itself.
+bool libraryEscapes(char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n';
+}
+
+// Readers turn "_xHHHH_" into the character HHHH, scanning from the left. The closing '_' may
+// also be the first one of an escape the library writes for a control character.
 bool escapeAt(const std::string& text, std::size_t at) {
-    if (text[at] != '_' || at + 6 >= text.size() || text[at + 1] != 'x' || text[at + 6] != '_')
+    if (text[at] != '_' || at + 6 >= text.size() || text[at + 1] != 'x' ||
+        (text[at + 6] != '_' && !libraryEscapes(text[at + 6])))
         return false;
     for (std::size_t i = at + 2; i < at + 6; ++i)
         if (!isHexDigit(text[i])) return false;

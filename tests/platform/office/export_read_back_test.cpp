@@ -72,6 +72,8 @@ std::vector<Case> awkwardCases() {
          text("_x00G1_ _X0041_ _x041_ _x0041")},
         {"control characters", DataType::String, Value::text("\x01tab\tline\r\nend\x1f"),
          text("\x01tab\tline\r\nend\x1f")},
+        {"escape-like before a control character", DataType::String,
+         Value::text("_x12AB\x01_x0041\r"), text("_x12AB\x01_x0041\r")},
         {"blanks around", DataType::String, Value::text("  both ends  "), text("  both ends  ")},
         {"wide characters", DataType::String, Value::text("汉字😀&<>\""), text("汉字😀&<>\"")},
         {"40,000 characters", DataType::String, Value::text(std::string(40000, 'y')),
