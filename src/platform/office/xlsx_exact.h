@@ -11,7 +11,8 @@
 
 namespace office {
 
-// The text with every "_xHHHH_" in it kept literal: its '_' written as "_x005F_".
+// The text with every "_xHHHH_" in it kept literal: its '_' written as "_x005F_". So is an
+// "_xHHHH" before a control character, which the library writes as an escape of its own.
 std::string EscapeXlsxText(const std::string& text);
 
 // The text written through the library, escaped, in a cell of at most kMaxCellChars
