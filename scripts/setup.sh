@@ -15,7 +15,7 @@ PACKAGES=(
   libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   locales
-  python3-openpyxl python3-xlwt
+  python3-openpyxl python3-xlwt python3-xlrd
 )
 
 # Tests also run under these locales: a decimal comma and Turkish dotted/dotless i must

@@ -299,8 +299,15 @@ void ExportGrid(QTableView* grid) {
         ShowMessageDialog(DialogType::Warning, QStringLiteral("文件已存在,是否覆盖?"),
                           {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
         return;
+    int cutCells = 0;
     RunGuarded([&] {
-        office::ExportWorkbook(office::DataSetSheet(*model->dataSet(), shownColumns(grid, *model)),
-                               target);
+        cutCells = office::ExportWorkbook(
+            office::DataSetSheet(*model->dataSet(), shownColumns(grid, *model)), target);
     });
+    if (cutCells > 0)
+        ShowMessageDialog(DialogType::Information,
+                          QStringLiteral("有%1个单元格的文本超过%2个字符,导出时已截断")
+                              .arg(cutCells)
+                              .arg(office::kMaxCellChars),
+                          {DialogButton::Ok});
 }

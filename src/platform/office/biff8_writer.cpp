@@ -389,7 +389,7 @@ constexpr std::size_t kFlushSize = 1 << 16;
 
 }  // namespace
 
-void WriteBiff8Workbook(const SheetSource& sheet, const std::string& path) {
+int WriteBiff8Workbook(const SheetSource& sheet, const std::string& path) {
     CheckSheetSize(sheet, kXlsLimits);
     SharedStrings strings;
     CellFormats formats;
@@ -405,9 +405,13 @@ void WriteBiff8Workbook(const SheetSource& sheet, const std::string& path) {
     Bytes out;
     putRecord(out, kBof, bof(kWorksheetKind));
     putRecord(out, kDimensions, dimensions(sheet));
+    int cutCells = 0;
     for (int row = 0; row < sheet.rowCount(); ++row) {
-        for (int column = 0; column < sheet.columnCount(); ++column)
-            putCell(out, row, column, sheet.cell(row, column), formats, strings);
+        for (int column = 0; column < sheet.columnCount(); ++column) {
+            const SheetCell cell = sheet.cell(row, column);
+            cutCells += cell.cut ? 1 : 0;
+            putCell(out, row, column, cell, formats, strings);
+        }
         if (out.size() >= kFlushSize) {
             stream.write(out);
             out.clear();
@@ -419,6 +423,7 @@ void WriteBiff8Workbook(const SheetSource& sheet, const std::string& path) {
     if (total < kMinStreamSize) out.resize(out.size() + kMinStreamSize - total, 0);
     stream.write(out);
     stream.close();
+    return cutCells;
 }
 
 }  // namespace office

@@ -9,8 +9,8 @@
 
 namespace office {
 
-// Overwrites the file. Throws ExportError when it cannot be written or the sheet exceeds
-// 65536 rows or 256 columns.
-void WriteBiff8Workbook(const SheetSource& sheet, const std::string& path);
+// Overwrites the file; returns how many texts were cut to what a cell holds. Throws
+// ExportError when it cannot be written or the sheet exceeds 65536 rows or 256 columns.
+int WriteBiff8Workbook(const SheetSource& sheet, const std::string& path);
 
 }  // namespace office

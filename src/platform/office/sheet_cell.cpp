@@ -51,7 +51,9 @@ SheetCell dateCell(const fb::Value& value) {
 SheetCell TextCell(std::string text) {
     SheetCell cell;
     cell.kind = CellKind::Text;
+    const std::size_t size = text.size();
     cell.text = CutCellText(std::move(text));
+    cell.cut = cell.text.size() != size;
     return cell;
 }
 

@@ -20,6 +20,7 @@ struct SheetCell {
     std::string text;   // Text, UTF-8
     NumberStyle style = NumberStyle::General;
     int decimals = 0;  // NumberStyle::Decimals
+    bool cut = false;  // Text: longer than a cell holds, kept to kMaxCellChars
 
     bool operator==(const SheetCell&) const = default;
 };

@@ -1,8 +1,10 @@
 // Dataset rows as a sheet, the export path, and the .xlsx writer over libxlsxwriter.
 #include "platform/office/workbook_export.h"
 
+#include "platform/classic_locale.h"
 #include "platform/dataset/data_set.h"
 #include "platform/office/biff8_writer.h"
+#include "platform/office/xlsx_exact.h"
 #include "platform/office/xlsx_file.h"
 #include "platform/rtl/ascii_case.h"
 
@@ -42,12 +44,11 @@ void CheckSheetSize(const SheetSource& sheet, const SheetLimits& limits) {
                       std::to_string(limits.rows) + "行," + std::to_string(limits.columns) + "列)");
 }
 
-void ExportWorkbook(const SheetSource& sheet, const std::string& path) {
+int ExportWorkbook(const SheetSource& sheet, const std::string& path) {
     const std::string lower = rtl::lowerAscii(path);
     if (lower.size() >= 5 && lower.compare(lower.size() - 5, 5, ".xlsx") == 0)
-        WriteXlsxWorkbook(sheet, path);
-    else
-        WriteBiff8Workbook(sheet, path);
+        return WriteXlsxWorkbook(sheet, path);
+    return WriteBiff8Workbook(sheet, path);
 }
 
 // --- .xlsx ---
@@ -70,11 +71,14 @@ public:
             case CellKind::Blank:
                 return;
             case CellKind::Number:
-                error = worksheet_write_number(m_sheet, r, c, cell.number, format(cell));
+                error = m_numbers.write(m_sheet, 1, r, c, cell.number, format(cell));
                 break;
-            case CellKind::Text:
-                error = writeText(r, c, cell.text);
+            case CellKind::Text: {
+                bool cut = cell.cut;
+                error = WriteXlsxText(m_sheet, r, c, cell.text, nullptr, cut);
+                m_cutCells += cut ? 1 : 0;
                 break;
+            }
             case CellKind::Boolean:
                 error = worksheet_write_boolean(m_sheet, r, c, cell.number != 0, nullptr);
                 break;
@@ -83,18 +87,16 @@ public:
     }
 
     void close() {
-        if (!m_file.close()) throw ExportError(WriteFailedText(m_path));
+        if (!m_file.close() || !m_numbers.apply(m_path)) throw ExportError(WriteFailedText(m_path));
     }
+
+    int cutCells() const { return m_cutCells; }
 
 private:
     static lxw_workbook_options options() {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;  // rows go to a temporary file as they are written
         return options;
-    }
-
-    lxw_error writeText(lxw_row_t row, lxw_col_t column, const std::string& text) {
-        return worksheet_write_string(m_sheet, row, column, text.c_str(), nullptr);
     }
 
     lxw_format* format(const SheetCell& cell) {
@@ -104,17 +106,22 @@ private:
     std::string m_path;
     XlsxFile m_file;
     lxw_worksheet* m_sheet = nullptr;
+    XlsxExactNumbers m_numbers;
+    int m_cutCells = 0;
 };
 
 }  // namespace
 
-void WriteXlsxWorkbook(const SheetSource& sheet, const std::string& path) {
+int WriteXlsxWorkbook(const SheetSource& sheet, const std::string& path) {
     CheckSheetSize(sheet, kXlsxLimits);
+    // The library prints numbers with the C library, which would follow the user's locale.
+    const ClassicLocale classic;
     XlsxBook book(path);
     for (int row = 0; row < sheet.rowCount(); ++row)
         for (int column = 0; column < sheet.columnCount(); ++column)
             book.write(row, column, sheet.cell(row, column));
     book.close();
+    return book.cutCells();
 }
 
 }  // namespace office

@@ -70,8 +70,8 @@ private:
 std::string ExportPath(const std::string& chosen);
 
 // ".xlsx" (any case) writes Office Open XML; any other name a BIFF8 .xls workbook. Overwrites
-// the file. Throws ExportError.
-void ExportWorkbook(const SheetSource& sheet, const std::string& path);
-void WriteXlsxWorkbook(const SheetSource& sheet, const std::string& path);
+// the file. Returns how many texts were cut to what a cell holds. Throws ExportError.
+int ExportWorkbook(const SheetSource& sheet, const std::string& path);
+int WriteXlsxWorkbook(const SheetSource& sheet, const std::string& path);
 
 }  // namespace office

@@ -10,6 +10,7 @@
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook_export.h"
+#include "platform/office/xlsx_exact.h"
 #include "platform/office/xlsx_file.h"
 
 namespace office {
@@ -58,13 +59,15 @@ public:
         if (!ws) throw WorkbookError(WriteFailedText(m_path));
         if (active) worksheet_activate(ws);
         // Only the cells that hold something: a sheet's used rectangle may span the whole grid.
+        m_sheetNumber = index + 1;
         sheet.data().forEachCell([&](int r, int c, const StoredCell& cell) {
             writeCell(ws, sheet, r, c, cell);
         });
     }
 
     void close() {
-        if (!m_file.close()) throw WorkbookError(WriteFailedText(m_path));
+        if (!m_file.close() || !m_numbers.apply(m_path))
+            throw WorkbookError(WriteFailedText(m_path));
     }
 
 private:
@@ -76,7 +79,7 @@ private:
         lxw_error error = LXW_NO_ERROR;
         switch (cell.value.type) {
             case CellType::Number:
-                error = worksheet_write_number(ws, r, c, cell.value.number, format(code));
+                error = m_numbers.write(ws, m_sheetNumber, r, c, cell.value.number, format(code));
                 break;
             case CellType::Boolean:
                 error = worksheet_write_boolean(ws, r, c, cell.value.number != 0, format(code));
@@ -86,10 +89,11 @@ private:
                 break;
             // The writer has no error values: the code is kept as a text.
             case CellType::Text:
-            case CellType::Error:
-                error = worksheet_write_string(ws, r, c, CutCellText(cell.value.text).c_str(),
-                                               format(code));
+            case CellType::Error: {
+                bool cut = false;
+                error = WriteXlsxText(ws, r, c, CutCellText(cell.value.text), format(code), cut);
                 break;
+            }
             case CellType::Empty:
                 break;
         }
@@ -109,14 +113,17 @@ private:
             asSheet.day = SheetDay::DayZero;
             fits = FormatCellText(asSheet, dateCode) == shown;
         }
-        if (!fits) return worksheet_write_string(ws, r, c, shown.c_str(), nullptr);
-        return worksheet_write_number(ws, r, c, serial, format(dateCode));
+        bool cut = false;
+        if (!fits) return WriteXlsxText(ws, r, c, shown, nullptr, cut);
+        return m_numbers.write(ws, m_sheetNumber, r, c, serial, format(dateCode));
     }
 
     lxw_format* format(const std::string& code) { return m_file.numberFormat(code); }
 
     std::string m_path;
     XlsxFile m_file;
+    XlsxExactNumbers m_numbers;
+    int m_sheetNumber = 0;
 };
 
 }  // namespace

@@ -66,9 +66,11 @@ public:
         const auto data = read(name);
         if (!data) return doc;
         // A cell's value lives in its <v> element rather than in a text node of its own: one
-        // node fewer per value of a sheet held whole while it is read.
-        if (!doc.load_buffer(data->data(), data->size(),
-                             pugi::parse_default | pugi::parse_embed_pcdata))
+        // node fewer per value of a sheet held whole while it is read. A text of blanks only
+        // (<t xml:space="preserve">   </t>) is a value too.
+        if (!doc.load_buffer(
+                data->data(), data->size(),
+                pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single))
             throw corrupt();
         return doc;
     }

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,14 @@ void cellPlace(const std::string& ref, std::size_t& row, std::size_t& column) {
     row = std::stoul(ref.substr(i)) - 1;
 }
 
+// As the file holds it, with '.' whatever the locale (std::stod would follow it).
+double xmlDouble(const std::string& text) {
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(read.ec == std::errc() && read.ptr == text.data() + text.size()) << text;
+    return value;
+}
+
 Grid readXlsx(const std::string& path, std::vector<std::string>* decimalsFormats = nullptr) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -114,9 +123,9 @@ Grid readXlsx(const std::string& path, std::vector<std::string>* decimalsFormats
             else if (type == "b")
                 out = "B:" + value;
             else if (code.empty() || code[0] == '0')
-                out = numberText(std::stod(value));
+                out = numberText(xmlDouble(value));
             else
-                out = datedText(std::stod(value), code);
+                out = datedText(xmlDouble(value), code);
             if (decimalsFormats && !code.empty() && code[0] == '0')
                 decimalsFormats->push_back(code);
         }

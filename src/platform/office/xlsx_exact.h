@@ -1,0 +1,44 @@
+// Cells that libxlsxwriter would not write as they are: texts holding what reads as an escape
+// ("_x0041_" reads back as "A") and doubles its 16 printed digits cannot carry
+// (0.30000000000000004, or the largest double, which reads back as infinity).
+#pragma once
+
+#include <xlsxwriter.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace office {
+
+// The text with every "_xHHHH_" in it kept literal: its '_' written as "_x005F_". So is an
+// "_xHHHH" before a control character, which the library writes as an escape of its own.
+std::string EscapeXlsxText(const std::string& text);
+
+// The text written through the library, escaped, in a cell of at most kMaxCellChars
+// characters before escaping. A text whose escapes push it past what the library takes is
+// shortened until it fits; `cut` then becomes true.
+lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
+                        const std::string& text, lxw_format* format, bool& cut);
+
+// Numbers go through the library; those whose printed digits would not read back to the same
+// double are noted and their exact digits put into the package once the library has written
+// it.
+class XlsxExactNumbers {
+public:
+    // `sheetNumber` counts the worksheets from 1 in the order they were added.
+    lxw_error write(lxw_worksheet* sheet, int sheetNumber, lxw_row_t row, lxw_col_t column,
+                    double value, lxw_format* format);
+    // Rewrites the sheets that hold noted numbers in the closed package; false on failure.
+    bool apply(const std::string& path) const;
+
+    struct Noted {
+        std::string reference;  // "B7"
+        double value;
+    };
+
+private:
+    std::map<int, std::vector<Noted>> m_sheets;
+};
+
+}  // namespace office
