@@ -1,8 +1,8 @@
 // Runs a Firebird script file on a database the way an editor tab runs one: split at its
-// terminator with SET TERM, each DDL statement and COMMIT committed as it comes. Result pages
-// go to stdout as "数据N", a header line and one line per row, tab-separated, then the run's
-// memo; a failed run prints the memo (the failing statement and the database's message) to
-// stderr and exits with 1.
+// terminator with SET TERM, each DDL statement committed at once on its own, the rest at each
+// COMMIT and at the end. Result pages go to stdout as "数据N", a header line and one line per
+// row, tab-separated, then the run's memo; a failed run prints the memo (the failing statement
+// and the database's message) to stderr and exits with 1.
 //   run_script DATABASE SCRIPT_FILE      (user and password from ISC_USER / ISC_PASSWORD)
 //   run_script --split SCRIPT_FILE       (no database: the statement count, and the seconds
 //                                         reading and splitting took)

@@ -14,10 +14,7 @@
 
 namespace {
 
-int openSelect(fb::Connection* connection, const std::string& statement, ResultOwner* owner) {
-    fb::Query query(connection, statement);
-    query.setParamCheck(false);
-    query.setDialect(connection->databaseDialect());
+int showRows(fb::Query& query, ResultOwner* owner) {
     dataset::DataSet rows;
     rows.open(query.open());
     if (owner) owner->AddResultTab(rows);
@@ -40,12 +37,13 @@ public:
 
     void run(const ScriptStatement& statement) {
         const std::string sql = toUtf8(statement.text);
-        const StatementKind kind = ClassifyStatement(sql);
-        if (m_commit == ScriptCommit::AutoDdl && kind == StatementKind::Commit) return commit();
-        if (m_commit == ScriptCommit::AutoDdl && kind == StatementKind::Rollback) return rollback();
+        const StatementKind kind =
+            m_commit == ScriptCommit::AutoDdl ? ClassifyStatement(sql) : StatementKind::Other;
+        if (kind == StatementKind::Commit) return commit();
+        if (kind == StatementKind::Rollback) return rollback();
+        if (kind == StatementKind::Ddl) return runDdl(sql);
         m_lastCount = ExecuteStatement(m_connection, sql, m_owner);
         ++m_pending;
-        if (m_commit == ScriptCommit::AutoDdl && kind == StatementKind::Ddl) commit();
     }
     // The end of the script: what is pending is committed, and no new transaction starts.
     void finish() {
@@ -58,6 +56,15 @@ public:
     int committed() const { return m_committed; }
 
 private:
+    // As isql's automatic DDL commit: the DDL commits at once in a transaction of its own and
+    // the script's other work waits for its COMMIT, ROLLBACK or end. The script's transaction
+    // reads committed data, so the statements after the DDL see what it made.
+    void runDdl(const std::string& sql) {
+        m_lastCount =
+            static_cast<int>(m_connection->executeApart(sql, m_connection->databaseDialect()));
+        ++m_committed;
+        if (m_owner) m_owner->ShowMessagePage();
+    }
     void commit() {
         finish();
         BeginWork(m_connection);
@@ -99,10 +106,14 @@ void RollbackWork(fb::Connection* connection) {
 
 int ExecuteStatement(fb::Connection* connection, const std::string& statement, ResultOwner* owner) {
     assert(connection);
-    if (ClassifyStatement(statement) == StatementKind::Select)
-        return openSelect(connection, statement, owner);
-    const auto affected =
-        static_cast<int>(connection->executeDirect(statement, connection->databaseDialect()));
+    fb::Query query(connection, statement);
+    query.setParamCheck(false);
+    query.setDialect(connection->databaseDialect());
+    // The prepared statement tells whether rows come back, whatever its first word: a WITH
+    // query, a selectable EXECUTE BLOCK, "select*from t".
+    query.prepare();
+    if (query.returnsRows()) return showRows(query, owner);
+    const auto affected = static_cast<int>(query.execute());
     if (owner) owner->ShowMessagePage();
     return affected;
 }

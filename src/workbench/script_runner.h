@@ -26,9 +26,10 @@ public:
     virtual void ShowMessagePage() = 0;
 };
 
-// How a script commits. Editor tabs commit each DDL statement and every COMMIT as it comes,
-// as isql does by default; the table designer runs its script as one transaction, so that a
-// failed run leaves nothing half-applied.
+// How a script commits. Editor tabs, as isql does by default, commit each DDL statement at
+// once in a transaction of its own, and the other statements at the script's COMMIT or end
+// (a ROLLBACK or an error rolls them back); the table designer runs its script as one
+// transaction, so that a failed run leaves nothing half-applied.
 enum class ScriptCommit { AutoDdl, Single };
 
 // The text to run: the editor's whole text, and the selection within it (0-based character
@@ -58,8 +59,8 @@ void CommitWork(fb::Connection* connection);
 void RollbackWork(fb::Connection* connection);
 
 // One statement, prepared in the database's own dialect as its isql would (programs of the
-// procedural language keep the connection's); its row count. A select's rows go to the owner,
-// when there is one.
+// procedural language keep the connection's); its row count. The rows of a statement that
+// returns rows (a select, a selectable EXECUTE BLOCK) go to the owner, when there is one.
 int ExecuteStatement(fb::Connection* connection, const std::string& statement, ResultOwner* owner);
 
 // One statement in a transaction of its own: false when there is no connection; committed

@@ -222,15 +222,11 @@ bool isDdlVerb(const std::string& word) {
 StatementKind ClassifyStatement(std::string_view sql) {
     std::size_t i = skipBlanksAndComments(sql, 0);
     const std::string first = rtl::lowerAscii(std::string(wordAt(sql, i)));
-    i += first.size();
-    // As before comments were skipped: a select needs something after its first word.
-    const bool followed = i < sql.size();
-    i = skipBlanksAndComments(sql, i);
+    i = skipBlanksAndComments(sql, i + first.size());
     const std::string second = rtl::lowerAscii(std::string(wordAt(sql, i)));
     i = skipBlanksAndComments(sql, i + second.size());
     const bool plain = second.empty() || (second == "work" && i == sql.size());
 
-    if (first == "select" && followed) return StatementKind::Select;
     if (first == "commit" && plain) return StatementKind::Commit;
     if (first == "rollback" && plain) return StatementKind::Rollback;
     if (isDdlVerb(first)) return StatementKind::Ddl;

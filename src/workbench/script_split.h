@@ -22,7 +22,7 @@ struct ScriptStatement {
 std::vector<ScriptStatement> SplitScript(const ScriptSource& source);
 
 // What the runner does with a statement, from its first words (comments skipped, ASCII case
-// ignored): a select opens a result page; DDL is committed at once when the script commits
-// DDL; a plain COMMIT or ROLLBACK (optionally followed by WORK) ends the work so far.
-enum class StatementKind { Select, Ddl, Commit, Rollback, Other };
+// ignored): DDL is committed at once when the script commits DDL; a plain COMMIT or ROLLBACK
+// (optionally followed by WORK) ends the work so far.
+enum class StatementKind { Ddl, Commit, Rollback, Other };
 StatementKind ClassifyStatement(std::string_view sql);

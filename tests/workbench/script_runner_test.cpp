@@ -99,6 +99,39 @@ TEST_F(ScriptRunnerTest, CreateInsertSelectShowsAResultPage) {
     EXPECT_EQ(column("select b from t"), "中文;");
 }
 
+// Whether a statement gets a result page is the prepared statement's type, not its first word.
+TEST_F(ScriptRunnerTest, EveryStatementThatReturnsRowsShowsThem) {
+    db.run("create table t (a int); insert into t values (1)");
+    const struct {
+        const char* script;
+        std::vector<std::string> page;  // empty: no result page
+    } cases[] = {
+        {"select a from t", {"A", "1"}},
+        {"select*from t", {"A", "1"}},
+        {"with c as (select a + 1 x from t) select x from c;", {"X", "2"}},
+        {"/* first */ select a from t for update", {"A", "1"}},
+        {"SET TERM ^ ;\nexecute block returns (x int) as begin x = 7; suspend; x = 8; suspend; "
+         "end^\nSET TERM ; ^",
+         {"X", "7", "8"}},
+        {"update t set a = a", {}},
+        {"update t set a = a where a = 1 returning a", {}},
+        {"SET TERM ^ ;\nexecute block as declare x int; begin select a from t into :x; end^", {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.script);
+        owner = RecordingOwner();
+        EXPECT_TRUE(run(row.script)) << memo;
+        if (row.page.empty()) {
+            EXPECT_TRUE(owner.pages.empty());
+            EXPECT_EQ(owner.messagePageShown, 1);
+        } else {
+            ASSERT_EQ(owner.pages.size(), 1u);
+            EXPECT_EQ(owner.pages[0], row.page);
+            EXPECT_EQ(memo, "影响行数:" + std::to_string(row.page.size() - 1));
+        }
+    }
+}
+
 TEST_F(ScriptRunnerTest, ASelectOfNoRowsEndsWithSuccess) {
     db.run("create table t (a int)");
     EXPECT_TRUE(run("-- nothing yet;\nselect a from t;"));
@@ -117,6 +150,41 @@ TEST_F(ScriptRunnerTest, AnErrorRollsBackOnlyWhatWasNotCommitted) {
     EXPECT_EQ(column("select a from t"), "");
     EXPECT_FALSE(rec->connection.inTransaction());
     EXPECT_GE(owner.messagePageShown, 1);
+}
+
+// DDL commits at once on its own; the script's other work waits for its COMMIT, ROLLBACK or
+// end, whether it comes before or after the DDL, and an error rolls back only that work.
+TEST_F(ScriptRunnerTest, DdlCommitsAloneAndTheRestWaitsForTheScript) {
+    const std::string bad = "insert into t valuez (2)";
+    const struct {
+        std::string script;
+        bool ok;
+        const char* rows;  // t's rows afterwards
+        std::string memo;
+    } cases[] = {
+        {"create table t (a int);\ncommit;\ninsert into t values (1);\n"
+         "create table u (b int);\nrollback;",
+         true, "", "执行成功!"},
+        {"create table t (a int);\ninsert into t values (1);\nselect a from t;\n"
+         "create table u (b int);\nrollback;",
+         true, "", "执行成功!"},
+        {"create table t (a int);\ninsert into t values (1);\ncreate table u (b int);\n" + bad,
+         false, "", bad + "\n\n" + messageOf(bad) + "\n已提交的语句数:2"},
+        {"create table t (a int);\ninsert into t values (1);\ncreate table u (b int);", true,
+         "1;", "执行成功!"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.script);
+        EXPECT_EQ(run(row.script), row.ok);
+        EXPECT_EQ(memo, row.memo);
+        EXPECT_EQ(tables("T") + tables("U"), 2);
+        EXPECT_EQ(column("select a from t"), row.rows);
+        EXPECT_FALSE(rec->connection.inTransaction());
+        db.run("drop table t; drop table u");
+    }
+    // The select after the DDL saw the new table and the script's own row.
+    ASSERT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages[0], (std::vector<std::string>{"A", "1"}));
 }
 
 TEST_F(ScriptRunnerTest, CommitAndRollbackStatementsEndTheWorkSoFar) {
@@ -139,6 +207,14 @@ TEST_F(ScriptRunnerTest, ScriptWithCommitsSucceeds) {
     EXPECT_EQ(memo, "影响行数:1");
     EXPECT_EQ(column("select a from t"), "2;");
     EXPECT_FALSE(rec->connection.inTransaction());
+}
+
+// The engine leaves the place of this error unset; the memo shows where the quote opens.
+TEST_F(ScriptRunnerTest, AnUnclosedQuoteReportsWhereItOpens) {
+    EXPECT_FALSE(run("insert into \"t values(1);"));
+    EXPECT_EQ(memo,
+              "insert into \"t values(1);\n\nDynamic SQL Error\n-SQL error code = -104\n"
+              "-Unexpected end of command - line 1, column 13\n已提交的语句数:0");
 }
 
 TEST_F(ScriptRunnerTest, SetTermProcedureRunsAsOneStatement) {
@@ -301,13 +377,13 @@ TEST_F(ScriptRunnerTest, ExecuteStatementCountsAndShows) {
     fb::Connection* c = &rec->connection;
     EXPECT_EQ(ExecuteStatement(c, "select a from t", &owner), 2);
     EXPECT_EQ(owner.pages.size(), 1u);
-    // Without a blank after its first word it is no select: it runs as a command.
     EXPECT_EQ(ExecuteStatement(c, "select*from t", &owner), 2);
-    EXPECT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages.size(), 2u);
+    EXPECT_EQ(ExecuteStatement(c, "delete from t where a = 3", &owner), 0);
     EXPECT_EQ(owner.messagePageShown, 1);
     EXPECT_EQ(ExecuteStatement(c, "update t set a = a + 1", nullptr), 2);
     EXPECT_EQ(ExecuteStatement(c, "select a from t", nullptr), 2);
-    EXPECT_EQ(owner.pages.size(), 1u);
+    EXPECT_EQ(owner.pages.size(), 2u);
     EXPECT_EQ(column("select a from t order by a"), "2;3;");
 }
 

@@ -269,12 +269,7 @@ struct KindCase {
 };
 
 const KindCase kKindCases[] = {
-    {"select * from t", StatementKind::Select},
-    {"SELECT\n* from t", StatementKind::Select},
-    {"-- note; \nselect a from t", StatementKind::Select},
-    {"/* note */select a from t", StatementKind::Select},
-    {"select*from t", StatementKind::Other},
-    {"select", StatementKind::Other},
+    {"select * from t", StatementKind::Other},
     {"create table t (a int)", StatementKind::Ddl},
     {"CREATE OR ALTER procedure p as begin end", StatementKind::Ddl},
     {"recreate table t (a int)", StatementKind::Ddl},

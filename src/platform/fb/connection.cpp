@@ -210,6 +210,17 @@ std::uint64_t Connection::executeDirect(const std::string& sql, int dialect) {
     return query.execute();
 }
 
+std::uint64_t Connection::executeApart(const std::string& sql, int dialect) {
+    // The explicit transaction steps aside, so that the statement runs in one of its own, and
+    // comes back however the statement ends.
+    struct Aside {
+        detail::ConnectionImpl& c;
+        detail::Ref<Firebird::ITransaction> held;
+        ~Aside() { c.explicitTransaction = std::move(held); }
+    } aside{*m_impl, std::move(m_impl->explicitTransaction)};
+    return executeDirect(sql, dialect);
+}
+
 namespace {
 
 void attachForAdmin(const std::string& database, const std::string& user,

@@ -5,6 +5,7 @@
 
 #include "platform/fb/connection.h"
 #include "platform/fb/connection_impl.h"
+#include "platform/fb/end_of_command.h"
 #include "platform/fb/error.h"
 #include "platform/fb/message.h"
 #include "platform/fb/sql_params.h"
@@ -87,6 +88,7 @@ struct Query::Impl final : detail::StatementUser {
             status.get(), transaction, static_cast<unsigned>(text.size()), text.c_str(),
             static_cast<unsigned>(dialect ? dialect : c.dialect),
             Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        if (status.failed()) detail::repairEndOfCommandPlace(status, text);
         status.check();
         statementType = statement->getType(status.get());
         input.reset(statement->getInputMetadata(status.get()));
@@ -241,6 +243,7 @@ std::uint64_t Query::execute() { return m_impl->run(nullptr); }
 void Query::prepare() { m_impl->prepareOnItsOwn(); }
 
 bool Query::prepared() const { return static_cast<bool>(m_impl->statement); }
+bool Query::returnsRows() const { return m_impl->statement && m_impl->isSelect(); }
 void Query::unprepare() noexcept { m_impl->releasePrepared(); }
 
 }  // namespace fb

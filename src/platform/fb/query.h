@@ -48,6 +48,9 @@ public:
     // prepared in a read-only one. Throws fb::Error.
     void prepare();
     bool prepared() const;
+    // After prepare(): whether the statement opens a cursor, whose rows open() reads: a select,
+    // with or without FOR UPDATE, or an EXECUTE BLOCK that declares RETURNS.
+    bool returnsRows() const;
     void unprepare() noexcept;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "platform/fb/connection.h"
 #include "platform/fb/connection_impl.h"
+#include "platform/fb/end_of_command.h"
 #include "platform/fb/error.h"
 #include "platform/fb/message.h"
 
@@ -42,6 +43,7 @@ struct RowCursor::Impl final : detail::StatementUser {
                                             static_cast<unsigned>(sql.size()), sql.c_str(),
                                             static_cast<unsigned>(dialect ? dialect : c.dialect),
                                             Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        if (status.failed()) detail::repairEndOfCommandPlace(status, sql);
         status.check();
         output.reset(statement->getOutputMetadata(status.get()));
         status.check();

@@ -125,6 +125,20 @@ TEST_F(TransactionTest, FailedStatementLeavesNothingBehind) {
     EXPECT_FALSE(a->inTransaction());
 }
 
+// A statement apart commits on its own, failing or not the explicit transaction and its work
+// stay as they were.
+TEST_F(TransactionTest, AStatementApartLeavesTheTransactionAlone) {
+    a->startTransaction();
+    a->executeDirect("insert into t values (1)");
+    EXPECT_EQ(a->executeApart("insert into t values (2)"), 1u);
+    EXPECT_EQ(count(*b), "1");
+    EXPECT_THROW(a->executeApart("insert into t values ('not a number')"), fb::Error);
+    ASSERT_TRUE(a->inTransaction());
+    EXPECT_EQ(count(*a), "2");
+    a->rollback();
+    EXPECT_EQ(count(*b), "1");
+}
+
 // A scope rolls back what was not committed, whether it is left normally, by an error or
 // early; work committed inside it, and statements outside any transaction, stay.
 TEST_F(TransactionTest, AScopeKeepsOnlyCommittedWork) {

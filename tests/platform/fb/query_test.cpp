@@ -242,3 +242,32 @@ TEST_F(QueryTest, ChangingTheTextKeepsValuesOfSameNamedParameters) {
 }
 
 }  // namespace
+
+// Firebird 3 leaves the place of this error unset for a text that ends inside a string, a
+// quoted identifier or a block comment; the place shown is where that opening stands, in the
+// parser's own units (lines at LF, columns in bytes).
+TEST_F(QueryTest, AnUnclosedOpeningReportsItsOwnPlace) {
+    const struct {
+        const char* sql;
+        const char* place;
+    } cases[] = {
+        {"insert into \"t values(1);", "line 1, column 13"},
+        {"select 1,\n  'abc from x", "line 2, column 3"},
+        {"select 1 from rdb$database /* x", "line 1, column 28"},
+        {"select '中', 'it''s', \"a\"\"b\" x, q'{it's}' y, -- it's\n 'z", "line 2, column 2"},
+        {"select 1 from", "line 1, column 10"},  // a place the engine sets itself stays
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.sql);
+        for (int run = 0; run < 2; ++run) {  // the unset place differed between runs
+            std::string error;
+            try {
+                Query(&c, row.sql).prepare();
+            } catch (const fb::Error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, std::string("Dynamic SQL Error\n-SQL error code = -104\n"
+                                         "-Unexpected end of command - ") + row.place);
+        }
+    }
+}
