@@ -248,7 +248,10 @@ namespace {
 
 using Wire = InputMessage::Wire;
 
-constexpr unsigned kMaxVarying = 32765;  // the longest VARCHAR a message can carry, in bytes
+constexpr unsigned kMaxVarying = 32765;  // the longest VARCHAR a column can have, in bytes
+// The two-byte length before a text in a message holds no more: a longer text would arrive cut
+// to its length modulo 65,536 without a word from the engine.
+constexpr std::size_t kMaxTextParameter = 65533;
 // A text slot holds at least this much: the text of any number, date or time stamp, which is
 // how the interpreter binds them, fits the first slot it gets.
 constexpr unsigned kTextSlotFloor = 32;
@@ -277,8 +280,13 @@ Wire wireTypeOf(const Value& value, unsigned declaredType) {
         case Value::Kind::Null:
             break;
     }
-    unsigned length = static_cast<unsigned>(std::max<std::size_t>(1, value.text().size()));
-    return {SQL_VARYING, length, 0, kCharSetUtf8};
+    const std::size_t size = value.text().size();
+    if (size > kMaxTextParameter)
+        throw Error("A text of " + std::to_string(size) +
+                        " bytes is longer than a parameter takes (" +
+                        std::to_string(kMaxTextParameter) + " bytes)",
+                    isc_string_truncation, -303, "22001");
+    return {SQL_VARYING, static_cast<unsigned>(std::max<std::size_t>(1, size)), 0, kCharSetUtf8};
 }
 
 bool fitsSlot(const Wire& wanted, const Wire& slot) {

@@ -131,6 +131,33 @@ TEST_P(InputMessageTest, AWiderSlotStillRefusesTextsLongerThanTheColumn) {
     EXPECT_EQ(rs.rows[1][1].text(), "张三李四王");
 }
 
+// A message's two-byte length holds no more than 65,533 bytes: a longer text would arrive cut to
+// its length modulo 65,536, and the engine would not notice.
+TEST_P(InputMessageTest, ATextTooLongForAnyParameterIsRefusedNotCut) {
+    fb::Connection& c = db->connection();
+    Query insert(&c, "insert into m (id, txt) values (:id, :txt)");
+    auto run = [&](int id, std::string text) {
+        insert.params().byName("id").setValue(Value::integer(id));
+        insert.params().byName("txt").setValue(Value::text(std::move(text)));
+        return insert.execute();
+    };
+    EXPECT_EQ(run(1, "a"), 1u);
+    for (std::size_t size : {std::size_t{65534}, std::size_t{70000}}) {
+        SCOPED_TRACE(size);
+        try {
+            run(2, std::string(size, 'x'));
+            ADD_FAILURE() << "accepted";
+        } catch (const fb::Error& e) {
+            EXPECT_EQ(e.sqlState(), "22001");
+        }
+    }
+    EXPECT_EQ(run(3, "ok"), 1u);
+    fb::ResultSet rs = Query(&c, "select id, txt from m order by id").open();
+    ASSERT_EQ(rs.rows.size(), 2u);
+    EXPECT_EQ(rs.rows[1][0].toText(), "3");
+    EXPECT_EQ(rs.rows[1][1].text(), "ok");
+}
+
 INSTANTIATE_TEST_SUITE_P(Locations, InputMessageTest,
                          ::testing::Values(TempDatabase::Location::Embedded,
                                            TempDatabase::Location::Server),
@@ -140,3 +167,4 @@ INSTANTIATE_TEST_SUITE_P(Locations, InputMessageTest,
                          });
 
 }  // namespace
+
