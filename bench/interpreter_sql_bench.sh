@@ -7,7 +7,10 @@
 #   S3  ROWS updates by key
 # Every run starts from a fresh copy of one database (an empty insert table, ROWS rows to read
 # and update). Prints the best of RUNS (5) wall times of each and the ratio ours / reference
-# (goal: at most 1.1).   BUILD=build-x ROWS=100000 bench/interpreter_sql_bench.sh
+# (goal: at most 1.05 for S1, 1.1 for the others).
+# With CALLGRIND=1 each runs once under callgrind and the figures are instructions, which stay
+# the same from run to run on a busy machine (about a minute per 20,000 rows).
+#   BUILD=build-x ROWS=100000 bench/interpreter_sql_bench.sh
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh" run_program
 cmake --build "$BUILD" --target prepared_loop_bench >/dev/null
@@ -30,12 +33,26 @@ SQL
 # Forced writes off: the loops measure statements, not syncs.
 gfix -write async "$TEMPLATE"
 
+# The instructions one run of the command executes, on a fresh copy of the database.
+instructions() {
+    cp "$TEMPLATE" "$DB"
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }'
+}
+
 bench() {  # name, reference mode, the statement inside the loop, declarations
     local name=$1 mode=$2 ours theirs
     printf 'declare @i int = 0%s\nwhile @i < %s\nbegin\n  %s\n  set @i = @i + 1\nend\n' \
         "$4" "$ROWS" "$3" > "$WORK/$name.prog"
     cp "$TEMPLATE" "$DB"
     "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog" >/dev/null  # fails loudly on an error
+    if [ "${CALLGRIND:-0}" = 1 ]; then
+        ours=$(instructions "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
+        theirs=$(instructions "$BUILD/bench/prepared_loop_bench" "$DB" "$mode" "$ROWS")
+        awk -v n="$name" -v o="$ours" -v f="$theirs" 'BEGIN { printf \
+            "%s  ours %.1f M instructions  reference %.1f M  ratio %.3f\n", n, o / 1e6, f / 1e6, o / f }'
+        return
+    fi
     ours=$(best_fresh_seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
     theirs=$(best_fresh_seconds "$BUILD/bench/prepared_loop_bench" "$DB" "$mode" "$ROWS")
     awk -v n="$name" -v o="$ours" -v f="$theirs" \

@@ -5,8 +5,10 @@
 
 #include "platform/fb/error.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace fb::detail {
 
@@ -244,14 +246,22 @@ Row decodeRow(const std::vector<FieldDef>& fields, const std::vector<FieldSlot>&
 
 namespace {
 
-struct WireType {
-    unsigned type;
-    unsigned length;
-    int scale = 0;
-    unsigned charSet = kCharSetNone;
-};
+using Wire = InputMessage::Wire;
 
-WireType wireTypeOf(const Value& value, unsigned declaredType) {
+constexpr unsigned kMaxVarying = 32765;  // the longest VARCHAR a column can have, in bytes
+// The two-byte length before a text in a message holds no more: a longer text would arrive cut
+// to its length modulo 65,536 without a word from the engine.
+constexpr std::size_t kMaxTextParameter = 65533;
+// A text slot holds at least this much: the text of any number, date or time stamp, which is
+// how the interpreter binds them, fits the first slot it gets.
+constexpr unsigned kTextSlotFloor = 32;
+// A marker's described length is reserved up to this, so texts of several lengths bound to a
+// column keep one slot without making the message as wide as the widest VARCHAR.
+constexpr unsigned kTextReserveLimit = 4096;
+
+bool isTextType(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
+
+Wire wireTypeOf(const Value& value, unsigned declaredType) {
     if (declaredType == SQL_BLOB) return {SQL_BLOB, sizeof(ISC_QUAD)};
     switch (value.kind()) {
         case Value::Kind::Integer:
@@ -270,8 +280,29 @@ WireType wireTypeOf(const Value& value, unsigned declaredType) {
         case Value::Kind::Null:
             break;
     }
-    unsigned length = static_cast<unsigned>(std::max<std::size_t>(1, value.text().size()));
-    return {SQL_VARYING, length, 0, kCharSetUtf8};
+    const std::size_t size = value.text().size();
+    if (size > kMaxTextParameter)
+        throw Error("A text of " + std::to_string(size) +
+                        " bytes is longer than a parameter takes (" +
+                        std::to_string(kMaxTextParameter) + " bytes)",
+                    isc_string_truncation, -303, "22001");
+    return {SQL_VARYING, static_cast<unsigned>(std::max<std::size_t>(1, size)), 0, kCharSetUtf8};
+}
+
+bool fitsSlot(const Wire& wanted, const Wire& slot) {
+    if (wanted.type == SQL_BLOB) return slot.type == SQL_BLOB;
+    if (slot.declared || wanted.type != slot.type) return false;
+    if (wanted.type == SQL_VARYING) return wanted.length <= slot.length;
+    return wanted.length == slot.length && wanted.scale == slot.scale;
+}
+
+// A text's slot is wider than the text, so longer texts later fit it too: the marker's
+// described length when it is a text, doubling when a text outgrows the slot.
+unsigned textSlotLength(unsigned needed, unsigned described, const Wire& old) {
+    if (needed > kMaxVarying) return needed;  // the engine reports it as too long
+    unsigned reserve = std::max(kTextSlotFloor, std::min(described, kTextReserveLimit));
+    if (old.type == SQL_VARYING && !old.declared) reserve = std::max(reserve, 2 * old.length);
+    return std::max(needed, std::min(reserve, kMaxVarying));
 }
 
 void encodeValue(const Value& value, unsigned type, unsigned char* p,
@@ -314,50 +345,87 @@ void encodeValue(const Value& value, unsigned type, unsigned char* p,
 
 }  // namespace
 
-InputMessage::InputMessage(IMessageMetadata* declared, const std::vector<const Value*>& values,
-                           Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+InputMessage::InputMessage(Ref<IMessageMetadata> declared) : m_declared(std::move(declared)) {
+    if (!m_declared) return;
     Status status;
-    unsigned markers = declared ? declared->getCount(status.get()) : 0;
+    unsigned markers = m_declared->getCount(status.get());
     status.check();
-    if (markers != values.size())
-        throw Error("The statement has " + std::to_string(markers) + " parameter markers but " +
-                    std::to_string(values.size()) + " values were given");
-    if (markers == 0) return;
-    Ref<Firebird::IMetadataBuilder> builder(declared->getBuilder(status.get()));
-    status.check();
-    std::vector<unsigned> types(values.size());
-    for (unsigned i = 0; i < values.size(); ++i) {
-        unsigned declaredType = declared->getType(status.get(), i) & ~1u;
+    for (unsigned i = 0; i < markers; ++i) {
+        m_declaredTypes.push_back(m_declared->getType(status.get(), i) & ~1u);
+        unsigned length = m_declared->getLength(status.get(), i);
         status.check();
+        m_declaredLengths.push_back(isTextType(m_declaredTypes.back()) ? length : 0);
+    }
+}
+
+void InputMessage::bind(const std::vector<const Value*>& values, Firebird::IAttachment* attachment,
+                        Firebird::ITransaction* transaction) {
+    if (m_declaredTypes.size() != values.size())
+        throw Error("The statement has " + std::to_string(m_declaredTypes.size()) +
+                    " parameter markers but " + std::to_string(values.size()) +
+                    " values were given");
+    if (values.empty()) return;
+    if (!fits(values)) rebuild(values);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Slot& slot = m_slots[i];
+        bool isNull = values[i]->isNull();
+        store<std::int16_t>(m_buffer.data() + slot.nullOffset, isNull ? -1 : 0);
+        if (!isNull)
+            encodeValue(*values[i], slot.wire.type, m_buffer.data() + slot.offset, attachment,
+                        transaction);
+    }
+}
+
+bool InputMessage::fits(const std::vector<const Value*>& values) const {
+    if (m_slots.empty()) return false;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!values[i]->isNull() &&
+            !fitsSlot(wireTypeOf(*values[i], m_declaredTypes[i]), m_slots[i].wire))
+            return false;
+    return true;
+}
+
+// Slots that still fit keep their wire type, so values that take turns do not rebuild the
+// layout each time; the new layout replaces the old one only once it is complete.
+void InputMessage::rebuild(const std::vector<const Value*>& values) {
+    Status status;
+    Ref<Firebird::IMetadataBuilder> builder(m_declared->getBuilder(status.get()));
+    status.check();
+    std::vector<Slot> slots(values.size());
+    for (unsigned i = 0; i < values.size(); ++i) {
+        Wire& wire = slots[i].wire;
+        const Wire old =
+            m_slots.empty() ? Wire{m_declaredTypes[i], 0, 0, 0, true} : m_slots[i].wire;
         if (values[i]->isNull()) {
-            types[i] = declaredType;
-            builder->setType(status.get(), i, declaredType | 1u);
+            wire = old;
         } else {
-            WireType wire = wireTypeOf(*values[i], declaredType);
-            types[i] = wire.type;
-            builder->setType(status.get(), i, wire.type | 1u);
-            if (wire.type != SQL_BLOB) {
-                builder->setLength(status.get(), i, wire.length);
-                builder->setScale(status.get(), i, wire.scale);
-                builder->setCharSet(status.get(), i, wire.charSet);
-                builder->setSubType(status.get(), i, 0);
-            }
+            wire = wireTypeOf(*values[i], m_declaredTypes[i]);
+            if (fitsSlot(wire, old))
+                wire = old;
+            else if (wire.type == SQL_VARYING)
+                wire.length = textSlotLength(wire.length, m_declaredLengths[i], old);
+        }
+        builder->setType(status.get(), i, wire.type | 1u);
+        if (!wire.declared && wire.type != SQL_BLOB) {
+            builder->setLength(status.get(), i, wire.length);
+            builder->setScale(status.get(), i, wire.scale);
+            builder->setCharSet(status.get(), i, wire.charSet);
+            builder->setSubType(status.get(), i, 0);
         }
         status.check();
     }
-    m_metadata.reset(builder->getMetadata(status.get()));
+    Ref<IMessageMetadata> metadata(builder->getMetadata(status.get()));
     status.check();
-    m_buffer.assign(m_metadata->getMessageLength(status.get()), 0);
+    std::vector<unsigned char> buffer(metadata->getMessageLength(status.get()), 0);
     status.check();
     for (unsigned i = 0; i < values.size(); ++i) {
-        unsigned offset = m_metadata->getOffset(status.get(), i);
-        unsigned nullOffset = m_metadata->getNullOffset(status.get(), i);
+        slots[i].offset = metadata->getOffset(status.get(), i);
+        slots[i].nullOffset = metadata->getNullOffset(status.get(), i);
         status.check();
-        bool isNull = values[i]->isNull();
-        store<std::int16_t>(m_buffer.data() + nullOffset, isNull ? -1 : 0);
-        if (!isNull) encodeValue(*values[i], types[i], m_buffer.data() + offset, attachment,
-                                 transaction);
     }
+    m_metadata = std::move(metadata);
+    m_buffer = std::move(buffer);
+    m_slots = std::move(slots);
 }
 
 }  // namespace fb::detail

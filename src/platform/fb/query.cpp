@@ -25,7 +25,8 @@ struct Query::Impl final : detail::StatementUser {
     std::vector<int> markerParam;  // parameter index behind each "?"
 
     Ref<Firebird::IStatement> statement;
-    Ref<Firebird::IMessageMetadata> input;
+    detail::InputMessage input;
+    std::vector<const Value*> inputValues;  // kept so that binding allocates nothing
     Ref<Firebird::IMessageMetadata> output;
     std::vector<FieldDef> fields;
     std::vector<detail::FieldSlot> slots;
@@ -43,7 +44,7 @@ struct Query::Impl final : detail::StatementUser {
 
     void releasePrepared() noexcept override {
         output.reset();
-        input.reset();
+        input = detail::InputMessage();
         statement.reset();
         fields.clear();
         slots.clear();
@@ -91,9 +92,10 @@ struct Query::Impl final : detail::StatementUser {
         if (status.failed()) detail::repairEndOfCommandPlace(status, text);
         status.check();
         statementType = statement->getType(status.get());
-        input.reset(statement->getInputMetadata(status.get()));
+        Ref<Firebird::IMessageMetadata> declared(statement->getInputMetadata(status.get()));
         output.reset(statement->getOutputMetadata(status.get()));
         status.check();
+        input = detail::InputMessage(std::move(declared));
         fields = detail::describeFields(output.get());
         slots = detail::layoutOf(output.get());
         rejectTransactionControl();
@@ -115,12 +117,10 @@ struct Query::Impl final : detail::StatementUser {
                statementType == isc_info_sql_stmt_select_for_upd;
     }
 
-    detail::InputMessage bind(Firebird::ITransaction* transaction) {
-        std::vector<const Value*> values;
-        values.reserve(markerParam.size());
-        for (int index : markerParam) values.push_back(&params[index].value);
-        return detail::InputMessage(input.get(), values, requireConnection().attachment.get(),
-                                    transaction);
+    void bind(Firebird::ITransaction* transaction) {
+        inputValues.clear();
+        for (int index : markerParam) inputValues.push_back(&params[index].value);
+        input.bind(inputValues, requireConnection().attachment.get(), transaction);
     }
 
     // Fetches every row of the open cursor; with keepRows off only counts them.
@@ -192,10 +192,10 @@ struct Query::Impl final : detail::StatementUser {
     std::uint64_t run(ResultSet* result) {
         return requireConnection().run([&](Firebird::ITransaction* transaction) {
             prepare(transaction);
-            detail::InputMessage in = bind(transaction);
+            bind(transaction);
             if (result) result->fields = fields;
-            return isSelect() ? fetchAll(transaction, in, result)
-                              : executeOnce(transaction, in, result);
+            return isSelect() ? fetchAll(transaction, input, result)
+                              : executeOnce(transaction, input, result);
         });
     }
 };
