@@ -839,6 +839,21 @@ TEST_F(LibraryInMainWindowTest, AScriptOpensAndSavesBackUnchanged) {
         EXPECT_EQ(readBytes(file), c.bytes);
         EXPECT_TRUE(window->CloseEditorTab(opened));
     }
+
+    // Scripts of one extension are tabs of their own; "修改" again shows the script's tab.
+    auto modify = [&](const char* name) {
+        showLibrary();
+        selectRow(toQString(folder + "/" + name));
+        pick("P_des_obj");
+        return window->activeEditorTab();
+    };
+    EditorTab* a = modify("lib_a.sql");
+    EditorTab* b = modify("lib_b.sql");
+    ASSERT_NE(a, b);
+    EXPECT_EQ(pages->tabText(pages->indexOf(b->page())), "lib_b.sql(0)");
+    EXPECT_EQ(b->editor()->toPlainText(), "print 1\nprint 2\n");
+    EXPECT_EQ(modify("lib_a.sql"), a);
+    EXPECT_EQ(pages->tabText(pages->indexOf(a->page())), "lib_a.sql(0)");
 }
 
 }  // namespace
