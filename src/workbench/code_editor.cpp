@@ -465,7 +465,8 @@ void CodeEditor::insertFromMimeData(const QMimeData* source) {
 // The End key stops after the line's last non-blank character first; pressed there it goes
 // on to the end of the line. Shift+End selects the same way.
 bool CodeEditor::endKey(QKeyEvent* event) {
-    if (!(m_options & Option::EnhanceEndKey) || event->key() != Qt::Key_End) return false;
+    if (!(m_options & Option::EnhanceEndKey) || event->key() != Qt::Key_End || !keyboardCaret())
+        return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
     QTextCursor cursor = textCursor();
@@ -568,7 +569,7 @@ void CodeEditor::shiftSelectedLines(bool indent) {
 // Left, Right, Up, Down and Backspace past the end of a line; true when the key was used.
 // Right at a line's end goes on into the blanks instead of to the next line.
 bool CodeEditor::pastEndKey(QKeyEvent* event) {
-    if (!(m_options & Option::ScrollPastEol) || !plainKey(event)) return false;
+    if (!(m_options & Option::ScrollPastEol) || !plainKey(event) || !keyboardCaret()) return false;
     const int pastEnd = columnsPastEnd();
     switch (event->key()) {
         case Qt::Key_Right: {
@@ -630,6 +631,11 @@ qreal CodeEditor::caretX() const {
 
 qreal CodeEditor::blankWidth() const {
     return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u' '));
+}
+
+// A read-only editor has no caret: its keys scroll the text.
+bool CodeEditor::keyboardCaret() const {
+    return textInteractionFlags() & Qt::TextSelectableByKeyboard;
 }
 
 // Kept only while the caret stays at the end of its line with nothing selected.
@@ -699,6 +705,7 @@ void CodeEditor::paintEvent(QPaintEvent* event) {
 
 // A click right of a line's end puts the caret where it was clicked.
 void CodeEditor::placePastEndAt(const QPoint& viewportPos) {
+    if (!keyboardCaret()) return;
     const QTextCursor cursor = textCursor();
     if (cursor.hasSelection() || !cursor.atBlockEnd()) return;
     const QRect atEnd = cursorRect();

@@ -153,6 +153,7 @@ private:
     // Past the end of a line: the caret is drawn and typed at by the editor itself, Qt's own
     // caret standing at the line's end.
     bool pastEndKey(QKeyEvent* event);
+    bool keyboardCaret() const;
     void moveVertically(bool down);
     qreal caretX() const;
     qreal blankWidth() const;

@@ -160,11 +160,13 @@ TEST_F(CodeEditorOptionsTest, TheCaretGoesPastTheEndAndTypingLandsAtItsColumn) {
     EXPECT_EQ(markedText(), "ab\n|cd");
 }
 
-// A read-only editor moves past the end as well, but types nothing there.
+// A read-only editor (every editor while a session debugs) has no caret to move past the end
+// and adds no blanks.
 TEST_F(CodeEditorOptionsTest, AReadOnlyEditorAddsNoBlanks) {
     setText("ab|");
     editor.setReadOnly(true);
     keys({Qt::Key_Right, Qt::Key_Right});
+    EXPECT_EQ(editor.columnsPastEnd(), 0);
     QTest::keyClicks(&editor, "x");
     EXPECT_EQ(editor.toPlainText(), "ab");
     EXPECT_FALSE(editor.document()->isModified());
