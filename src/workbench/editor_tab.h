@@ -51,7 +51,7 @@ public:
     virtual Tfun_rec* registryEntry() const = 0;
     // The name before the depth in the caption: what the tab holds. The registry's name is
     // reduced for lookups ("sql" for a file x.sql), which would not tell the user.
-    virtual void SetCaptionName(const QString& name) = 0;
+    virtual void setCaptionName(const QString& name) = 0;
     // The file the tab was opened from or last loaded; empty for none.
     virtual QString fileName() const = 0;
     // The file's bytes as read, and its text as UTF-8.

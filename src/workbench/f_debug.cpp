@@ -136,7 +136,7 @@ TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
         const std::string& source = GetSourceText(m_entry->program.get());
         showText(source, source);
     }
-    SetCaptionName(toQString(m_entry->name));
+    setCaptionName(toQString(m_entry->name));
 }
 
 TF_debug::~TF_debug() = default;
@@ -454,10 +454,10 @@ void TF_debug::enterTopLevelDebug() {
 void TF_debug::showCaptionOfHeader() {
     if (!m_entry->name.empty() || !m_entry->program) return;
     const QString header = toQString(m_entry->program->header_name).trimmed();
-    if (!header.isEmpty()) SetCaptionName(header);
+    if (!header.isEmpty()) setCaptionName(header);
 }
 
-void TF_debug::SetCaptionName(const QString& name) {
+void TF_debug::setCaptionName(const QString& name) {
     setWindowTitle(name + "(" + QString::number(m_entry ? m_entry->depth : 0) + ")");
 }
 

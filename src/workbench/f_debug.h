@@ -64,7 +64,7 @@ public:
     void CloseTracedWindow();
     // Moves the caret to the line and shows it.
     void ShowLine(int line);
-    void SetCaptionName(const QString& name) override;
+    void setCaptionName(const QString& name) override;
 
     // ResultOwner
     void AddResultTab(const dataset::DataSet& rows) override;

@@ -358,7 +358,7 @@ Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& tex
         unchanged = true;
     }
     const bool docked = pg_main->indexOf(tab->page()) >= 0;
-    if (!docked && !name.empty()) tab->SetCaptionName(captionNameOf(name));
+    if (!docked && !name.empty()) tab->setCaptionName(captionNameOf(name));
     if (!file.empty() && QFileInfo::exists(toQString(file))) {
         loadFile(*tab, entry, file);
         unchanged = true;
