@@ -703,6 +703,17 @@ void CodeEditor::paintEvent(QPaintEvent* event) {
     painter.fillRect(pastEndCaretRect(), palette().color(QPalette::Text));
 }
 
+// The caret past the end shows only in the focused editor, as Qt's own.
+void CodeEditor::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    if (m_pastEnd > 0) viewport()->update();
+}
+
+void CodeEditor::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    if (m_pastEnd > 0) viewport()->update();
+}
+
 // A click right of a line's end puts the caret where it was clicked.
 void CodeEditor::placePastEndAt(const QPoint& viewportPos) {
     if (!keyboardCaret()) return;
