@@ -1,14 +1,21 @@
 // Screenshots of the main window: starts the workbench offscreen on a temporary program folder
 // whose master database registers a fixture database, drives the windows as a user would and
 // saves what they show.   screenshot_main OUT_DIR [editor|library|objects|dialogs]
-// With "editor" it saves the highlighted editor tabs instead of the main window pages; with
-// "library" the script library window after a run of some of its scripts and the library in
-// the object grid with its popup; with "objects" the
+// With "editor" it saves the highlighted editor tabs and the program editor's caret past a
+// line's end with its scroll hint instead of the main window pages; with "library" the script
+// library window after a run of some of its scripts, its import dialog, the library in the
+// object grid with its popup and a library script's tab; with "objects" the
 // object grid's popup menu; with "dialogs" the search, replace, confirmation, about and
 // donation dialogs, each on its own.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
@@ -40,6 +47,8 @@
 #include "workbench/f_main.h"
 #include "workbench/f_script_library.h"
 #include "workbench/main_program.h"
+#include "workbench/qt_translation.h"
+#include "workbench/code_editor.h"
 #include "workbench/object_actions.h"
 #include "workbench/object_grid.h"
 #include "workbench/object_tree.h"
@@ -167,6 +176,36 @@ const char* const kProgram =
     "select @name = name from customers where id = 1\n"
     "print '客户：' + @name  /* 显示结果 */\n";
 
+// The program tab's editor with its caret past the end of line 4 and the top-line hint of a
+// drag of its scroll bar; the hint is a window of its own, painted onto the editor's picture.
+bool shootEditorOptions(TF_main& window, const QString& out) {
+    auto* editor = qobject_cast<CodeEditor*>(window.activeEditorTab()->editor());
+    if (!editor) return false;
+    QString text = QString::fromUtf8(kProgram);
+    for (int i = 0; i < 6; ++i) text += text;
+    editor->setPlainText(text);
+    editor->setFocus();
+    QTextCursor caret(editor->document()->findBlockByNumber(3));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    editor->setTextCursor(caret);
+    for (int i = 0; i < 6; ++i) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(editor, &right);
+    }
+    QScrollBar* bar = editor->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(2);
+    settle();
+    QImage picture = editor->grab().toImage();
+    if (QLabel* hint = editor->scrollHint()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(editor->mapFromGlobal(hint->pos()), hint->grab());
+    }
+    bar->setSliderDown(false);
+    std::printf("%s\n", qPrintable(out + "/editor_options.png"));
+    return picture.save(out + "/editor_options.png");
+}
+
 void chooseSqlType(TF_main& window, int index) {
     auto* box = window.findChild<QComboBox*>("cmb_sql_type");
     box->setCurrentIndex(index);
@@ -189,7 +228,7 @@ bool shootHighlightedEditor(TF_main& window, const QString& out) {
     chooseSqlType(window, 1);
     window.activeEditorTab()->editor()->setPlainText(QString::fromUtf8(kProgram));
     ok = save(window, out + "/editor_program.png") && ok;
-    return ok;
+    return shootEditorOptions(window, out) && ok;
 }
 
 // Answers every message box with its first button, so a failing script does not wait.
@@ -307,6 +346,29 @@ bool shootLibraryInObjectGrid(TF_main& window, const QString& out) {
     return saveGridPopup(window, {0, 2}, actions->batchMenu(), out + "/library_object_grid.png");
 }
 
+// The file dialog of "导入", in the language of lang_nm as Qt's own texts are.
+bool shootImportDialog(TF_script_library& library, const std::string& folder, const QString& out) {
+    auto* dialog = library.findChild<QFileDialog*>("dlg_open");
+    if (!dialog) return false;
+    dialog->setDirectory(QString::fromStdString(folder));
+    dialog->show();
+    const bool ok = save(*dialog, out + "/library_import_dialog.png");
+    dialog->hide();
+    return ok;
+}
+
+// "修改" on a library row: the script's tab, captioned by its file's name.
+bool shootLibraryTab(TF_main& window, const QString& out) {
+    auto* grid = window.findChild<ObjectGrid*>("cxGrid1");
+    grid->selectRow(0);
+    ObjectActions* actions = window.objectTree().objectActions();
+    actions->p_objectPopup();
+    auto* modify = actions->popupMenu()->findChild<QAction*>("P_des_obj");
+    if (!modify) return false;
+    modify->trigger();
+    return window.activeEditorTab() && save(window, out + "/library_tab.png");
+}
+
 const struct {
     const char* file;
     const char* text;
@@ -345,9 +407,11 @@ bool shootScriptLibrary(TF_main& window, const std::string& folder, const QStrin
     for (int row : {0, 2})
         grid->selectionModel()->select(grid->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const bool ok = save(*library, out + "/script_library.png");
+    bool ok = save(*library, out + "/script_library.png");
+    ok = shootImportDialog(*library, folder, out) && ok;
     library->hide();
-    return shootLibraryInObjectGrid(window, out) && ok;
+    ok = shootLibraryInObjectGrid(window, out) && ok;
+    return shootLibraryTab(window, out) && ok;
 }
 
 void fillSearchDialog(TTextSearchDialog& dialog) {
@@ -409,6 +473,7 @@ int main(int argc, char** argv) {
 
     InitAppPathsFrom(root + "/bin/velmora");
     LoadLanguageTable();
+    const std::unique_ptr<QTranslator> qtTexts = InstallQtTranslation(LanguageCode);
     StartInterpreter();
     bool ok = false;
     if (std::unique_ptr<QMainWindow> window = StartUp()) {

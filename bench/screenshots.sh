@@ -35,7 +35,8 @@ shoot_completion_popup() {
   echo "$OUT/completion_popup.png"
 }
 
-# --- the highlighted editor tab: a Firebird script, then a program in msserver mode ---
+# --- the highlighted editor tab: a Firebird script, then a program in msserver mode, then its
+# caret past a line's end with the top-line hint of a scroll bar drag ---
 shoot_highlighted_editor() {
   cmake --build "$BUILD" --target screenshot_main >/dev/null
   "$BUILD/bench/screenshot_main" "$OUT" editor
@@ -71,8 +72,9 @@ shoot_object_popup() {
   "$BUILD/bench/screenshot_main" "$OUT" objects
 }
 
-# --- the script library window (F_script_library) after a run of some of its scripts, then
-# the library in the main window's object grid with the popup "批量" open ---
+# --- the script library window (F_script_library) after a run of some of its scripts, its
+# import dialog, then the library in the main window's object grid with the popup "批量" open,
+# then a library script's tab opened by "修改" ---
 shoot_script_library() {
   cmake --build "$BUILD" --target screenshot_main >/dev/null
   "$BUILD/bench/screenshot_main" "$OUT" library

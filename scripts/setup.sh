@@ -7,7 +7,7 @@ BUILD="$ROOT/build"
 
 # The packages the design names; the compiler, CMake and Ninja come with the machine.
 PACKAGES=(
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgmp-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev
   unixodbc-dev tdsodbc libsqliteodbc

@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -104,6 +108,20 @@ bool isModifierKey(int key) {
            key == Qt::Key_Meta || key == Qt::Key_AltGr;
 }
 
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Text a key puts into the line where the caret stands (a tab included).
+bool isTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && (text[0].isPrint() || text[0] == u'\t') &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The key alone, the keypad's own flag aside.
+bool plainKey(const QKeyEvent* event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 }  // namespace
 
 class CodeEditorGutter final : public QWidget {
@@ -132,7 +150,10 @@ CodeEditor::CodeEditor(QWidget* parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::updateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::updateGutterArea);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEditor::updateLineColors);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CodeEditor::caretMoved);
     connect(document(), &QTextDocument::contentsChange, this, &CodeEditor::documentContentsChange);
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, &CodeEditor::showScrollHint);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &CodeEditor::hideScrollHint);
     m_characterCount = document()->characterCount();
     m_lineCount = document()->blockCount();
     applyTabWidth();
@@ -338,6 +359,8 @@ void CodeEditor::paintMarks(QPainter& painter, int line, int middle, int glyphSi
 // An edit that starts at a line's beginning moves that line's mark too (Enter at the start of
 // a line pushes it down; deleting whole lines takes their marks).
 void CodeEditor::documentContentsChange(int position, int charsRemoved, int charsAdded) {
+    // Text added after the caret by another cursor leaves the caret inside its line.
+    if (m_pastEnd > 0 && columnsPastEnd() == 0) setPastEnd(0);
     const int oldCharacterCount = m_characterCount;
     const int lineDelta = document()->blockCount() - m_lineCount;
     m_characterCount = document()->characterCount();
@@ -420,8 +443,45 @@ QTextBlock CodeEditor::blockOfLine(int line) const {
 
 void CodeEditor::keyPressEvent(QKeyEvent* event) {
     if (m_columnBlock && columnBlockKey(event)) return;
-    if (bookmarkKey(event) || editingKey(event)) return;
+    if (bookmarkKey(event) || endKey(event) || pastEndKey(event)) return;
+    if (isTypedText(event) && !isReadOnly()) fillToCaret();
+    // Any other key leaves the column past the end, also one that does not move the caret.
+    if (!isModifierKey(event->key())) setPastEnd(0);
+    if (editingKey(event)) return;
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// Text from an input method is typed text as well.
+void CodeEditor::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && !isReadOnly()) fillToCaret();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void CodeEditor::insertFromMimeData(const QMimeData* source) {
+    if (!isReadOnly()) fillToCaret();
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+// The End key stops after the line's last non-blank character first; pressed there it goes
+// on to the end of the line. Shift+End selects the same way.
+bool CodeEditor::endKey(QKeyEvent* event) {
+    if (!(m_options & Option::EnhanceEndKey) || event->key() != Qt::Key_End || !keyboardCaret())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
+    QTextCursor cursor = textCursor();
+    const QString text = cursor.block().text();
+    qsizetype lastNonBlank = text.size();
+    while (lastNonBlank > 0 && isBlank(text[lastNonBlank - 1])) --lastNonBlank;
+    const bool atLastNonBlank = cursor.positionInBlock() == lastNonBlank && columnsPastEnd() == 0;
+    const qsizetype column = atLastNonBlank ? text.size() : lastNonBlank;
+    cursor.setPosition(cursor.block().position() + int(column),
+                       modifiers & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                     : QTextCursor::MoveAnchor);
+    setPastEnd(0);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
 }
 
 // Bookmarks are no edit: they are set and reached in a read-only editor too.
@@ -504,6 +564,195 @@ void CodeEditor::shiftSelectedLines(bool indent) {
     setTextCursor(lines);
 }
 
+// --- caret past the end of a line ---
+
+// Left, Right, Up, Down and Backspace past the end of a line; true when the key was used.
+// Right at a line's end goes on into the blanks instead of to the next line.
+bool CodeEditor::pastEndKey(QKeyEvent* event) {
+    if (!(m_options & Option::ScrollPastEol) || !plainKey(event) || !keyboardCaret()) return false;
+    const int pastEnd = columnsPastEnd();
+    switch (event->key()) {
+        case Qt::Key_Right: {
+            const QTextCursor cursor = textCursor();
+            if (cursor.hasSelection() || !cursor.atBlockEnd()) return false;
+            setPastEnd(pastEnd + 1);
+            m_verticalX = -1;
+            return true;
+        }
+        case Qt::Key_Left:
+        case Qt::Key_Backspace:
+            if (pastEnd == 0) return false;
+            setPastEnd(pastEnd - 1);
+            m_verticalX = -1;
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            // A wrapped line has rows of its own: Qt's moves know them.
+            if (lineWrapMode() != NoWrap || textCursor().hasSelection()) return false;
+            moveVertically(event->key() == Qt::Key_Down);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The caret keeps its x from line to line, past the end of the shorter ones.
+void CodeEditor::moveVertically(bool down) {
+    const QTextBlock from = textCursor().block();
+    const QTextBlock to = down ? from.next() : from.previous();
+    if (!to.isValid()) return;
+    const qreal x = m_verticalX >= 0 ? m_verticalX : caretX();
+    const QTextLine row = to.layout()->lineAt(0);
+    const int end = to.length() - 1;
+    const qreal endX = row.isValid() ? row.cursorToX(end) : 0;
+    QTextCursor cursor(to);
+    int pastEnd = 0;
+    if (x > endX) {
+        cursor.setPosition(to.position() + end);
+        pastEnd = qRound((x - endX) / blankWidth());
+    } else if (row.isValid()) {
+        cursor.setPosition(to.position() + row.xToCursor(x));
+    }
+    m_placingCaret = true;
+    setTextCursor(cursor);
+    m_placingCaret = false;
+    ensureCursorVisible();
+    setPastEnd(pastEnd);
+    m_verticalX = x;
+}
+
+// The caret's x inside its line's layout, past the end included.
+qreal CodeEditor::caretX() const {
+    const QTextCursor cursor = textCursor();
+    const QTextLine row = cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+    const qreal x = row.isValid() ? row.cursorToX(cursor.positionInBlock()) : 0;
+    return x + columnsPastEnd() * blankWidth();
+}
+
+qreal CodeEditor::blankWidth() const {
+    return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u' '));
+}
+
+// A read-only editor has no caret: its keys scroll the text.
+bool CodeEditor::keyboardCaret() const {
+    return textInteractionFlags() & Qt::TextSelectableByKeyboard;
+}
+
+// Kept only while the caret stays at the end of its line with nothing selected.
+int CodeEditor::columnsPastEnd() const {
+    if (m_pastEnd == 0) return 0;
+    const QTextCursor cursor = textCursor();
+    return cursor.hasSelection() || !cursor.atBlockEnd() ? 0 : m_pastEnd;
+}
+
+int CodeEditor::caretColumn() const {
+    return textCursor().positionInBlock() + columnsPastEnd() + 1;
+}
+
+// Only where the horizontal scroll bar can still show the caret: the width of the longest
+// line, or of the window when that is wider.
+void CodeEditor::setPastEnd(int blanks) {
+    if (blanks > 0) {
+        const QTextCursor cursor = textCursor();
+        if (cursor.hasSelection() || !cursor.atBlockEnd()) blanks = 0;
+        const QScrollBar* bar = horizontalScrollBar();
+        const qreal caretContentX = cursorRect().left() + bar->value();
+        const qreal room = bar->maximum() + viewport()->width() - caretContentX - 2;
+        blanks = std::min(blanks, std::max(0, int(room / blankWidth())));
+    }
+    if (blanks == m_pastEnd) return;
+    m_pastEnd = blanks;
+    // Qt's caret stays at the line's end: it is hidden while the editor draws its own.
+    setCursorWidth(m_pastEnd > 0 ? 0 : 1);
+    if (m_pastEnd > 0) {
+        QScrollBar* bar = horizontalScrollBar();
+        const QRect caret = pastEndCaretRect();
+        if (caret.right() >= viewport()->width())
+            bar->setValue(bar->value() + caret.right() - viewport()->width() + 1);
+    }
+    viewport()->update();
+}
+
+// The blanks up to the caret, typed before the text that comes there.
+void CodeEditor::fillToCaret() {
+    const int blanks = columnsPastEnd();
+    if (blanks == 0) return;
+    setPastEnd(0);
+    QTextCursor cursor = textCursor();
+    cursor.insertText(QString(blanks, u' '));
+    setTextCursor(cursor);
+}
+
+// A move that the editor did not make itself leaves the column past the end.
+void CodeEditor::caretMoved() {
+    if (m_placingCaret) return;
+    setPastEnd(0);
+    m_verticalX = -1;
+}
+
+QRect CodeEditor::pastEndCaretRect() const {
+    const QRect atEnd = cursorRect();
+    const int x = atEnd.left() + qRound(m_pastEnd * blankWidth());
+    return QRect(x, atEnd.top(), 1, atEnd.height());
+}
+
+void CodeEditor::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (columnsPastEnd() == 0 || !hasFocus()) return;
+    QPainter painter(viewport());
+    painter.fillRect(pastEndCaretRect(), palette().color(QPalette::Text));
+}
+
+// The caret past the end shows only in the focused editor, as Qt's own.
+void CodeEditor::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    if (m_pastEnd > 0) viewport()->update();
+}
+
+void CodeEditor::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    if (m_pastEnd > 0) viewport()->update();
+}
+
+// A click right of a line's end puts the caret where it was clicked.
+void CodeEditor::placePastEndAt(const QPoint& viewportPos) {
+    if (!keyboardCaret()) return;
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || !cursor.atBlockEnd()) return;
+    const QRect atEnd = cursorRect();
+    if (viewportPos.y() < atEnd.top() || viewportPos.y() > atEnd.bottom()) return;
+    setPastEnd(qRound((viewportPos.x() - atEnd.left()) / blankWidth()));
+}
+
+// --- scroll hint ---
+
+// Beside the scroll bar, level with the mouse that drags it.
+void CodeEditor::showScrollHint(int value) {
+    if (!(m_options & Option::ShowScrollHint)) return;
+    if (!m_scrollHint) {
+        m_scrollHint = new QLabel(this, Qt::ToolTip);
+        m_scrollHint->setObjectName("scroll_hint");
+        m_scrollHint->setForegroundRole(QPalette::ToolTipText);
+        m_scrollHint->setBackgroundRole(QPalette::ToolTipBase);
+        m_scrollHint->setAutoFillBackground(true);
+        m_scrollHint->setMargin(3);
+    }
+    // The bar counts rows, which are lines unless lines wrap.
+    const int line = document()->findBlockByLineNumber(value).blockNumber() + 1;
+    m_scrollHint->setText(QStringLiteral("首行:%1").arg(line));
+    m_scrollHint->adjustSize();
+    const QScrollBar* bar = verticalScrollBar();
+    const QPoint barTopLeft = bar->mapToGlobal(QPoint(0, 0));
+    const int y = std::clamp(QCursor::pos().y() - m_scrollHint->height() / 2, barTopLeft.y(),
+                             barTopLeft.y() + std::max(0, bar->height() - m_scrollHint->height()));
+    m_scrollHint->move(barTopLeft.x() - m_scrollHint->width() - 4, y);
+    m_scrollHint->show();
+}
+
+void CodeEditor::hideScrollHint() {
+    if (m_scrollHint) m_scrollHint->hide();
+}
+
 // --- column block ---
 
 // Alt with the left button starts a column block instead of a selection of running text.
@@ -519,6 +768,9 @@ void CodeEditor::mousePressEvent(QMouseEvent* event) {
     }
     clearColumnBlock();
     QPlainTextEdit::mousePressEvent(event);
+    if ((m_options & Option::ScrollPastEol) && event->button() == Qt::LeftButton &&
+        event->modifiers() == Qt::NoModifier)
+        placePastEndAt(event->position().toPoint());
 }
 
 // The second press of a double click selects a word of running text: no block beside it.

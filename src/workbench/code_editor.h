@@ -1,15 +1,19 @@
 // The program editor of an editor tab: a plain text editor with a gutter of line numbers,
 // breakpoint and bookmark glyphs, the execution line and the breakpoint lines painted behind the
-// text, auto-indent, block indent with Tab and Shift+Tab, and column selection by Alt+drag.
+// text, auto-indent, block indent with Tab and Shift+Tab, column selection by Alt+drag, and on
+// request an End key that stops at the last non-blank, a caret that goes past the end of a line
+// and a hint of the top line while the scroll bar is dragged.
 #pragma once
 
 #include <QColor>
+#include <QFlags>
 #include <QList>
 #include <QPlainTextEdit>
 #include <optional>
 #include <vector>
 
 class CodeEditorGutter;
+class QLabel;
 
 // The colours an editor tab gives its editor: breakpoint lines from the start, the execution
 // line when debugging starts.
@@ -20,8 +24,29 @@ class CodeEditor : public QPlainTextEdit {
     Q_OBJECT
 
 public:
+    // Off by default: the designers' SQL editors keep the plain keys.
+    enum class Option {
+        // End goes after the last non-blank character first, and to the line's end from there.
+        EnhanceEndKey = 1,
+        // Right, Up, Down and a click may leave the caret past the end of a line; what is typed
+        // there goes to that column, the blanks before it added with it.
+        ScrollPastEol = 2,
+        // Dragging the vertical scroll bar shows the line that would be the top one.
+        ShowScrollHint = 4,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
     explicit CodeEditor(QWidget* parent = nullptr);
     ~CodeEditor() override;
+
+    void setOptions(Options options) { m_options = options; }
+    Options options() const { return m_options; }
+    // The caret's 1-based column, counting the blanks it stands past the end of its line.
+    int caretColumn() const;
+    // How far the caret stands past the end of its line, in blanks; 0 inside the text.
+    int columnsPastEnd() const;
+    // The hint shown while the scroll bar is dragged; null before the first drag.
+    QLabel* scrollHint() const { return m_scrollHint; }
 
     // Lines are 1-based; -1 is no execution line. Lines do not follow edits: the debugger
     // sets it anew at every pause.
@@ -77,6 +102,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -117,9 +147,26 @@ private:
     QTextBlock blockOfLine(int line) const;
 
     bool bookmarkKey(QKeyEvent* event);
+    bool endKey(QKeyEvent* event);
     bool editingKey(QKeyEvent* event);
     void insertIndentedLineBreak();
     void shiftSelectedLines(bool indent);
+
+    // Past the end of a line: the caret is drawn and typed at by the editor itself, Qt's own
+    // caret standing at the line's end.
+    bool pastEndKey(QKeyEvent* event);
+    bool keyboardCaret() const;
+    void moveVertically(bool down);
+    qreal caretX() const;
+    qreal blankWidth() const;
+    void setPastEnd(int blanks);
+    void fillToCaret();
+    void caretMoved();
+    QRect pastEndCaretRect() const;
+    void placePastEndAt(const QPoint& viewportPos);
+
+    void showScrollHint(int value);
+    void hideScrollHint();
 
     ColumnPoint columnPointAt(const QPointF& viewportPos) const;
     QTextCursor cursorAtColumnPoint(const ColumnPoint& point) const;
@@ -130,6 +177,14 @@ private:
     void clearColumnBlock();
 
     CodeEditorGutter* m_gutter;
+    Options m_options;
+    int m_pastEnd = 0;
+    // The x that Up and Down keep, across short lines; negative when a move of another kind
+    // came between.
+    qreal m_verticalX = -1;
+    // Set while the editor moves the caret itself, so the move keeps the column past the end.
+    bool m_placingCaret = false;
+    QLabel* m_scrollHint = nullptr;
     int m_executionLine = -1;
     QColor m_executionLineColor;
     QColor m_breakpointLineColor;
@@ -144,3 +199,5 @@ private:
     int m_characterCount = 1;
     int m_lineCount = 1;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CodeEditor::Options)

@@ -49,9 +49,15 @@ public:
     virtual QWidget* page() = 0;
     virtual QPlainTextEdit* editor() = 0;
     virtual Tfun_rec* registryEntry() const = 0;
+    // The name before the depth in the caption: what the tab holds. The registry's name is
+    // reduced for lookups ("sql" for a file x.sql), which would not tell the user.
+    virtual void setCaptionName(const QString& name) = 0;
     // The file the tab was opened from or last loaded; empty for none.
     virtual QString fileName() const = 0;
-    virtual void LoadFile(const QString& path, const QString& text) = 0;
+    // The file's bytes as read, and its text as UTF-8.
+    virtual void LoadFile(const QString& path, const std::string& bytes, const std::string& text) = 0;
+    // The editor's text as it is saved or stored: unchanged, the bytes it was opened with.
+    virtual std::string storedText() const = 0;
 
     virtual void SetTypeLock(std::uint8_t lock) = 0;
     virtual std::uint8_t typeLock() const = 0;

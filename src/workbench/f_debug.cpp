@@ -132,8 +132,11 @@ TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
         edt_text->setEnabled(false);
         return;
     }
-    if (m_entry->program) edt_text->setPlainText(toQString(GetSourceText(m_entry->program.get())) + "\n");
-    setWindowTitle(toQString(m_entry->name) + "(" + QString::number(m_entry->depth) + ")");
+    if (m_entry->program) {
+        const std::string& source = GetSourceText(m_entry->program.get());
+        showText(source, source);
+    }
+    setCaptionName(toQString(m_entry->name));
 }
 
 TF_debug::~TF_debug() = default;
@@ -147,6 +150,8 @@ void TF_debug::buildEditor() {
     });
     edt_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edt_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edt_text->setOptions(CodeEditor::Option::EnhanceEndKey | CodeEditor::Option::ScrollPastEol |
+                         CodeEditor::Option::ShowScrollHint);
     edt_text->viewport()->installEventFilter(this);
 }
 
@@ -239,15 +244,25 @@ bool TF_debug::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edt_text->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const QTextCursor cursor = edt_text->textCursor();
         StatusBar1Panel0->setText(QStringLiteral("行:%1").arg(cursor.blockNumber() + 1));
-        StatusBar1Panel1->setText(QStringLiteral("列:%1").arg(cursor.positionInBlock() + 1));
+        StatusBar1Panel1->setText(QStringLiteral("列:%1").arg(edt_text->caretColumn()));
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TF_debug::LoadFile(const QString& path, const QString& text) {
-    edt_text->setPlainText(text);
+void TF_debug::LoadFile(const QString& path, const std::string& bytes, const std::string& text) {
+    showText(bytes, text);
     m_fileName = path;
 }
+
+// The text is shown as it is: a final line break is the last line's end, not a line more.
+void TF_debug::showText(const std::string& original, const std::string& text) {
+    edt_text->setPlainText(toQString(text));
+    m_opened = OpenedText(original, editorText());
+}
+
+std::string TF_debug::editorText() const { return fromQString(edt_text->toPlainText()); }
+
+std::string TF_debug::storedText() const { return m_opened.toStore(editorText()); }
 
 // --- type and database ---
 
@@ -347,12 +362,12 @@ void TF_debug::runProgram(Tdatabase_rec& database) {
         ConnectionUse use(&database.connection);
         RunningFlag running(m_running);
         m_host.tabStateChanged();
-        const QString whole = edt_text->toPlainText();
         const QTextCursor cursor = edt_text->textCursor();
+        // What is stored is the whole text, with the bytes and line breaks it came with.
         const ProgramText text{
-            fromQString(whole),
-            fromQString(whole.mid(cursor.selectionStart(),
-                                  cursor.selectionEnd() - cursor.selectionStart()))};
+            storedText(),
+            fromQString(edt_text->toPlainText().mid(
+                cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()))};
         try {
             RunProgram(database, *m_entry, text, *this);
         } catch (const UserError& e) {
@@ -435,10 +450,15 @@ void TF_debug::enterTopLevelDebug() {
     SetSourceText(program, fromQString(edt_text->toPlainText()));
 }
 
+// A program without a header (a plain program) keeps the name the tab had.
 void TF_debug::showCaptionOfHeader() {
     if (!m_entry->name.empty() || !m_entry->program) return;
-    setWindowTitle(toQString(m_entry->program->header_name) + "(" +
-                   QString::number(m_entry->depth) + ")");
+    const QString header = toQString(m_entry->program->header_name).trimmed();
+    if (!header.isEmpty()) setCaptionName(header);
+}
+
+void TF_debug::setCaptionName(const QString& name) {
+    setWindowTitle(name + "(" + QString::number(m_entry ? m_entry->depth : 0) + ")");
 }
 
 void TF_debug::resumeDebug(std::uint8_t mode) {

@@ -13,6 +13,7 @@
 #include "platform/dataset/data_set.h"
 #include "workbench/code_editor.h"
 #include "workbench/editor_tab.h"
+#include "workbench/opened_text.h"
 #include "workbench/script_runner.h"
 
 class DataPage;
@@ -35,7 +36,8 @@ public:
     CodeEditor* codeEditor() { return edt_text; }
     Tfun_rec* registryEntry() const override { return m_entry; }
     QString fileName() const override { return m_fileName; }
-    void LoadFile(const QString& path, const QString& text) override;
+    void LoadFile(const QString& path, const std::string& bytes, const std::string& text) override;
+    std::string storedText() const override;
 
     void SetTypeLock(std::uint8_t lock) override { m_typeLock = lock; }
     std::uint8_t typeLock() const override { return m_typeLock; }
@@ -62,6 +64,7 @@ public:
     void CloseTracedWindow();
     // Moves the caret to the line and shows it.
     void ShowLine(int line);
+    void setCaptionName(const QString& name) override;
 
     // ResultOwner
     void AddResultTab(const dataset::DataSet& rows) override;
@@ -97,6 +100,8 @@ private:
     void buildStatusBar();
     void buildFunctionKeys();
     void functionKey(int key);
+    void showText(const std::string& original, const std::string& text);
+    std::string editorText() const;
 
     void openEditableData();
     void runScript(Tdatabase_rec& database);
@@ -126,6 +131,7 @@ private:
     bool m_running = false;
     bool m_closed = false;
     QString m_fileName;
+    OpenedText m_opened;
     // Print output waits here and reaches the message page in batches.
     QStringList m_printedLines;
     QElapsedTimer m_sinceFlush;

@@ -27,6 +27,7 @@
 #include "interpreter/debugger.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/registry.h"
+#include "platform/rtl/text_codec.h"
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
 #include "workbench/editor_search.h"
@@ -48,6 +49,18 @@ constexpr const char* kTitle = "Velmora";
 constexpr int kTreeWidth = 281;
 const QStringList kScriptFilters{QStringLiteral("文本 (*.txt *.sql)"), QStringLiteral("全部 (*)")};
 constexpr const char* kDiscardQuestion = "文本已修改,是否放弃修改并关闭?";
+
+// Paths written on Windows separate their folders by backslashes.
+std::size_t folderEnd(const std::string& name) { return name.find_last_of("/\\"); }
+
+bool isFilePath(const std::string& name) { return folderEnd(name) != std::string::npos; }
+
+// A name as the user knows it: a library script's path shows its file's name.
+QString captionNameOf(const std::string& name) {
+    const std::size_t end = folderEnd(name);
+    const std::string fileName = end == std::string::npos ? name : name.substr(end + 1);
+    return toQString(fileName.empty() ? name : fileName);
+}
 
 void showNoTargetDatabase() {
     ShowMessageDialog(DialogType::Information, QStringLiteral("请选择要运行的数据库!"),
@@ -334,9 +347,7 @@ void TF_main::tabStateChanged() {
 Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& text,
                                  const std::string& file, std::int8_t sqlType,
                                  std::uint8_t typeLock) {
-    Tdatabase_rec* target = TargetDatabase();
-    Tfun_rec* entry =
-        OpenDebugSession(name, target ? &target->connection : nullptr, nullptr, text, nullptr);
+    Tfun_rec* entry = openSession(name, text);
     if (!entry) return nullptr;
     EditorTab* tab = tabOfEntry(entry);
     bool unchanged = false;
@@ -346,6 +357,8 @@ Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& tex
         tab = made;
         unchanged = true;
     }
+    const bool docked = pg_main->indexOf(tab->page()) >= 0;
+    if (!docked && !name.empty()) tab->setCaptionName(captionNameOf(name));
     if (!file.empty() && QFileInfo::exists(toQString(file))) {
         loadFile(*tab, entry, file);
         unchanged = true;
@@ -354,6 +367,20 @@ Tfun_rec* TF_main::OpenEditorTab(const std::string& name, const std::string& tex
     // What the tab shows now is what it was opened or loaded with: nothing to lose yet.
     if (unchanged) tab->editor()->document()->setModified(false);
     pg_mainChange();
+    return entry;
+}
+
+// A library script's name is its file's path. Reduced like a program's name every script
+// named x.sql would be "sql" and share one tab, so such a tab, as a file's, answers to its
+// whole path and to no call.
+Tfun_rec* TF_main::openSession(const std::string& name, const std::string& text) {
+    Tdatabase_rec* target = TargetDatabase();
+    fb::Connection* connection = target ? &target->connection : nullptr;
+    if (!isFilePath(name)) return OpenDebugSession(name, connection, nullptr, text, nullptr);
+    for (EditorTab* tab : m_tabs)
+        if (tab->registryEntry() && tab->registryEntry()->name == name) return tab->registryEntry();
+    Tfun_rec* entry = OpenDebugSession("", connection, nullptr, text, nullptr);
+    if (entry) entry->name = name;
     return entry;
 }
 
@@ -376,8 +403,9 @@ void TF_main::setTabVisible(EditorTab* tab, bool visible) {
 }
 
 void TF_main::loadFile(EditorTab& tab, Tfun_rec* entry, const std::string& file) {
-    const std::string text = ReadScriptFile(file);
-    tab.LoadFile(toQString(file), toQString(text));
+    const std::string bytes = ReadScriptFileBytes(file);
+    const std::string text = rtl::decodeTextFile(bytes);
+    tab.LoadFile(toQString(file), bytes, text);
     if (entry->program) SetSourceText(entry->program.get(), text);
     // The whole path: reduced like a program name, "prog.sql" would answer to calls of "sql".
     entry->name = file;
@@ -593,7 +621,7 @@ bool TF_main::SaveActiveTabTo(const QString& chosenPath) {
         return false;
     bool written = false;
     RunGuarded([&] {
-        WriteScriptFile(path, fromQString(tab->editor()->toPlainText()));
+        WriteScriptFile(path, tab->storedText());
         tab->editor()->document()->setModified(false);
         written = true;
     });

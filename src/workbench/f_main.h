@@ -106,6 +106,7 @@ private:
     Tdatabase_rec* chosenDatabase() const;
     EditorTab* tabOfPage(QWidget* page) const;
     EditorTab* tabOfEntry(const Tfun_rec* entry) const;
+    Tfun_rec* openSession(const std::string& name, const std::string& text);
     TF_debug* dockNewTab(Tfun_rec* entry);
     void applyToolbar(const ToolbarState& state);
     void syncToolbar(EditorTab* tab);

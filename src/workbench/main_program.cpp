@@ -23,6 +23,7 @@
 #include "workbench/dialogs.h"
 #include "workbench/f_main.h"
 #include "workbench/qt_text.h"
+#include "workbench/qt_translation.h"
 #include "workbench/quit_on_signal.h"
 
 namespace {
@@ -102,6 +103,8 @@ int MainProgram(const std::function<void(QMainWindow&)>& extendWindow) {
     QApplication::setApplicationName(kTitle);
     InitAppPaths();
     LoadLanguageTable();
+    // Before the first box, which may be start-up's own error box.
+    const std::unique_ptr<QTranslator> qtTexts = InstallQtTranslation(LanguageCode);
     RegisterReportFunctions();
     StartInterpreter();
     int exitCode = 0;

@@ -12,10 +12,13 @@ std::string ScriptSavePath(const std::string& chosen) {
 }
 
 std::string ReadScriptFile(const std::string& path) {
+    return rtl::decodeTextFile(ReadScriptFileBytes(path));
+}
+
+std::string ReadScriptFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw UserError("文件打开失败:" + path);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return rtl::decodeTextFile(std::move(bytes));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteScriptFile(const std::string& path, const std::string& text) {

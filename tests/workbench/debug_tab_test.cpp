@@ -24,6 +24,7 @@
 #include "main_window_fixture.h"
 #include "workbench/connection_use.h"
 #include "workbench/f_debug.h"
+#include "workbench/object_actions.h"
 #include "workbench/qt_text.h"
 
 namespace {
@@ -58,6 +59,42 @@ protected:
         press("btn_run");
         ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
         EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+
+    // "修改" on the row of the "编程" page, as the user picks it from the grid's popup.
+    TF_debug* modifyStoredProgram(const QString& name) {
+        window->objectTree().SelectCategory(categoryNode("target", QStringLiteral("编程")), true);
+        auto* grid = child<ObjectGrid>("cxGrid1");
+        const int row = int(gridNames().indexOf(name));
+        EXPECT_GE(row, 0) << name.toStdString();
+        grid->selectRow(row);
+        ObjectActions& actions = *window->objectTree().objectActions();
+        actions.p_objectPopup();
+        auto* modify = actions.popupMenu()->findChild<QAction*>("P_des_obj");
+        EXPECT_TRUE(modify && modify->isEnabled());
+        if (modify) modify->trigger();
+        return dynamic_cast<TF_debug*>(window->activeEditorTab());
+    }
+    // Writes the row as it is, bytes and all, with the flag of a first version.
+    void putStoredProgram(const std::string& name, const std::string& data) {
+        fb::Query remove(&target.connection(), "delete from p_object where obj_name = :n");
+        remove.params().byName("n").setValue(fb::Value::text(name));
+        remove.execute();
+        fb::Query insert(&target.connection(),
+                         "insert into p_object (obj_name, data, flag) values (:n, :d, '1')");
+        insert.params().byName("n").setValue(fb::Value::text(name));
+        insert.params().byName("d").setValue(fb::Value::text(data));
+        insert.execute();
+    }
+    std::string storedData(const std::string& name) {
+        fb::Query query(&target.connection(), "select data from p_object where obj_name = :n");
+        query.params().byName("n").setValue(fb::Value::text(name));
+        const fb::ResultSet rows = query.open();
+        return rows.rows.empty() ? "<none>" : rows.rows.front().at(0).toText();
+    }
+    QString caption(QWidget* tab) {
+        auto* pages = child<QTabWidget>("pg_main");
+        return pages->tabText(pages->indexOf(tab));
     }
 
     void press(const char* button) {
@@ -512,8 +549,9 @@ TEST_F(DebugTabTest, RunSteppedOverAndTracedIntoPrintTheSameValues) {
                 auto shown = inCalleeWindow([&](TF_debug& callee) {
                     const QString text = callee.editor()->toPlainText();
                     callee.BeginDebug();
-                    // The window's text keeps its one closing line break.
-                    EXPECT_EQ(callee.editor()->toPlainText(), text);
+                    // A start of debugging ends the last line, once.
+                    EXPECT_EQ(callee.editor()->toPlainText(),
+                              text.endsWith(u'\n') ? text : text + u'\n');
                     stepToTheEnd(callee);
                 });
                 press("btn_trace");
@@ -608,6 +646,74 @@ TEST_F(DebugTabTest, AFileTabIsRegisteredUnderItsPath) {
     press("btn_run");
     EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
     EXPECT_EQ(fileTab->messageText(), "stored\nfile");
+}
+
+// What "修改" shows is the stored text line for line, and "执行" stores it back byte for byte:
+// a final line break is the last line's end, CR LF stays CR LF.
+TEST_F(DebugTabTest, AStoredProgramOpensAndStoresBackUnchanged) {
+    const std::string texts[] = {
+        "alter procedure kept as\nprint 1\n",
+        "alter procedure kept as\r\nprint 1\r\n",
+        "alter procedure kept as\nprint 1",
+        "alter procedure kept as\nprint '你好'\n\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        putStoredProgram("kept", text);
+        TF_debug* tab = modifyStoredProgram("kept");
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->editor()->toPlainText(), toQString(text).remove(u'\r'));
+        EXPECT_EQ(caption(tab), "kept(0)");
+        press("btn_run");
+        EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+        EXPECT_EQ(storedData("kept"), text);
+        // Opened again from what was stored, and stored again: still the same bytes.
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+        tab = modifyStoredProgram("kept");
+        ASSERT_NE(tab, nullptr);
+        press("btn_run");
+        EXPECT_EQ(storedData("kept"), text);
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+}
+
+// The window of a traced call shows the callee's stored text as it is.
+TEST_F(DebugTabTest, ATracedCallShowsTheStoredTextUnchanged) {
+    const std::string callee = "create procedure p3 as\r\nprint 3\r\n";
+    putStoredProgram("p3", callee);
+    programTab("p3()\nprint 'back'\n");
+    press("btn_beg");
+    auto shown = inCalleeWindow([&](TF_debug& calleeWindow) {
+        EXPECT_EQ(calleeWindow.editor()->toPlainText(), QStringLiteral("create procedure p3 as\nprint 3\n"));
+        EXPECT_EQ(calleeWindow.editor()->document()->blockCount(), 3);
+        EXPECT_EQ(calleeWindow.storedText(), callee);
+        calleeWindow.BeginDebug();
+        EXPECT_EQ(calleeWindow.editor()->toPlainText(), QStringLiteral("create procedure p3 as\nprint 3\n"));
+        stepToTheEnd(calleeWindow);
+    });
+    press("btn_trace");
+    EXPECT_TRUE(*shown);
+    press("btn_end");
+    EXPECT_EQ(storedData("p3"), callee);
+}
+
+// A caption names what the tab holds: the name it was opened with, or the header of the
+// program it last ran; a plain program keeps the name, however often it is run and debugged.
+TEST_F(DebugTabTest, CaptionsKeepTellingWhatTheTabHolds) {
+    TF_debug* plain = programTab("print 1\n");
+    const QString name = caption(plain);
+    ASSERT_TRUE(name.startsWith("debug_") && name.endsWith("(0)")) << name.toStdString();
+    for (const char* command : {"btn_beg", "btn_end", "btn_run", "btn_beg", "btn_end"}) {
+        SCOPED_TRACE(command);
+        press(command);
+        EXPECT_EQ(caption(plain), name);
+    }
+    TF_debug* procedure = programTab("create procedure named as\nprint 1\n");
+    press("btn_run");
+    press("btn_beg");
+    EXPECT_EQ(caption(procedure), "named(1)");
+    press("btn_end");
+    EXPECT_EQ(caption(procedure), "named(1)");
 }
 
 // Storing a program from a tab writes through the dataset the object grid shows.

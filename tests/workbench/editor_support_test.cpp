@@ -164,7 +164,7 @@ TEST_F(EditorSupportTest, ADotAfterAnAliasOffersTheTableColumnsFromTheCatalog) {
     QTest::keyClick(tab->editor(), Qt::Key_Down);
     QTest::keyClick(tab->editor(), Qt::Key_Return);
     EXPECT_FALSE(popup().isOpen());
-    EXPECT_EQ(tab->editor()->toPlainText(), "select * from customers c where c.NAME\n");
+    EXPECT_EQ(tab->editor()->toPlainText(), "select * from customers c where c.NAME");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -79,8 +79,8 @@ TEST_F(EditorTabRunTest, ANewTabTakesTheKeyboard) {
     QTest::mouseClick(child<QToolButton>("btn_new"), Qt::LeftButton);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "select 1");
-    // A tab's text is its program's source and a line break.
-    EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QStringLiteral("select 1\n"));
+    // A new tab's program has no source yet: the text is what was typed.
+    EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QStringLiteral("select 1"));
 }
 
 }  // namespace

@@ -426,9 +426,15 @@ TEST_F(MainWindowTest, OpeningAFileReadsUtf8OrGb18030) {
     EXPECT_EQ(tab->editor()->toPlainText(),
               QStringLiteral("-- 主库\nselect 1 from rdb$database;"));
     EXPECT_EQ(tab->fileName(), toQString(file.string()));
-    // A path that does not exist opens an empty tab: an empty source and a line break.
+    // Saved unchanged, the file keeps its bytes.
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    ASSERT_TRUE(window->SaveActiveTabTo(toQString(file.string())));
+    std::ifstream saved(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              "-- \xD6\xF7\xBF\xE2\nselect 1 from rdb$database;");
+    // A path that does not exist opens an empty tab.
     window->OpenEditorTab("", "", "/nonexistent/x.sql", 0, 0);
-    EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QStringLiteral("\n"));
+    EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QString());
 }
 
 TEST_F(MainWindowTest, CloseShutsTheActiveTabFirstThenAsksBeforeQuitting) {

@@ -15,10 +15,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,11 @@ std::string freshFolder() {
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct LibraryRow {
@@ -785,6 +792,68 @@ TEST_F(LibraryInMainWindowTest, ModifyOpensTheScriptAndDeleteRemovesTheRow) {
     EXPECT_FALSE(*onlySqlEnabled);
     EXPECT_EQ(readLibrary(master.connection()).size(), 1u);
     EXPECT_EQ(gridNames(), QStringList{"/lib/create.sql"});
+}
+
+// A file imported and opened by "修改", or opened by "打开", shows its lines as they are, is
+// captioned by its file's name and saves back to the same bytes.
+TEST_F(LibraryInMainWindowTest, AScriptOpensAndSavesBackUnchanged) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {"lib_a.sql", "print 1\n", "print 1\n"},
+        {"lib_b.sql", "print 1\r\nprint 2\r\n", "print 1\nprint 2\n"},
+        {"lib_c.sql", "print 1", "print 1"},
+        {"lib_d.txt", "print '\xE4\xBD\xA0'\n\n", QStringLiteral("print '你'\n\n")},
+    };
+    const std::string folder = freshFolder();
+    auto* pages = child<QTabWidget>("pg_main");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        const std::string file = folder + "/" + c.name;
+        writeBytes(file, c.bytes);
+        showLibrary();
+        window->scriptLibrary()->ImportScripts({file});
+        ASSERT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+        showLibrary();
+        selectRow(toQString(file));
+        pick("P_des_obj");
+        EditorTab* library = window->activeEditorTab();
+        ASSERT_NE(library, nullptr);
+        EXPECT_EQ(library->editor()->toPlainText(), c.shown);
+        EXPECT_EQ(pages->tabText(pages->indexOf(library->page())),
+                  QString::fromUtf8(c.name) + "(0)");
+        ASSERT_TRUE(window->SaveActiveTabTo(toQString(file + ".saved")));
+        EXPECT_EQ(readBytes(file + ".saved"), c.bytes);
+        EXPECT_TRUE(window->CloseEditorTab(library));
+
+        window->OpenEditorTab("", "", file, 0, 0);
+        EditorTab* opened = window->activeEditorTab();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->editor()->toPlainText(), c.shown);
+        EXPECT_EQ(pages->tabText(pages->indexOf(opened->page())), QString::fromUtf8(c.name));
+        dialogs.buttonAnswers = {DialogButton::Yes};
+        ASSERT_TRUE(window->SaveActiveTabTo(toQString(file)));
+        EXPECT_EQ(readBytes(file), c.bytes);
+        EXPECT_TRUE(window->CloseEditorTab(opened));
+    }
+
+    // Scripts of one extension are tabs of their own; "修改" again shows the script's tab.
+    auto modify = [&](const char* name) {
+        showLibrary();
+        selectRow(toQString(folder + "/" + name));
+        pick("P_des_obj");
+        return window->activeEditorTab();
+    };
+    EditorTab* a = modify("lib_a.sql");
+    EditorTab* b = modify("lib_b.sql");
+    ASSERT_NE(a, b);
+    EXPECT_EQ(pages->tabText(pages->indexOf(b->page())), "lib_b.sql(0)");
+    EXPECT_EQ(b->editor()->toPlainText(), "print 1\nprint 2\n");
+    EXPECT_EQ(modify("lib_a.sql"), a);
+    EXPECT_EQ(pages->tabText(pages->indexOf(a->page())), "lib_a.sql(0)");
 }
 
 }  // namespace

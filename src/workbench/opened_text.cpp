@@ -1,0 +1,36 @@
+// Storing an editor's text with the bytes and line breaks it was opened with.
+#include "workbench/opened_text.h"
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool firstBreakIsCrLf(const std::string& text) {
+    const std::size_t lineFeed = text.find('\n');
+    return lineFeed != std::string::npos && lineFeed > 0 && text[lineFeed - 1] == '\r';
+}
+
+}  // namespace
+
+OpenedText::OpenedText(std::string original, std::string shown)
+    : m_original(std::move(original)),
+      m_shown(std::move(shown)),
+      m_crlf(firstBreakIsCrLf(m_original)),
+      m_byteOrderMark(std::string_view(m_original).starts_with(kByteOrderMark)) {}
+
+std::string OpenedText::toStore(const std::string& editorText) const {
+    if (editorText == m_shown) return m_original;
+    // A file's mark is not shown; a stored text keeps its own in the editor.
+    const bool addMark = m_byteOrderMark && !editorText.starts_with(kByteOrderMark);
+    std::string stored(addMark ? kByteOrderMark : std::string_view());
+    if (!m_crlf) return stored + editorText;
+    stored.reserve(stored.size() + editorText.size() + editorText.size() / 16);
+    for (char c : editorText) {
+        if (c == '\n') stored += '\r';
+        stored += c;
+    }
+    return stored;
+}
