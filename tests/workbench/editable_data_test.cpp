@@ -360,6 +360,42 @@ TEST_F(EditableDataTest, AFailingStatementRollsBackEverythingAndKeepsTheLog) {
     }
 }
 
+// A refused new row is named by the key it was given; of a text the database could not read,
+// only the column that received it is named, not every column the row wrote.
+TEST_F(EditableDataTest, ARefusedNewRowNamesItsKeyAndTheColumnAtFault) {
+    struct Case {
+        const char* what;
+        Value id, name, qty;
+        const char* row;    // the message up to the database's text
+        const char* error;  // a part of the database's text
+    };
+    const Case cases[] = {
+        {"duplicate key", Value::integer(1), Value::text("dup"), Value::integer(1),
+         "保存失败,新增记录(ID=1),字段(ID,NAME,QTY):\n", "PRIMARY"},
+        {"conversion", Value::integer(9), Value::text("new"), Value::text("2x"),
+         "保存失败,新增记录(ID=9),字段(QTY):\n", "conversion error from string \"2x\""},
+        {"no key typed", Value(), Value::text("nameless"), Value::integer(1),
+         "保存失败,新增记录(ID=NULL),字段(ID,NAME,QTY):\n", "ID"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        open("ITEM", "select * from item order by id");
+        data.AppendRow();
+        data.rows().setValue("ID", k.id);
+        data.rows().setValue("NAME", k.name);
+        data.rows().setValue("QTY", k.qty);
+        try {
+            data.Save();
+            ADD_FAILURE() << "saved";
+        } catch (const dataset::ApplyError& e) {
+            EXPECT_EQ(std::string(e.what()), k.row + e.cause());
+            EXPECT_NE(e.cause().find(k.error), std::string::npos) << e.cause();
+        }
+        EXPECT_EQ(stored("select count(*) from item"), "3|\n");
+        data.CancelChanges();
+    }
+}
+
 TEST_F(EditableDataTest, UndoTakesBackTheLastChangeAndCancelAllOfThem) {
     open("ITEM", "select * from item order by id");
     edit(1, "NAME", Value::text("a"));
