@@ -154,6 +154,13 @@ protected:
         emit page->p_data_edit->aboutToShow();
         page->p_data_edit->p_save->trigger();
     }
+    // Every row of CELL as CELL_COPY holds it.
+    void compareAll() {
+        for (int id = 1; id <= 4; ++id) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(differing(id), "");
+        }
+    }
     // The columns in which CELL and CELL_COPY differ for a row, as the database compares them.
     std::string differing(int id) {
         std::string out;
@@ -192,12 +199,11 @@ TEST_F(DataPageCellsTest, EditorsLeftUnchangedWriteNothing) {
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(grid->currentIndex(), model->index(rows - 1, model->columnCount() - 1));
     EXPECT_FALSE(page->data().rows().readOnly());
+    emit page->p_data_edit->aboutToShow();
+    EXPECT_FALSE(page->p_data_edit->p_save->isEnabled());  // nothing to save
     save();
-    EXPECT_TRUE(dialogs.messages.size() <= 1) << fromQString(dialogs.messages.back().text);
-    for (int id = 1; id <= 4; ++id) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(differing(id), "");
-    }
+    EXPECT_TRUE(dialogs.messages.empty());
+    compareAll();
     EXPECT_TRUE(warnings.empty()) << fromQString(warnings.front());
 }
 
@@ -284,11 +290,8 @@ TEST_F(DataPageCellsTest, TypedValuesArriveAsTheSameLiteral) {
     db.run("update cell_copy set memo = cast(" + piece + " as blob sub_type 1) || " + piece +
            " || " + piece + " || " + piece + " where id = 2");
     save();
-    EXPECT_TRUE(dialogs.messages.size() <= 1) << fromQString(dialogs.messages.back().text);
-    for (int id = 1; id <= 4; ++id) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(differing(id), "");
-    }
+    ASSERT_EQ(dialogs.messages.size(), 1u) << fromQString(dialogs.messages.back().text);
+    compareAll();
 }
 
 // Clicking another row with an editor open commits the typed text there and then; the clicked
@@ -297,7 +300,7 @@ TEST_F(DataPageCellsTest, ClickingAnotherRowCommitsTheOpenEditor) {
     chooseEdit();
     auto* editor = qobject_cast<QLineEdit*>(openEditor(0, column("VC")));
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "typed");
+    typeInto(editor, QStringLiteral("typed"));
     clickCell(2, column("NUM"));
     EXPECT_EQ(grid->currentIndex(), model->index(2, column("NUM")));
     EXPECT_EQ(model->data(model->index(0, column("VC"))).toString(), "typed");
