@@ -110,7 +110,8 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (!m_model.multiLine(index)) return QStyledItemDelegate::createEditor(parent, option, index);
+        if (!m_model.multiLine(index))
+            return QStyledItemDelegate::createEditor(parent, option, index);
         auto* editor = new QPlainTextEdit(parent);
         editor->setObjectName(QStringLiteral("cell_text"));
         return editor;

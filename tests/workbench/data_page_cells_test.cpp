@@ -31,7 +31,7 @@ constexpr const char* kColumns =
     "memo blob sub_type 1, vc varchar(20), ch char(6), num numeric(18,4), big bigint, "
     "flag boolean)";
 
-const std::vector<std::string> kCompared = {"D",  "TM", "TS",  "MEMO", "VC",
+const std::vector<std::string> kCompared = {"D",  "TM",  "TS",  "MEMO", "VC",
                                             "CH", "NUM", "BIG", "FLAG"};
 
 // Rows with the values the grid shows shorter than they are, in both tables; the doubles go as
@@ -104,9 +104,11 @@ protected:
             std::size_t end = script.find(';', start);
             if (end == std::string::npos) end = script.size();
             fb::Query insert(&db.connection(), script.substr(start, end - start));
-            insert.params().byName("d" + std::to_string(row)).setValue(
-                fb::Value::real(kDoubles[row - 1]));
-            if (row == 1) insert.params().byName("memo").setValue(fb::Value::text(hundredKilobytes()));
+            insert.params()
+                .byName("d" + std::to_string(row))
+                .setValue(fb::Value::real(kDoubles[row - 1]));
+            if (row == 1)
+                insert.params().byName("memo").setValue(fb::Value::text(hundredKilobytes()));
             insert.execute();
             start = end + 1;
         }
@@ -167,8 +169,9 @@ protected:
         for (const std::string& name : kCompared) {
             fb::Query differs(&db.connection(),
                               "select count(*) from cell a join cell_copy b on b.id = a.id "
-                              "where a.id = " + std::to_string(id) + " and a." + name +
-                                  " is distinct from b." + name);
+                              "where a.id = " +
+                                  std::to_string(id) + " and a." + name + " is distinct from b." +
+                                  name);
             if (differs.open().rows.at(0).at(0).integerDigits() != 0) out += name + " ";
         }
         return out;
@@ -309,7 +312,11 @@ TEST_F(DataPageCellsTest, ClickingAnotherRowCommitsTheOpenEditor) {
     EXPECT_EQ(grid->currentIndex(), model->index(3, column("NUM")));
     save();
     EXPECT_EQ(differing(1), "VC ");
-    EXPECT_EQ(fb::Query(&db.connection(), "select vc from cell where id = 1").open().rows.at(0).at(0).text(),
+    EXPECT_EQ(fb::Query(&db.connection(), "select vc from cell where id = 1")
+                  .open()
+                  .rows.at(0)
+                  .at(0)
+                  .text(),
               "typed");
     EXPECT_TRUE(warnings.empty()) << fromQString(warnings.front());
 }
@@ -323,8 +330,8 @@ TEST_F(DataPageCellsTest, ARefusedSaveNamesRowAndColumnAndWritesNothing) {
         const char* column;
         const char* text;
     };
-    for (const Typed& t : {Typed{0, "VC", "kept"}, Typed{2, "TM", "24:00:00"},
-                           Typed{2, "VC", "also"}}) {
+    for (const Typed& t :
+         {Typed{0, "VC", "kept"}, Typed{2, "TM", "24:00:00"}, Typed{2, "VC", "also"}}) {
         auto* editor = qobject_cast<QLineEdit*>(openEditor(t.row, column(t.column)));
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
@@ -354,7 +361,8 @@ TEST_F(DataPageCellsTest, BlobEditorFitsThePage) {
     EXPECT_TRUE(grid->viewport()->rect().contains(memo->geometry()));
     const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
-    EXPECT_TRUE(page->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("data_page_cells.png")));
+    EXPECT_TRUE(
+        page->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("data_page_cells.png")));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string applyErrorText(ApplyError::Change change, const std::vector<std::str
                            const std::vector<std::string>& columns, const std::string& cause) {
     const char* kind = change == ApplyError::Change::Insert   ? "新增"
                        : change == ApplyError::Change::Update ? "修改"
-                                                               : "删除";
+                                                              : "删除";
     std::string text = std::string("保存失败,") + kind + "记录(" + joined(key) + ")";
     if (!columns.empty()) text += ",字段(" + joined(columns) + ")";
     return text + ":\n" + cause;

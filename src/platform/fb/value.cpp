@@ -58,9 +58,9 @@ constexpr long long kUnitsPerSecond = 10000;
 std::string timeText(long long units, bool exact) {
     const long long seconds = units / kUnitsPerSecond;
     char buffer[32];
-    int length = std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d",
-                               static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                               static_cast<int>(seconds % 60));
+    int length =
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     const long long fraction = exact ? units % kUnitsPerSecond : units % kUnitsPerSecond / 10;
     if (fraction) {
         length += std::snprintf(buffer + length, sizeof buffer - length, exact ? ".%04d" : ".%03d",
