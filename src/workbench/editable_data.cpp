@@ -315,8 +315,13 @@ void EditableData::DeleteRows(std::vector<int> recNos) {
 
 bool EditableData::hasChanges() const {
     if (!m_rows.active()) return false;
-    return m_rows.changeCount() > 0 || m_rows.state() == dataset::State::Edit ||
-           m_rows.state() == dataset::State::Insert;
+    if (m_rows.changeCount() > 0 || m_rows.state() == dataset::State::Insert) return true;
+    if (m_rows.state() != dataset::State::Edit) return false;
+    // A row is only logged once its edit is posted; until then it counts as changed when a
+    // value differs from what the row held, so an edit that changed nothing is no change.
+    for (int field = 0; field < m_rows.fieldCount(); ++field)
+        if (m_rows.value(field) != m_rows.oldValue(field)) return true;
+    return false;
 }
 
 void EditableData::Save() {

@@ -75,7 +75,7 @@ public:
     void EditRow();
     // Deletes the rows at these 1-based positions.
     void DeleteRows(std::vector<int> recNos);
-    // Logged changes, or a row being edited.
+    // Logged changes, a new row, or a row being edited with a value it did not hold.
     bool hasChanges() const;
 
     // Writes the change log to the table, names written and statements prepared in the
