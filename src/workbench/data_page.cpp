@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "platform/office/workbook_export.h"
@@ -24,6 +30,8 @@ namespace {
 const QStringList kExportFilters{QStringLiteral("文本 (*.xls *.xlsx)"), QStringLiteral("全部 (*)")};
 // cxnoenable: columns that are not stored columns of the table.
 const QColor kNotEditableBackground(0xFF, 0xFF, 0xE1);
+// The most a line editor holds (QLineEdit's maximum length).
+constexpr int kLineEditorLimit = 32767;
 
 }  // namespace
 
@@ -34,8 +42,17 @@ class EditableDataModel final : public DataSetModel {
 public:
     EditableDataModel(EditableData& data, QObject* parent) : DataSetModel(parent), m_data(data) {}
 
-    int fieldOf(int column) const {
-        return dataSet() ? dataSet()->fieldIndex(shownColumn(column).field) : -1;
+    int fieldOf(int column) const { return dataSet() ? fieldOfColumn(column) : -1; }
+
+    // A text blob, and a text a line editor cannot hold whole, get a multi-line editor.
+    bool multiLine(const QModelIndex& index) const {
+        const int field = fieldOf(index.column());
+        if (field < 0) return false;
+        const fb::DataType type = m_data.rows().fieldDef(field).type;
+        if (type == fb::DataType::Memo || type == fb::DataType::Blob) return true;
+        const QString text = data(index, Qt::EditRole).toString();
+        return text.size() > kLineEditorLimit || text.contains(QLatin1Char('\n')) ||
+               text.contains(QLatin1Char('\r'));
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -46,8 +63,13 @@ public:
         return flags;
     }
 
+    // The editor gets the value exactly, however shortly the grid shows it.
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::EditRole) return DataSetModel::data(index, Qt::DisplayRole);
+        if (role == Qt::EditRole) {
+            if (!index.isValid() || index.row() >= rowCount()) return {};
+            return toQString(
+                m_data.rows().valueAt(index.row() + 1, fieldOf(index.column())).exactText());
+        }
         if (index.isValid() && !m_data.editableField(fieldOf(index.column()))) {
             if (role == Qt::BackgroundRole) return QBrush(kNotEditableBackground);
             if (role == Qt::ForegroundRole) return QBrush(Qt::black);
@@ -55,15 +77,19 @@ public:
         return DataSetModel::data(index, role);
     }
 
+    // A text equal to the cell's own is no edit: writing it would turn an empty text into null
+    // and count the row as changed.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+        const QString text = value.toString();
+        if (text == data(index, Qt::EditRole).toString()) return true;
         bool written = false;
         RunGuarded([&] {
             dataset::DataSet& rows = m_data.rows();
             const int field = fieldOf(index.column());
             if (rows.recNo() != index.row() + 1) rows.setRecNo(index.row() + 1);
             rows.edit();
-            rows.setValue(field, CellValue(fromQString(value.toString()), rows.fieldDef(field)));
+            rows.setValue(field, CellValue(fromQString(text), rows.fieldDef(field)));
             written = true;
         });
         if (written) emit dataChanged(index, index);
@@ -72,6 +98,80 @@ public:
 
 private:
     EditableData& m_data;
+};
+
+// The cell editors of the data page: a line editor, or a multi-line one where the model asks
+// for it. Each editor remembers the text it started with as it showed it, so an editor left
+// unchanged writes nothing even where it shows a text differently (line breaks).
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    CellDelegate(const EditableDataModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (!m_model.multiLine(index))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* editor = new QPlainTextEdit(parent);
+        editor->setObjectName(QStringLiteral("cell_text"));
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+            text->setPlainText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+        editor->setProperty(kStartText, editorText(editor));
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        const QString text = editorText(editor);
+        if (text == editor->property(kStartText).toString()) return;
+        model->setData(index, text, Qt::EditRole);
+    }
+
+    // A multi-line editor opens a few lines tall, within the grid.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        if (!qobject_cast<QPlainTextEdit*>(editor)) return;
+        QRect area = option.rect;
+        area.setWidth(std::max(area.width(), 320));
+        area.setHeight(std::max(area.height(), option.fontMetrics.height() * 6));
+        const QRect inside = editor->parentWidget()->rect();
+        if (area.bottom() > inside.bottom()) area.moveBottom(inside.bottom());
+        if (area.right() > inside.right()) area.moveRight(inside.right());
+        editor->setGeometry(area & inside);
+    }
+
+protected:
+    // Tab leaves a multi-line editor for the next cell, as it leaves a line editor; a text editor
+    // would otherwise take it to move the focus, and the grid would move without an editor.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QPlainTextEdit*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                emit commitData(editor);
+                emit closeEditor(editor, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    static constexpr const char* kStartText = "cellStartText";
+
+    static QString editorText(QWidget* editor) {
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) return text->toPlainText();
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+        return editor->metaObject()->userProperty().read(editor).toString();
+    }
+
+    const EditableDataModel& m_model;
 };
 
 // --- the popup ---
@@ -196,6 +296,7 @@ void DataPage::buildGrid() {
     m_model = new EditableDataModel(m_data, dgrid_table);
     m_model->setDataSet(&m_data.rows());
     dgrid_table->setModel(m_model);
+    dgrid_table->setItemDelegate(new CellDelegate(*m_model, dgrid_table));
     dgrid_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgrid_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dgrid_table->setEditTriggers(QAbstractItemView::DoubleClicked |

@@ -63,6 +63,16 @@ void DataSetModel::datasetEvent(dataset::Event event) {
         emit cursorMoved();
         return;
     }
+    // A row posted or its edit cancelled keeps the rows and fields: only values change, and
+    // the view keeps its current cell and its open editor (a reset would close the editor that
+    // the view is about to commit, and forget the cell the user just moved to).
+    const bool valuesOnly = event == dataset::Event::Posted || event == dataset::Event::Cancelled;
+    if (valuesOnly && m_data->active() && m_data->recordCount() == m_rowCount) {
+        if (m_rowCount > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
+        emit cursorMoved();
+        return;
+    }
     // Opening, closing, filtering, inserting and deleting change rows and fields alike: the
     // view is told everything anew, which costs little for grids of catalog rows.
     beginResetModel();

@@ -35,6 +35,8 @@ public:
     void setOwnedDataSet(std::unique_ptr<dataset::DataSet> data);
 
     const GridColumn& shownColumn(int column) const { return m_shown.at(column); }
+    // The dataset's field a shown column reads.
+    int fieldOfColumn(int column) const { return m_fieldOfColumn.at(column); }
     // The dataset's cursor as a 0-based row, -1 without one.
     int currentRow() const;
     // Moves the dataset's cursor (a click in the grid).

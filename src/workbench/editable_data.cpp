@@ -123,14 +123,21 @@ std::string DetectTableName(std::string_view text, TSQLDialect dialect) {
 
 fb::Value CellValue(const std::string& text, const fb::FieldDef& field) {
     if (text.empty()) return {};
+    const char* end = text.data() + text.size();
     const bool integer = field.scale == 0 && (field.type == fb::DataType::Smallint ||
                                               field.type == fb::DataType::Integer ||
                                               field.type == fb::DataType::Bigint);
     if (integer) {
         std::int64_t number = 0;
-        const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, number);
         if (error == std::errc() && stop == end) return fb::Value::integer(number);
+    }
+    // The database's own reading of a float text is not exact to the last bit and refuses
+    // what lies below 1e-307: the digits are read here, correctly rounded, and go as a double.
+    if (field.type == fb::DataType::Double || field.type == fb::DataType::Float) {
+        double number = 0;
+        const auto [stop, error] = std::from_chars(text.data(), end, number);
+        if (error == std::errc() && stop == end) return fb::Value::real(number);
     }
     return fb::Value::text(text);
 }
@@ -308,14 +315,19 @@ void EditableData::DeleteRows(std::vector<int> recNos) {
 
 bool EditableData::hasChanges() const {
     if (!m_rows.active()) return false;
-    return m_rows.changeCount() > 0 || m_rows.state() == dataset::State::Edit ||
-           m_rows.state() == dataset::State::Insert;
+    if (m_rows.changeCount() > 0 || m_rows.state() == dataset::State::Insert) return true;
+    if (m_rows.state() != dataset::State::Edit) return false;
+    // A row is only logged once its edit is posted; until then it counts as changed when a
+    // value differs from what the row held, so an edit that changed nothing is no change.
+    for (int field = 0; field < m_rows.fieldCount(); ++field)
+        if (m_rows.value(field) != m_rows.oldValue(field)) return true;
+    return false;
 }
 
 void EditableData::Save() {
     fb::Connection& connection = requireConnection();
     if (connection.inTransaction()) throw TransactionBusyError();
-    m_rows.applyUpdates(connection, connection.databaseDialect());
+    m_rows.applyUpdates(connection, connection.databaseDialect(), dataset::RefusedRow::Named);
     m_rows.setReadOnly(true);
 }
 

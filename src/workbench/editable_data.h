@@ -25,8 +25,9 @@ class Connection;
 std::string DetectTableName(std::string_view text,
                             TSQLDialect dialect = TSQLDialect::sqlInterbase6);
 
-// A value typed into a cell: empty is null, a whole number in an integer column an integer;
-// any other text goes as it stands and the database converts it when it is saved.
+// A value typed into a cell: empty is null, a whole number in an integer column an integer, a
+// number in a float column that double; any other text goes as it stands and the database
+// converts it when it is saved.
 fb::Value CellValue(const std::string& text, const fb::FieldDef& field);
 
 class EditableData {
@@ -74,13 +75,14 @@ public:
     void EditRow();
     // Deletes the rows at these 1-based positions.
     void DeleteRows(std::vector<int> recNos);
-    // Logged changes, or a row being edited.
+    // Logged changes, a new row, or a row being edited with a value it did not hold.
     bool hasChanges() const;
 
     // Writes the change log to the table, names written and statements prepared in the
     // database's own dialect, in one transaction of its own, all or nothing; on success the
-    // log is merged and the rows are read-only again. On failure the log stays as
-    // it was, rows writable, and the error (fb::Error, dataset::Error) reaches the caller.
+    // log is merged and the rows are read-only again. On failure the log stays as it was, rows
+    // writable, and a dataset::ApplyError naming the refused row's key and columns in front of
+    // the database's text reaches the caller.
     // Throws TransactionBusyError when the connection is in a transaction.
     void Save();
     // Undoes every change; the rows become read-only.

@@ -121,6 +121,9 @@ TEST_F(DataPageTest, ThePopupHoldsItsItemsInOrder) {
 TEST_F(DataPageTest, ItemsFollowThePendingChanges) {
     EXPECT_EQ(shown(menu), "新增 插入 修改 删除 - (保存) (取消) - 导出");
     choose(menu->p_edit);
+    // "修改" alone, and an editor that changed nothing, leave nothing to save.
+    ASSERT_TRUE(setCell(0, "ID", "1"));
+    EXPECT_EQ(shown(menu), "新增 插入 修改 删除 - (保存) (取消) - 导出");
     ASSERT_TRUE(setCell(0, "NAME", QStringLiteral("梨")));
     EXPECT_EQ(shown(menu), "(新增) (插入) (修改) (删除) - 保存 取消 - 导出");
     dialogs.buttonAnswers = {DialogButton::No};

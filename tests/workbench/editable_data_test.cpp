@@ -155,6 +155,12 @@ TEST(CellValueTest, TypedTextBecomesNullIntegerOrText) {
         {"3.25", def(fb::DataType::Numeric, -2), Value::text("3.25")},
         {"2024-02-29", def(fb::DataType::Date), Value::text("2024-02-29")},
         {" 7 ", def(fb::DataType::String), Value::text(" 7 ")},
+        {"0.30000000000000004", def(fb::DataType::Double), Value::real(0.1 + 0.2)},
+        {"5e-324", def(fb::DataType::Double), Value::real(4.9406564584124654e-324)},
+        {"1.7976931348623157e+308", def(fb::DataType::Double),
+         Value::real(1.7976931348623157e308)},
+        {"1e309", def(fb::DataType::Double), Value::text("1e309")},  // the database refuses it
+        {"1,5", def(fb::DataType::Float), Value::text("1,5")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
@@ -278,8 +284,16 @@ TEST_F(EditableDataTest, EqualRowsWithoutKeyRefuseTheSaveAndChangeNothing) {
     struct Case {
         const char* what;
         bool remove;
+        const char* error;
     };
-    const Case cases[] = {{"update", false}, {"delete", true}};
+    const Case cases[] = {
+        {"update", false,
+         "保存失败,修改记录(NAME=same,QTY=1),字段(QTY):\n"
+         "表中有 2 行相同的记录,无法只修改其中一行;所有更改均未保存"},
+        {"delete", true,
+         "保存失败,删除记录(NAME=same,QTY=1):\n"
+         "表中有 2 行相同的记录,无法只修改其中一行;所有更改均未保存"},
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         open("LOOSE", "select * from loose order by name");  // "other" first
@@ -293,7 +307,7 @@ TEST_F(EditableDataTest, EqualRowsWithoutKeyRefuseTheSaveAndChangeNothing) {
             data.Save();
             ADD_FAILURE() << "saved";
         } catch (const dataset::Error& e) {
-            EXPECT_STREQ(e.what(), "表中有 2 行相同的记录,无法只修改其中一行;所有更改均未保存");
+            EXPECT_STREQ(e.what(), k.error);
         }
         EXPECT_EQ(stored("select name, qty from loose order by name, qty"),
                   "other|2|\nsame|1|\nsame|1|\n");
@@ -309,11 +323,16 @@ TEST_F(EditableDataTest, AFailingStatementRollsBackEverythingAndKeepsTheLog) {
         const char* what;
         const char* field;
         Value wrong, corrected;
+        const char* row;    // the refused row as the message names it
         const char* error;  // a part of the database's message
     };
     const Case cases[] = {
-        {"check constraint", "QTY", Value::integer(-1), Value::integer(8), "INTEG_"},
-        {"duplicate key", "ID", Value::integer(3), Value::integer(20), "PRIMARY"},
+        {"check constraint", "QTY", Value::integer(-1), Value::integer(8),
+         "保存失败,修改记录(ID=2),字段(QTY):\n", "INTEG_"},
+        {"duplicate key", "ID", Value::integer(3), Value::integer(20),
+         "保存失败,修改记录(ID=2),字段(ID):\n", "PRIMARY"},
+        {"conversion", "QTY", Value::text("2x"), Value::integer(2),
+         "保存失败,修改记录(ID=2),字段(QTY):\n", "conversion error from string \"2x\""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -323,8 +342,9 @@ TEST_F(EditableDataTest, AFailingStatementRollsBackEverythingAndKeepsTheLog) {
         try {
             data.Save();
             ADD_FAILURE() << "saved";
-        } catch (const fb::Error& e) {
-            EXPECT_NE(std::string(e.what()).find(k.error), std::string::npos) << e.what();
+        } catch (const dataset::ApplyError& e) {
+            EXPECT_EQ(std::string(e.what()), k.row + e.cause());
+            EXPECT_NE(e.cause().find(k.error), std::string::npos) << e.cause();
         }
         EXPECT_EQ(stored("select id, name, qty from item order by id"),
                   "1|one|1|\n2|two|2|\n3|three|3|\n");
@@ -337,6 +357,42 @@ TEST_F(EditableDataTest, AFailingStatementRollsBackEverythingAndKeepsTheLog) {
         db.run(
             "update item set id = 2, qty = 2 where id in (2, 20);"
             "update item set name = 'one' where id = 1");
+    }
+}
+
+// A refused new row is named by the key it was given; of a text the database could not read,
+// only the column that received it is named, not every column the row wrote.
+TEST_F(EditableDataTest, ARefusedNewRowNamesItsKeyAndTheColumnAtFault) {
+    struct Case {
+        const char* what;
+        Value id, name, qty;
+        const char* row;    // the message up to the database's text
+        const char* error;  // a part of the database's text
+    };
+    const Case cases[] = {
+        {"duplicate key", Value::integer(1), Value::text("dup"), Value::integer(1),
+         "保存失败,新增记录(ID=1),字段(ID,NAME,QTY):\n", "PRIMARY"},
+        {"conversion", Value::integer(9), Value::text("new"), Value::text("2x"),
+         "保存失败,新增记录(ID=9),字段(QTY):\n", "conversion error from string \"2x\""},
+        {"no key typed", Value(), Value::text("nameless"), Value::integer(1),
+         "保存失败,新增记录(ID=NULL),字段(ID,NAME,QTY):\n", "ID"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        open("ITEM", "select * from item order by id");
+        data.AppendRow();
+        data.rows().setValue("ID", k.id);
+        data.rows().setValue("NAME", k.name);
+        data.rows().setValue("QTY", k.qty);
+        try {
+            data.Save();
+            ADD_FAILURE() << "saved";
+        } catch (const dataset::ApplyError& e) {
+            EXPECT_EQ(std::string(e.what()), k.row + e.cause());
+            EXPECT_NE(e.cause().find(k.error), std::string::npos) << e.cause();
+        }
+        EXPECT_EQ(stored("select count(*) from item"), "3|\n");
+        data.CancelChanges();
     }
 }
 

@@ -30,6 +30,9 @@ enum class State : std::uint8_t { Inactive, Browse, Edit, Insert };
 // must let go of the dataset then.
 enum class Event : std::uint8_t { Opened, Closed, Scrolled, Inserted, Posted, Deleted, Cancelled,
                                   DataChanged, Gone };
+// How an apply reports a row the database refused: with the error as it was raised, or as an
+// ApplyError that names the row's key and columns in front of that error's text.
+enum class RefusedRow : std::uint8_t { AsRaised, Named };
 // Which columns find a row when changes are applied.
 enum class UpdateMode : std::uint8_t { WhereAll, WhereChanged, WhereKeyOnly };
 
@@ -211,7 +214,8 @@ public:
     // (fb::Error from the database, Error for a row not found) reaches the caller. The
     // statements name the table and columns for `dialect` and are prepared in it (0: the
     // connection's).
-    void applyUpdates(fb::Connection& connection, int dialect = 0);
+    void applyUpdates(fb::Connection& connection, int dialect = 0,
+                      RefusedRow refusedRow = RefusedRow::AsRaised);
 
 private:
     struct Change;

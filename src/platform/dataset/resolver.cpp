@@ -4,6 +4,7 @@
 #include "platform/dataset/row_record.h"
 #include "platform/dataset/statement_cache.h"
 #include "platform/fb/connection.h"
+#include "platform/fb/error.h"
 #include "platform/fb/identifier.h"
 #include "platform/fb/query.h"
 
@@ -13,6 +14,30 @@ namespace {
 
 constexpr const char* kRowNotFound = "Record not found or changed by another user";
 
+// What the database answers for a text it cannot read as the column's type.
+constexpr const char* kConversionState = "22018";
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ",") + part;
+    return text;
+}
+
+std::string applyErrorText(ApplyError::Change change, const std::vector<std::string>& key,
+                           const std::vector<std::string>& columns, const std::string& cause) {
+    const char* kind = change == ApplyError::Change::Insert   ? "新增"
+                       : change == ApplyError::Change::Update ? "修改"
+                                                              : "删除";
+    std::string text = std::string("保存失败,") + kind + "记录(" + joined(key) + ")";
+    if (!columns.empty()) text += ",字段(" + joined(columns) + ")";
+    return text + ":\n" + cause;
+}
+
+bool textType(fb::DataType type) {
+    return type == fb::DataType::String || type == fb::DataType::FixedChar ||
+           type == fb::DataType::Memo || type == fb::DataType::Blob;
+}
+
 std::string manyRowsText(std::uint64_t rows) {
     return "表中有 " + std::to_string(rows) + " 行相同的记录,无法只修改其中一行;所有更改均未保存";
 }
@@ -21,13 +46,29 @@ using Column = ApplyTarget::Column;
 
 class Resolver {
 public:
-    Resolver(fb::Connection& connection, const ApplyTarget& target, StatementCache& cache)
+    Resolver(fb::Connection& connection, const ApplyTarget& target, StatementCache& cache,
+             const std::vector<fb::FieldDef>& fields, RefusedRow refusedRow)
         : m_connection(connection), m_cache(cache), m_dialect(target.dialect),
-          m_columns(target.columns), m_mode(target.mode) {
+          m_columns(target.columns), m_mode(target.mode), m_fields(fields),
+          m_refusedRow(refusedRow) {
         m_table = fb::quoteIdentifier(target.table, m_dialect);
     }
 
     void apply(const DeltaRow& row) {
+        if (m_refusedRow == RefusedRow::AsRaised) return applyRow(row);
+        try {
+            applyRow(row);
+        } catch (const fb::Error& e) {
+            throw refused(row, e.what(), e.sqlState() == kConversionState);
+        } catch (const ApplyError&) {
+            throw;
+        } catch (const Error& e) {
+            throw refused(row, e.what(), false);
+        }
+    }
+
+private:
+    void applyRow(const DeltaRow& row) {
         switch (row.status) {
             case UpdateStatus::usInserted: return insert(row);
             case UpdateStatus::usModified: return update(row);
@@ -36,7 +77,30 @@ public:
         }
     }
 
-private:
+    // The key as the row is found by (an inserted row: as it was typed); the columns written,
+    // and of a text the database could not convert, only those that went to it as text.
+    ApplyError refused(const DeltaRow& row, const std::string& cause, bool conversion) const {
+        const bool inserted = row.status == UpdateStatus::usInserted;
+        std::vector<std::string> key, written, convertedByDatabase;
+        for (const Column& c : m_columns) {
+            const std::optional<fb::Value>& now = row.newValues[c.field];
+            if (inWhere(c, row)) {
+                const fb::Value* v = inserted ? (now ? &*now : nullptr) : &row.oldValues[c.field];
+                key.push_back(c.sqlName + "=" + (v && !v->isNull() ? v->toText() : "NULL"));
+            }
+            if (row.status == UpdateStatus::usDeleted || !c.flags.inUpdate || !now) continue;
+            written.push_back(c.sqlName);
+            if (now->kind() == fb::Value::Kind::Text && !textType(m_fields[c.field].type))
+                convertedByDatabase.push_back(c.sqlName);
+        }
+        if (conversion && !convertedByDatabase.empty()) written = convertedByDatabase;
+        const ApplyError::Change change = inserted ? ApplyError::Change::Insert
+                                          : row.status == UpdateStatus::usDeleted
+                                              ? ApplyError::Change::Delete
+                                              : ApplyError::Change::Update;
+        return ApplyError(change, std::move(key), std::move(written), cause);
+    }
+
     struct Statement {
         std::string sql;
         std::vector<fb::Value> values;  // bound to :p0, :p1, ... in order
@@ -119,9 +183,16 @@ private:
     std::string m_table;
     const std::vector<Column>& m_columns;
     UpdateMode m_mode;
+    const std::vector<fb::FieldDef>& m_fields;
+    RefusedRow m_refusedRow;
 };
 
 }  // namespace
+
+ApplyError::ApplyError(Change change, std::vector<std::string> key,
+                       std::vector<std::string> columns, std::string cause)
+    : Error(applyErrorText(change, key, columns, cause)), m_change(change), m_key(std::move(key)),
+      m_columns(std::move(columns)), m_cause(std::move(cause)) {}
 
 // Columns of the update table take part; expressions and joined tables' columns do not.
 // Data made in memory has no table of origin: then every column takes part by its name.
@@ -157,14 +228,15 @@ StatementCache& DataSet::applyStatements(const fb::Connection& connection,
     return *m_applyStatements;
 }
 
-void DataSet::applyUpdates(fb::Connection& connection, int dialect) {
+void DataSet::applyUpdates(fb::Connection& connection, int dialect, RefusedRow refusedRow) {
     requireActive();
     checkBrowseMode();
     std::vector<DeltaRow> rows = delta();
     if (rows.empty()) return;
 
     const ApplyTarget target = applyTarget(connection, dialect);
-    Resolver resolver(connection, target, applyStatements(connection, target));
+    Resolver resolver(connection, target, applyStatements(connection, target), m_fields,
+                      refusedRow);
     bool ownTransaction = !connection.inTransaction();
     if (ownTransaction) connection.startTransaction();
     try {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/rtl/float_text.h"
+
 namespace fb {
 
 namespace {
@@ -48,24 +50,39 @@ std::string dateText(long days) {
     return buffer;
 }
 
-std::string timeText(long long units) {
-    long long ms = (units + 5) / 10;
+constexpr long long kUnitsPerSecond = 10000;
+
+// The time of day to the millisecond for display, or to the 1/10000 s the database keeps.
+// Display cuts the last digit rather than rounding it: rounding could carry 23:59:59.9999 into
+// a "24:00:00" that no day has, and a shown second or day is always the one stored.
+std::string timeText(long long units, bool exact) {
+    const long long seconds = units / kUnitsPerSecond;
     char buffer[32];
-    int h = static_cast<int>(ms / 3600000), mi = static_cast<int>(ms / 60000 % 60),
-        s = static_cast<int>(ms / 1000 % 60), z = static_cast<int>(ms % 1000);
-    if (z)
-        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d", h, mi, s, z);
-    else
-        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, mi, s);
-    return buffer;
+    int length =
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    const long long fraction = exact ? units % kUnitsPerSecond : units % kUnitsPerSecond / 10;
+    if (fraction) {
+        length += std::snprintf(buffer + length, sizeof buffer - length, exact ? ".%04d" : ".%03d",
+                                static_cast<int>(fraction));
+        // The exact text drops trailing zeros, so a time in whole milliseconds reads as shown.
+        if (exact)
+            while (buffer[length - 1] == '0') --length;
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 // The text "%.15g" gives in the "C" locale; printf would follow the user's locale, whose
-// decimal comma would reach SQL parameters, blobs and filters.
+// decimal comma would reach SQL parameters, blobs and filters. Near the largest double the 15
+// digits round up past it and would read back as infinity: a value whose 15 digits do not read
+// back as a finite double shows all the digits it needs.
 std::string floatText(double v) {
     char buffer[40];
     char* end =
         std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15).ptr;
+    double back = 0;
+    if (std::isfinite(v) && std::from_chars(buffer, end, back).ec != std::errc())
+        return rtl::shortestDoubleText(v);
     return std::string(buffer, end);
 }
 
@@ -111,14 +128,18 @@ Value Value::boolean(bool b) {
     return v;
 }
 
-std::string Value::toText() const {
+std::string Value::toText() const { return textOf(false); }
+
+std::string Value::exactText() const { return textOf(true); }
+
+std::string Value::textOf(bool exact) const {
     switch (m_kind) {
         case Kind::Null:
             return {};
         case Kind::Integer:
             return scaledToText(m_integer, m_scale);
         case Kind::Float:
-            return floatText(m_real);
+            return exact ? rtl::shortestDoubleText(m_real) : floatText(m_real);
         case Kind::Text:
             return m_text;
         case Kind::Boolean:
@@ -132,8 +153,8 @@ std::string Value::toText() const {
     long long units;
     splitSerial(m_real, days, units);
     if (m_kind == Kind::Date) return dateText(days);
-    if (m_kind == Kind::Time) return timeText(units);
-    return dateText(days) + " " + timeText(units);
+    if (m_kind == Kind::Time) return timeText(units, exact);
+    return dateText(days) + " " + timeText(units, exact);
 }
 
 std::string scaledToText(std::int64_t digits, int scale) {

@@ -31,14 +31,19 @@ public:
     const std::string& text() const { return m_text; }
     bool boolean() const { return m_integer != 0; }
 
-    // Display text: exact decimals for integers, "yyyy-mm-dd hh:mm:ss[.zzz]" for date-times,
-    // "True"/"False", up to 15 significant digits for floats, "" for null.
+    // Display text: exact decimals for integers, "yyyy-mm-dd hh:mm:ss[.zzz]" for date-times
+    // (the milliseconds cut, never rounded), "True"/"False", up to 15 significant digits for
+    // floats, "" for null.
     std::string toText() const;
+    // The text that reads back as this very value, for an editor: the shortest digits that give
+    // the same double, times to the 1/10000 s the database keeps; otherwise as toText().
+    std::string exactText() const;
 
     bool operator==(const Value&) const = default;
 
 private:
     static Value dated(Kind kind, double serial);
+    std::string textOf(bool exact) const;
 
     Kind m_kind = Kind::Null;
     std::int8_t m_scale = 0;

@@ -53,4 +53,45 @@ TEST(Value, DisplayTexts) {
     EXPECT_NE(fb::Value(), fb::Value::text(""));
 }
 
+// The grid shows times to the millisecond and 15 digits of a double; an editor gets every
+// 1/10000 s and every digit the double needs. Neither may carry a time into the next day, and
+// the largest double must not read back as infinity.
+TEST(Value, DisplayAndExactTextsOfTimesAndDoubles) {
+    constexpr double kUnit = 1.0 / 864000000;  // 1/10000 s as a fraction of a day
+    struct Case {
+        const char* what;
+        fb::Value value;
+        const char* shown;
+        const char* exact;
+    };
+    const Case cases[] = {
+        {"time", fb::Value::time(45296.7891 / 86400), "12:34:56.789", "12:34:56.7891"},
+        {"last unit of a day", fb::Value::time(863999999 * kUnit), "23:59:59.999",
+         "23:59:59.9999"},
+        {"first unit of a day", fb::Value::time(kUnit), "00:00:00", "00:00:00.0001"},
+        {"whole milliseconds", fb::Value::time(0.5 + 0.25 / 86400), "12:00:00.250",
+         "12:00:00.25"},
+        {"timestamp", fb::Value::dateTime(43958 + 863999999 * kUnit), "2020-05-07 23:59:59.999",
+         "2020-05-07 23:59:59.9999"},
+        {"before 1899", fb::Value::dateTime(-1 - 863999999 * kUnit), "1899-12-29 23:59:59.999",
+         "1899-12-29 23:59:59.9999"},
+        {"17 digits", fb::Value::real(0.1 + 0.2), "0.3", "0.30000000000000004"},
+        {"pi", fb::Value::real(3.141592653589793), "3.14159265358979", "3.141592653589793"},
+        {"largest", fb::Value::real(std::numeric_limits<double>::max()),
+         "1.7976931348623157e+308", "1.7976931348623157e+308"},
+        {"largest negative", fb::Value::real(-std::numeric_limits<double>::max()),
+         "-1.7976931348623157e+308", "-1.7976931348623157e+308"},
+        {"smallest", fb::Value::real(std::numeric_limits<double>::denorm_min()),
+         "4.94065645841247e-324", "5e-324"},
+        {"integer", fb::Value::integer(-9223372036854775807 - 1), "-9223372036854775808",
+         "-9223372036854775808"},
+        {"text", fb::Value::text("  a "), "  a ", "  a "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.value.toText(), c.shown);
+        EXPECT_EQ(c.value.exactText(), c.exact);
+    }
+}
+
 }  // namespace
