@@ -44,6 +44,8 @@ class SheetData {
 public:
     SheetData(std::string name, std::shared_ptr<const FormatTable> formats)
         : m_name(std::move(name)), m_formats(std::move(formats)) {}
+    SheetData(const SheetData&) = delete;
+    SheetData& operator=(const SheetData&) = delete;
 
     const std::string& name() const { return m_name; }
     const FormatTable& formats() const { return *m_formats; }
@@ -77,6 +79,9 @@ private:
     std::string m_name;
     std::shared_ptr<const FormatTable> m_formats;
     mutable std::map<int, Row> m_rows;        // by row number
+    // The row the last cell went into: readers store a row's cells one after another.
+    Row* m_storeRow = nullptr;
+    int m_storeRowNumber = 0;
     mutable std::optional<UsedRange> m_range;  // computed on demand, reset by store()
 };
 
@@ -90,9 +95,9 @@ std::string OpenFailedText(const std::string& path);
 std::string NotWorkbookText(const std::string& path);
 
 // The most bytes the parts of one workbook may unpack to, all together: a file of a few
-// kilobytes can unpack to gigabytes, which are refused before they are held. A worksheet's
-// XML is parsed whole, which for the smallest cells costs about 13 times its size in memory:
-// this bounds a hostile file near 1.7 GB and still reads some four million ordinary cells.
+// kilobytes can unpack to gigabytes. Worksheets are parsed as they unpack, so memory follows
+// the cells kept; the limit bounds the time a hostile file takes and still reads some eight
+// million ordinary cells.
 inline constexpr std::size_t kMaxPackageBytes = std::size_t{128} << 20;
 // "工作簿解压后超过128MB的上限:<path>".
 std::string TooLargeText(const std::string& path);

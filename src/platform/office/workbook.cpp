@@ -40,6 +40,14 @@ std::string TooLargeText(const std::string& path) {
     return "工作簿解压后超过" + std::to_string(kMaxPackageBytes >> 20) + "MB的上限:" + path;
 }
 
+CellText::CellText(std::string text)
+    : m_text(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+
+const std::string& CellText::str() const {
+    static const std::string none;
+    return m_text ? *m_text : none;
+}
+
 std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
     switch (value.type) {
         case CellType::Empty:
@@ -71,12 +79,17 @@ void SheetData::store(int row, int column, StoredCell cell) {
     if (!InsideSheet(row, column)) throw WorkbookError(OutsideSheetText(row, column));
     m_range.reset();
     const bool empty = cell.value.type == CellType::Empty;
-    auto found = m_rows.find(row);
-    if (found == m_rows.end()) {
-        if (empty) return;
-        found = m_rows.emplace(row, Row{}).first;
+    if (!m_storeRow || m_storeRowNumber != row) {
+        auto found = m_rows.find(row);
+        if (found == m_rows.end()) {
+            if (empty) return;
+            found = m_rows.emplace(row, Row{}).first;
+        }
+        // Rows are never removed, so the pointer stays valid.
+        m_storeRow = &found->second;
+        m_storeRowNumber = row;
     }
-    Row& r = found->second;
+    Row& r = *m_storeRow;
     if (r.sorted && (r.cells.empty() || r.cells.back().column < column)) {
         if (!empty) r.cells.push_back({column, std::move(cell)});
         return;
