@@ -102,19 +102,21 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
 std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target,
                                Conversion& result) {
     const auto refuseDate = [&](const std::string& text) {
-        refuse(result, "转换成时间出错,字段名:" + target.name +
-                           ",字段值:" + (cell.sheet ? cell.shown : text));
+        refuse(result, "转换成时间出错,字段名:" + target.name + ",字段值:" + text);
         return std::nullopt;
     };
     if (cell.value.isDateKind()) {
-        if (!rtl::serialInRange(cell.value.real())) return refuseDate(cell.value.toText());
+        // A sheet shows such a day as "########": the message gives the day count it holds.
+        if (!rtl::serialInRange(cell.value.real()))
+            return refuseDate(rtl::shortestDoubleText(cell.value.real()));
         // A sheet's day or time of day is a time stamp, as the sheet counts it.
         return cell.sheet ? Value::dateTime(cell.value.real()) : cell.value;
     }
     const std::string text = cell.sheet ? exactText(cell) : trimmedText(cell.value);
     if (text.empty()) return std::nullopt;
     const double serial = ParseDateLoose(text);
-    if (serial == 0 || !rtl::serialInRange(serial)) return refuseDate(text);
+    if (serial == 0 || !rtl::serialInRange(serial))
+        return refuseDate(cell.sheet ? cell.shown : text);
     return Value::dateTime(serial);
 }
 

@@ -4,6 +4,7 @@
 // (openpyxl's .xlsx, xlwt's .xls; see make_value_sheets.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +58,8 @@ const std::vector<Case>& cases() {
         // digits: doubles near the limits that both keep.
         {"near the largest double", "DBL", 'n', "", "-1.797693134862315e308",
          "-1.797693134862315e308"},
-        {"near the smallest literal", "DBL", 'n', "", "2.5e-300",
-         "2.5e-300"},
-        {"a sum's double into text", "TXT", 'n', "", "0.7999999999999999",
-         "'0.7999999999999999'"},
+        {"near the smallest literal", "DBL", 'n', "", "2.5e-300", "2.5e-300"},
+        {"a sum's double into text", "TXT", 'n', "", "0.7999999999999999", "'0.7999999999999999'"},
         {"one blank", "TXT", 's', "", " ", "' '"},
         {"three blanks", "TXT", 's', "", "   ", "'   '"},
         {"a tab", "TXT", 's', "", "\t", "ascii_char(9)"},
@@ -133,7 +132,8 @@ TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
                         kTable);
     office::Workbook workbook = office::Workbook::open(folder() + "/" + GetParam());
     transfer::WorkbookSheet sheet(workbook);
-    ASSERT_EQ(sheet.headerNames(1), std::vector<std::string>(std::begin(kColumns), std::end(kColumns)));
+    ASSERT_EQ(sheet.headerNames(1),
+              std::vector<std::string>(std::begin(kColumns), std::end(kColumns)));
     RecordingHost host;
     transfer::TransferEngine engine(target.connection(), host);
     engine.startSheet(sheet, "VALS",
@@ -159,9 +159,10 @@ TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
         for (int col = 1; col < 7; ++col)
             differs += std::string(col > 1 ? " or " : "") + "a." + kColumns[col] +
                        " is distinct from b." + kColumns[col];
-        EXPECT_EQ(Rows(target.connection(), "select count(*) from vals a join vals_sql b on "
-                                            "a.id = b.id where a.id = " + id + " and not (" +
-                                                differs + ")"),
+        EXPECT_EQ(Rows(target.connection(),
+                       "select count(*) from vals a join vals_sql b on "
+                       "a.id = b.id where a.id = " +
+                           id + " and not (" + differs + ")"),
                   std::vector<std::string>{"1"})
             << Rows(target.connection(), "select * from vals where id = " + id).at(0) << " vs "
             << Rows(target.connection(), "select * from vals_sql where id = " + id).at(0);
@@ -169,18 +170,20 @@ TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
     const std::size_t rows = cases().size();
     ASSERT_FALSE(host.lines.empty());
     EXPECT_EQ(host.lines.back(), "导入数据至表 VALS 记录：" + std::to_string(rows) + "　成功：" +
-                                     std::to_string(rows - failing) +
-                                     " 失败：" + std::to_string(failing));
+                                     std::to_string(rows - failing) + " 失败：" +
+                                     std::to_string(failing));
     // A date outside the calendar is refused as any value that reads as no date.
     int refused = 0;
     for (const std::string& line : host.lines)
         if (line.find("处失败: 转换成时间出错,字段名:") != std::string::npos) ++refused;
     EXPECT_EQ(refused, failing);
+    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
+                        "--从表  接转数据至表 VALS在行:" + std::to_string(rows - 1) +
+                            " 处失败: 转换成时间出错,字段名:D,字段值:1e+300"),
+              host.lines.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, SheetValuesTest, ::testing::Values("values.xlsx", "values.xls"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(7);
-                         });
+                         [](const auto& info) { return std::string(info.param).substr(7); });
 
 }  // namespace

@@ -60,7 +60,8 @@ void readSharedStrings(BiffReader& in, std::vector<CellText>& strings) {
     in.skip(4);  // the count of uses
     const std::uint32_t unique = in.u32();
     // The declared count is not trusted for anything: the strings end where the bytes do.
-    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i) strings.emplace_back(in.unicodeString());
+    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i)
+        strings.emplace_back(in.unicodeString());
 }
 
 void readGlobal(const BiffRecord& record, Globals& g) {

@@ -63,8 +63,8 @@ public:
         char chunk[64 * 1024];
         zip_int64_t got = 0;
         while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
-            m_budget -= static_cast<std::size_t>(std::min<zip_int64_t>(
-                got, static_cast<zip_int64_t>(m_budget)));
+            m_budget -= static_cast<std::size_t>(
+                std::min<zip_int64_t>(got, static_cast<zip_int64_t>(m_budget)));
             if (m_budget == 0) throw WorkbookError(TooLargeText(m_path));
             take(chunk, static_cast<std::size_t>(got));
         }
@@ -94,8 +94,9 @@ private:
 
 // Parses a part with expat as it is unpacked. The handler has start(depth, local name,
 // attributes), end(depth, local name), text(depth, characters), depth 1 being the root
-// element's, and wantsText() for whether characters are read where the parser stands. A part with a document type declaration is refused: no workbook part has one,
-// and its entities are how a small XML file grows large.
+// element's, and wantsText() for whether characters are read where the parser stands. A part
+// with a document type declaration is refused: no workbook part has one, and its entities are
+// how a small XML file grows large.
 template <typename Handler>
 class StreamParser {
 public:
@@ -112,9 +113,8 @@ public:
 
     // False for a part the package lacks.
     bool parse(const std::string& part) {
-        const bool found = m_package.stream(part, [&](const char* data, std::size_t size) {
-            feed(data, size, false);
-        });
+        const bool found = m_package.stream(
+            part, [&](const char* data, std::size_t size) { feed(data, size, false); });
         if (found) feed(nullptr, 0, true);
         return found;
     }
