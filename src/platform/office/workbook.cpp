@@ -84,6 +84,9 @@ void SheetData::store(int row, int column, StoredCell cell) {
         if (found == m_rows.end()) {
             if (empty) return;
             found = m_rows.emplace(row, Row{}).first;
+            // Rows of a sheet are mostly as wide as the one before: room for as many cells
+            // saves growing the row cell by cell.
+            if (m_storeRow) found->second.cells.reserve(m_storeRow->cells.size());
         }
         // Rows are never removed, so the pointer stays valid.
         m_storeRow = &found->second;

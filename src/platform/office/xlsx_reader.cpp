@@ -154,8 +154,10 @@ private:
     }
     // Texts between elements the handler skips are many in a hostile part and never asked for.
     void listenForText() {
-        XML_SetCharacterDataHandler(m_parser,
-                                    m_handler.wantsText() ? &StreamParser::onText : nullptr);
+        const bool wanted = m_handler.wantsText();
+        if (wanted == m_listening) return;
+        m_listening = wanted;
+        XML_SetCharacterDataHandler(m_parser, wanted ? &StreamParser::onText : nullptr);
     }
     static void onText(void* self, const XML_Char* text, int length) {
         guarded(self, [&](StreamParser& p) {
@@ -175,6 +177,7 @@ private:
     Handler& m_handler;
     XML_Parser m_parser;
     int m_depth = 0;
+    bool m_listening = false;
     std::exception_ptr m_failure;
 };
 
