@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # One table of cells written as other programs write it: openpyxl's .xlsx and xlwt's .xls.
-#   make_value_sheets.py CASES FOLDER
+#   make_value_sheets.py FOLDER CASES
 # CASES holds a line per cell: row|column|kind|format|value, the value's UTF-8 in hex; kind n
 # is a number, d a date serial (a number under a date format), s a text; format "" is General.
 # Writes FOLDER/values.xlsx and FOLDER/values.xls.
@@ -42,6 +42,6 @@ def write_xls(cells, path):
 
 
 if __name__ == "__main__":
-    table = read_cases(sys.argv[1])
-    write_xlsx(table, sys.argv[2] + "/values.xlsx")
-    write_xls(table, sys.argv[2] + "/values.xls")
+    table = read_cases(sys.argv[2])
+    write_xlsx(table, sys.argv[1] + "/values.xlsx")
+    write_xls(table, sys.argv[1] + "/values.xls")

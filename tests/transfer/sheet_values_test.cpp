@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/office/workbook.h"
+#include "support/script_files.h"
 #include "support/temp_database.h"
 #include "transfer/transfer_engine.h"
 #include "transfer/transfer_lists.h"
@@ -96,34 +97,28 @@ std::string hex(const std::string& text) {
 }
 
 // The header in row 1, case i in row i + 2 with its id i + 1 in column 1.
+std::string writeCases(const std::string& path) {
+    std::ofstream list(path);
+    for (int c = 0; c < 7; ++c) list << "1|" << c + 1 << "|s||" << hex(kColumns[c]) << "\n";
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        const Case& c = cases()[i];
+        list << i + 2 << "|1|n||" << hex(std::to_string(i + 1)) << "\n";
+        list << i + 2 << "|" << columnOf(c.column) << "|" << c.kind << "|" << c.format << "|"
+             << hex(c.value) << "\n";
+    }
+    return path;
+}
+
 class SheetValuesTest : public ::testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        folder() = testing_support::runDirectory() + "/sheet-values";
-        std::filesystem::create_directories(folder());
-        std::ofstream list(folder() + "/cases.txt");
-        for (int c = 0; c < 7; ++c) list << "1|" << c + 1 << "|s||" << hex(kColumns[c]) << "\n";
-        for (std::size_t i = 0; i < cases().size(); ++i) {
-            const Case& c = cases()[i];
-            list << i + 2 << "|1|n||" << hex(std::to_string(i + 1)) << "\n";
-            list << i + 2 << "|" << columnOf(c.column) << "|" << c.kind << "|" << c.format << "|"
-                 << hex(c.value) << "\n";
-        }
-        list.close();
-        const std::string command = std::string("/usr/bin/python3 ") + VELMORA_TRANSFER_TEST_DIR +
-                                    "/make_value_sheets.py '" + folder() + "/cases.txt' '" +
-                                    folder() + "'";
-        made() = std::system(command.c_str()) == 0;
-    }
-    void SetUp() override { ASSERT_TRUE(made()) << "make_value_sheets.py failed"; }
+    void SetUp() override { ASSERT_FALSE(folder().empty()) << "make_value_sheets.py failed"; }
 
-    static std::string& folder() {
-        static std::string path;
-        return path;
-    }
-    static bool& made() {
-        static bool ok = false;
-        return ok;
+    static std::string folder() {
+        static const std::string cases =
+            writeCases(testing_support::runDirectory() + "/sheet-value-cases.txt");
+        return testing_support::ScriptFolder(
+            std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_value_sheets.py", "sheet-values",
+            "'" + cases + "'");
     }
 };
 

@@ -8,14 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
-#include "support/temp_database.h"
+#include "support/script_files.h"
 
 namespace {
 
@@ -72,23 +71,12 @@ Outcome openLimited(const std::string& path, int expectedCells, const std::strin
 
 class HostileWorkbookTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder() = testing_support::runDirectory() + "/hostile";
-        std::filesystem::create_directories(folder());
-        const std::string command = std::string("/usr/bin/python3 ") + VELMORA_OFFICE_TEST_DIR +
-                                    "/make_hostile_workbooks.py '" + folder() + "'";
-        made() = std::system(command.c_str()) == 0;
-    }
-    void SetUp() override { ASSERT_TRUE(made()) << "make_hostile_workbooks.py failed"; }
+    void SetUp() override { ASSERT_FALSE(folder().empty()) << "make_hostile_workbooks.py failed"; }
 
     static std::string path(const char* name) { return folder() + "/" + name; }
-    static std::string& folder() {
-        static std::string path;
-        return path;
-    }
-    static bool& made() {
-        static bool ok = false;
-        return ok;
+    static std::string folder() {
+        return testing_support::ScriptFolder(
+            std::string(VELMORA_OFFICE_TEST_DIR) + "/make_hostile_workbooks.py", "hostile");
     }
 };
 

@@ -14,6 +14,8 @@ import struct
 import sys
 import zipfile
 
+from make_workbooks import record, records
+
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
@@ -75,29 +77,17 @@ def numbers_xlsx(path, rows, columns):
     write_package(path, repeated(row, rows, 1024), [])
 
 
-def biff_records(stream):
-    at = 0
-    while at + 4 <= len(stream):
-        kind, length = struct.unpack_from("<HH", stream, at)
-        yield at, kind, stream[at + 4:at + 4 + length]
-        at += 4 + length
-
-
-def biff_record(kind, body):
-    return struct.pack("<HH", kind, len(body)) + body
-
-
 def sst_records(text, uses):
     """An SST of one string, split over CONTINUE records as a spreadsheet program splits it:
     xlwt refuses strings past 32767 characters, which the format holds."""
     units = text.encode("utf-16-le")
     first = struct.pack("<IIHB", uses, 1, len(text), 1)
     room = (8224 - len(first)) // 2 * 2
-    out = biff_record(SST, first + units[:room])
+    out = record(SST, first + units[:room])
     rest = units[room:]
     while rest:
         piece, rest = rest[:8222], rest[8222:]
-        out += biff_record(CONTINUE, b"\x01" + piece)
+        out += record(CONTINUE, b"\x01" + piece)
     return out
 
 
@@ -111,14 +101,14 @@ def shared_string_xls(path, characters, cells):
     text = "".join(chr(0x4E00 + i % 20000) for i in range(characters))
     out = bytearray()
     moved = {}  # old offset of a BOF -> new offset
-    for at, kind, body in biff_records(book.get_biff_data()):
+    for at, kind, body in records(book.get_biff_data()):
         if kind == BOF:
             moved[at] = len(out)
         if kind == SST:
             out += sst_records(text, cells)
         elif kind != EXTSST:
-            out += biff_record(kind, body)
-    for at, kind, body in biff_records(bytes(out)):
+            out += record(kind, body)
+    for at, kind, body in records(bytes(out)):
         if kind == BOUNDSHEET:
             struct.pack_into("<I", out, at + 4, moved[struct.unpack_from("<I", body)[0]])
     XlsDoc().save(path, bytes(out))
