@@ -54,17 +54,26 @@ public:
     // Empty values are not stored; storing one clears the cell. Throws WorkbookError with
     // OutsideSheetText for a cell outside the format's limits.
     void store(int row, int column, StoredCell cell);
-    // nullptr for a cell that holds nothing.
-    const StoredCell* find(int row, int column) const;
+    // nullopt for a cell that holds nothing.
+    std::optional<StoredCell> find(int row, int column) const;
     UsedRange usedRange() const;
     // Every cell that holds something, row by row, each row from left to right.
     void forEachCell(const std::function<void(int row, int column, const StoredCell&)>& visit) const;
 
 private:
+    // A cell as the sheet keeps it, in 24 bytes: a sheet of millions of numbers is mostly
+    // these. A text is an index into the sheet's texts, which share the workbook's strings.
     struct PlacedCell {
         int column;
-        StoredCell cell;
+        std::uint32_t format;
+        std::uint32_t text;  // Text and Error
+        CellType type;
+        SheetDay day;
+        double number;
     };
+    static_assert(sizeof(PlacedCell) == 24);
+    PlacedCell place(int column, StoredCell cell);
+    StoredCell stored(const PlacedCell& placed) const;
     // Readers store a row from left to right, so a cell is appended; one stored out of order
     // leaves the row unsorted until it is read, which keeps hostile orders from costing a
     // shift of the whole row per cell.
@@ -79,6 +88,7 @@ private:
     std::string m_name;
     std::shared_ptr<const FormatTable> m_formats;
     mutable std::map<int, Row> m_rows;        // by row number
+    std::vector<CellText> m_texts;
     // The row the last cell went into: readers store a row's cells one after another.
     Row* m_storeRow = nullptr;
     int m_storeRowNumber = 0;
