@@ -9,7 +9,7 @@ BUILD="$ROOT/build"
 PACKAGES=(
   qt6-base-dev qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
-  libgmp-dev libxlsxwriter-dev libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev
+  libgmp-dev libxlsxwriter-dev libzip-dev libpugixml-dev libexpat1-dev libfreexl-dev libgsf-1-dev
   unixodbc-dev tdsodbc libsqliteodbc
   fonts-noto-cjk xvfb xdotool imagemagick
   libsodium-dev

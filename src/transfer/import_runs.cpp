@@ -168,7 +168,7 @@ private:
         FillResult filled;
         m_writer->startRow();
         for (std::size_t i = 0; filled.ok && i < cells.size(); ++i) {
-            SourceCell cell{fb::Value::text(cells[i].text), false, true, cells[i].date};
+            SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
             filled = m_writer->fill(static_cast<int>(i), cell, detail);
         }
         if (filled.ok) {

@@ -41,11 +41,13 @@ public:
     std::int64_t count(const std::string& sql);
 };
 
-// A sheet cell as the transfer reads it: the text the sheet shows, and the date serial of a
-// cell that holds a date.
+// A sheet cell as the transfer reads it: what it holds (a number as its double, a text as it
+// is, a date or time as its serial, a truth value or error code as the word the sheet shows;
+// null when empty), and the text the sheet shows, which tells an empty row and which messages
+// quote.
 struct SheetCell {
+    fb::Value value;
     std::string text;
-    std::optional<double> date;
 };
 
 // The active sheet of a workbook: rows and columns are 1-based.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "foundation/date_procs.h"
+#include "platform/rtl/date_serial.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/text_trim.h"
 
@@ -20,12 +21,16 @@ std::string trimmedText(const Value& value) {
     return std::string(rtl::trimBlanks(value.toText()));
 }
 
-// A copy carries texts exactly; only the padding of a CHAR source may go.
+// A copy carries texts exactly; only the padding of a CHAR source may go. A double keeps every
+// digit that tells it from its neighbours.
 std::string exactText(const SourceCell& cell) {
+    if (cell.value.kind() == Value::Kind::Float) return rtl::shortestDoubleText(cell.value.real());
     std::string text = cell.value.toText();
     if (cell.fixedChar) text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
+
+bool isFloatType(DataType type) { return type == DataType::Float || type == DataType::Double; }
 
 bool isNumberValue(const Value& value) {
     return value.kind() == Value::Kind::Integer || value.kind() == Value::Kind::Float;
@@ -71,32 +76,47 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
     const Value& v = cell.value;
     if (v.kind() == Value::Kind::Boolean)
         return toBoolean ? v : Value::integer(v.boolean() ? 1 : 0);
+    // A sheet's number is a double: integer and decimal columns take its shortest exact text,
+    // which the server rounds by decimal rules, as it rounds the same literal in SQL.
+    if (cell.sheet && v.kind() == Value::Kind::Float && !toBoolean && !isFloatType(target.type))
+        return Value::text(rtl::shortestDoubleText(v.real()));
     if (isNumberValue(v) && !toBoolean) return v;
-    const std::string text = trimmedText(v);
+    const std::string text = cell.sheet && v.kind() == Value::Kind::Float
+                                 ? rtl::shortestDoubleText(v.real())
+                                 : trimmedText(v);
     if (text.empty()) return std::nullopt;
     if (toBoolean)
         if (const std::optional<bool> word = booleanWord(text)) return Value::boolean(*word);
     rtl::Extended number = 0;
     if (!rtl::tryTextToFloat(text, number) || !std::isfinite(static_cast<double>(number))) {
-        refuse(result, "转换成数字出错,字段名:" + target.name + ",字段值:" + text);
+        refuse(result, "转换成数字出错,字段名:" + target.name + ",字段值:" +
+                           (cell.sheet ? std::string(rtl::trimBlanks(cell.shown)) : text));
         return std::nullopt;
     }
     if (toBoolean) return Value::boolean(number != 0);
     return Value::text(text);
 }
 
-// Texts are read by the program's lenient date reader, where 0 means nothing was read.
+// Texts are read by the program's lenient date reader, where 0 means nothing was read. A date
+// outside every calendar the server holds fails like a text that reads as none.
 std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target,
                                Conversion& result) {
-    if (cell.sheetDate) return Value::dateTime(*cell.sheetDate);
-    if (cell.value.isDateKind()) return cell.value;
-    const std::string text = cell.sheetText ? cell.value.toText() : trimmedText(cell.value);
-    if (text.empty()) return std::nullopt;
-    const double serial = ParseDateLoose(text);
-    if (serial == 0) {
+    const auto refuseDate = [&](const std::string& text) {
         refuse(result, "转换成时间出错,字段名:" + target.name + ",字段值:" + text);
         return std::nullopt;
+    };
+    if (cell.value.isDateKind()) {
+        // A sheet shows such a day as "########": the message gives the day count it holds.
+        if (!rtl::serialInRange(cell.value.real()))
+            return refuseDate(rtl::shortestDoubleText(cell.value.real()));
+        // A sheet's day or time of day is a time stamp, as the sheet counts it.
+        return cell.sheet ? Value::dateTime(cell.value.real()) : cell.value;
     }
+    const std::string text = cell.sheet ? exactText(cell) : trimmedText(cell.value);
+    if (text.empty()) return std::nullopt;
+    const double serial = ParseDateLoose(text);
+    if (serial == 0 || !rtl::serialInRange(serial))
+        return refuseDate(cell.sheet ? cell.shown : text);
     return Value::dateTime(serial);
 }
 
@@ -109,7 +129,8 @@ std::optional<Value> otherValue(const SourceCell& cell) {
 std::optional<Value> convertByType(const SourceCell& cell, const TargetField& target,
                                    Conversion& result) {
     if (cell.value.isNull()) return std::nullopt;
-    if (cell.sheetText && cell.value.toText().empty() && !cell.sheetDate) return std::nullopt;
+    if (cell.sheet && cell.value.kind() == Value::Kind::Text && cell.value.text().empty())
+        return std::nullopt;
     if (IsTextType(target.type)) return textValue(cell);
     if (IsBlobType(target.type)) return blobValue(cell);
     if (IsNumericType(target.type)) return numericValue(cell, target, result);

@@ -19,13 +19,14 @@ struct TargetField {
     bool operator==(const TargetField&) const = default;
 };
 
-// A value to copy: a source field's value, or the text a sheet cell shows.
+// A value to copy: a source field's value, or what a sheet cell holds.
 struct SourceCell {
     fb::Value value;
-    bool blob = false;       // the source field is a blob (binary or text)
-    bool sheetText = false;  // a cell's text: text columns take it untrimmed
-    // The date serial of a sheet cell that holds a date, taken as it is by date columns.
-    std::optional<double> sheetDate;
+    bool blob = false;  // the source field is a blob (binary or text)
+    // A sheet cell (SheetCell's value): its texts go into text columns untrimmed, and messages
+    // quote `shown`, the text the sheet shows for it.
+    bool sheet = false;
+    std::string shown;
     // A fixed-length CHAR source: its trailing blanks are padding, which the target adds again.
     bool fixedChar = false;
 };
@@ -42,6 +43,8 @@ struct Conversion {
 
 // Values of the same nature go across as values (numbers as numbers, dates and times as they
 // are); texts are read without regard to the user's locale: numbers with '.', dates year first.
+// A double leaves as its shortest exact text wherever it becomes text or a decimal; a date or
+// time outside years 1 to 9999 fails the row.
 Conversion ConvertFieldValue(const SourceCell& cell, const TargetField& target);
 
 bool IsTextType(fb::DataType type);

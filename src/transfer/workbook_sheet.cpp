@@ -1,18 +1,48 @@
 // The workbook layer's active sheet behind the sheet source.
 #include "transfer/workbook_sheet.h"
 
+#include <cmath>
+
 #include "platform/office/workbook.h"
 
 namespace transfer {
 
 int WorkbookSheet::rowCount() const { return m_workbook.activeSheet().rowCount(); }
 
+namespace {
+
+// A whole day reads as a date, a time of day alone as a time: a text column then takes
+// "2024-01-05" or "08:30:00" rather than a time stamp.
+fb::Value serialValue(double serial) {
+    if (serial == std::trunc(serial)) return fb::Value::date(serial);
+    if (std::fabs(serial) < 1) return fb::Value::time(serial);
+    return fb::Value::dateTime(serial);
+}
+
+}  // namespace
+
 SheetCell WorkbookSheet::cell(int row, int column) const {
     const office::Sheet& sheet = m_workbook.activeSheet();
     SheetCell cell;
     cell.text = sheet.displayText(row, column);
     const office::CellValue value = sheet.value(row, column);
-    if (value.type == office::CellType::DateTime) cell.date = value.number;
+    switch (value.type) {
+        case office::CellType::Empty:
+            break;
+        case office::CellType::Number:
+            cell.value = fb::Value::real(value.number);
+            break;
+        case office::CellType::DateTime:
+            cell.value = serialValue(value.number);
+            break;
+        case office::CellType::Text:
+            cell.value = fb::Value::text(value.text);
+            break;
+        case office::CellType::Boolean:
+        case office::CellType::Error:
+            cell.value = fb::Value::text(cell.text);
+            break;
+    }
     return cell;
 }
 

@@ -15,7 +15,11 @@ using transfer::SourceCell;
 using transfer::TargetField;
 
 SourceCell field(Value v, bool blob = false) { return {std::move(v), blob, false, {}}; }
-SourceCell sheet(std::string text) { return {Value::text(std::move(text)), false, true, {}}; }
+SourceCell sheet(std::string text) { return {Value::text(text), false, true, text}; }
+// A sheet cell holding `value`, shown as `shown`.
+SourceCell sheetValue(Value value, std::string shown) {
+    return {std::move(value), false, true, std::move(shown)};
+}
 SourceCell fixedChar(std::string text) {
     SourceCell cell = field(Value::text(std::move(text)));
     cell.fixedChar = true;
@@ -208,9 +212,84 @@ TEST(ConvertFieldValue, DatesGoAcrossAsValues) {
          {"转换成时间出错,字段名:BORN,字段值:下周"},
          Row::Unconverted},
         {"a sheet date cell",
-         {Value::text("2023/5/6"), false, true, early},
+         sheetValue(Value::date(early), "1800/1/1"),
          kDate,
          Value::dateTime(early),
+         {}},
+    });
+}
+
+TEST(ConvertFieldValue, SheetNumbersGoAcrossByTheirExactValue) {
+    const TargetField bigint{"BIG", DataType::Bigint, false, true};
+    const TargetField real{"R", DataType::Double, false, true};
+    runCases({
+        {"a decimal keeps its digits",
+         sheetValue(Value::real(123456789012.3456), "1.23457E+11"),
+         kNumber,
+         Value::text("123456789012.3456"),
+         {}},
+        {"a big integer",
+         sheetValue(Value::real(7267498480917424), "7.2675E+15"),
+         bigint,
+         Value::text("7267498480917424"),
+         {}},
+        {"a double stays a double",
+         sheetValue(Value::real(-2.686221661748289E-87), "-2.68622E-87"),
+         real,
+         Value::real(-2.686221661748289E-87),
+         {}},
+        {"a number into text",
+         sheetValue(Value::real(3.141592653589793), "3.141592654"),
+         kText,
+         Value::text("3.141592653589793"),
+         {}},
+        {"a number into a boolean", sheetValue(Value::real(0.5), "1"), kFlag,
+         Value::boolean(true), {}},
+        {"blanks into text stay", sheet("   "), kText, Value::text("   "), {}},
+        {"a tab into a memo stays", sheet("\t"), kMemo, Value::text("\t"), {}},
+        {"blanks into a number are empty", sheet(" "), kNumber, Value(), {}},
+        {"a text that is no number quotes what the sheet shows",
+         sheetValue(Value::text("12x"), "12x"),
+         kNumber,
+         Value(),
+         {"转换成数字出错,字段名:AMOUNT,字段值:12x"},
+         Row::Unconverted},
+    });
+}
+
+TEST(ConvertFieldValue, DatesOutsideTheCalendarFailTheirRow) {
+    const double stamp = rtl::encodeDate(2024, 1, 1);
+    runCases({
+        {"a sheet date of 1e300",
+         sheetValue(Value::dateTime(1e300), "########"),
+         kDate,
+         Value(),
+         {"转换成时间出错,字段名:BORN,字段值:1e+300"},
+         Row::Unconverted},
+        {"a sheet date of -1e300",
+         sheetValue(Value::dateTime(-1e300), "########"),
+         kStamp,
+         Value(),
+         {"转换成时间出错,字段名:AT,字段值:-1e+300"},
+         Row::Unconverted},
+        {"a sheet date 2^32 days after 2024-01-01",
+         sheetValue(Value::date(4294967296.0 + stamp), "########"),
+         kDate,
+         Value(),
+         {"转换成时间出错,字段名:BORN,字段值:4295012588"},
+         Row::Unconverted},
+        {"a field's date past 9999",
+         field(Value::date(rtl::encodeDate(9999, 12, 31) + 1)),
+         kDate,
+         Value(),
+         {"转换成时间出错,字段名:BORN,字段值:2958466"},
+         Row::Unconverted},
+        {"the last day", field(Value::date(rtl::encodeDate(9999, 12, 31))), kDate,
+         Value::date(rtl::encodeDate(9999, 12, 31)), {}},
+        {"a sheet time of day",
+         sheetValue(Value::time(0.5), "12:00:00"),
+         kStamp,
+         Value::dateTime(0.5),
          {}},
     });
 }

@@ -30,8 +30,18 @@ void civilFromDays(long z, int& y, int& m, int& d) {
 
 constexpr long kSerialToUnixDays = 25569;  // 1899-12-30 to 1970-01-01
 
+// A day past either end of years 1 to 9999 (-693593 to 2958465), which the server refuses.
+constexpr double kBeyondCalendar = 3'000'000;
+
 // Whole days and time units of a serial; the fraction of a negative serial is its time too.
+// A serial beyond every calendar, or not finite, is a day just past the calendar's ends rather
+// than whatever its cast to an integer wraps to: 2^32 + 45292 is no 2024-01-01.
 void splitSerial(double serial, long& days, long long& units) {
+    if (!(std::fabs(serial) < kBeyondCalendar)) {
+        days = static_cast<long>(serial < 0 ? -kBeyondCalendar : kBeyondCalendar);
+        units = 0;
+        return;
+    }
     double whole = std::trunc(serial);
     double fraction = std::fabs(serial - whole);
     units = std::llround(fraction * kTimeUnitsPerDay);

@@ -44,6 +44,8 @@ class SheetData {
 public:
     SheetData(std::string name, std::shared_ptr<const FormatTable> formats)
         : m_name(std::move(name)), m_formats(std::move(formats)) {}
+    SheetData(const SheetData&) = delete;
+    SheetData& operator=(const SheetData&) = delete;
 
     const std::string& name() const { return m_name; }
     const FormatTable& formats() const { return *m_formats; }
@@ -52,17 +54,26 @@ public:
     // Empty values are not stored; storing one clears the cell. Throws WorkbookError with
     // OutsideSheetText for a cell outside the format's limits.
     void store(int row, int column, StoredCell cell);
-    // nullptr for a cell that holds nothing.
-    const StoredCell* find(int row, int column) const;
+    // nullopt for a cell that holds nothing.
+    std::optional<StoredCell> find(int row, int column) const;
     UsedRange usedRange() const;
     // Every cell that holds something, row by row, each row from left to right.
     void forEachCell(const std::function<void(int row, int column, const StoredCell&)>& visit) const;
 
 private:
+    // A cell as the sheet keeps it, in 24 bytes: a sheet of millions of numbers is mostly
+    // these. A text is an index into the sheet's texts, which share the workbook's strings.
     struct PlacedCell {
         int column;
-        StoredCell cell;
+        std::uint32_t format;
+        std::uint32_t text;  // Text and Error
+        CellType type;
+        SheetDay day;
+        double number;
     };
+    static_assert(sizeof(PlacedCell) == 24);
+    PlacedCell place(int column, StoredCell cell);
+    StoredCell stored(const PlacedCell& placed) const;
     // Readers store a row from left to right, so a cell is appended; one stored out of order
     // leaves the row unsorted until it is read, which keeps hostile orders from costing a
     // shift of the whole row per cell.
@@ -77,6 +88,10 @@ private:
     std::string m_name;
     std::shared_ptr<const FormatTable> m_formats;
     mutable std::map<int, Row> m_rows;        // by row number
+    std::vector<CellText> m_texts;
+    // The row the last cell went into: readers store a row's cells one after another.
+    Row* m_storeRow = nullptr;
+    int m_storeRowNumber = 0;
     mutable std::optional<UsedRange> m_range;  // computed on demand, reset by store()
 };
 
@@ -90,9 +105,9 @@ std::string OpenFailedText(const std::string& path);
 std::string NotWorkbookText(const std::string& path);
 
 // The most bytes the parts of one workbook may unpack to, all together: a file of a few
-// kilobytes can unpack to gigabytes, which are refused before they are held. A worksheet's
-// XML is parsed whole, which for the smallest cells costs about 13 times its size in memory:
-// this bounds a hostile file near 1.7 GB and still reads some four million ordinary cells.
+// kilobytes can unpack to gigabytes. Worksheets are parsed as they unpack, so memory follows
+// the cells kept; the limit bounds the time a hostile file takes and still reads some eight
+// million ordinary cells.
 inline constexpr std::size_t kMaxPackageBytes = std::size_t{128} << 20;
 // "工作簿解压后超过128MB的上限:<path>".
 std::string TooLargeText(const std::string& path);

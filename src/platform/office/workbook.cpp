@@ -40,6 +40,14 @@ std::string TooLargeText(const std::string& path) {
     return "工作簿解压后超过" + std::to_string(kMaxPackageBytes >> 20) + "MB的上限:" + path;
 }
 
+CellText::CellText(std::string text)
+    : m_text(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+
+const std::string& CellText::str() const {
+    static const std::string none;
+    return m_text ? *m_text : none;
+}
+
 std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
     switch (value.type) {
         case CellType::Empty:
@@ -67,18 +75,42 @@ std::string OutsideSheetText(int row, int column) {
     return "单元格超出工作表范围:第" + std::to_string(row) + "行,第" + std::to_string(column) + "列";
 }
 
+SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
+    PlacedCell placed{column, cell.format, 0, cell.value.type, cell.day, cell.value.number};
+    if (placed.type == CellType::Text || placed.type == CellType::Error) {
+        placed.text = static_cast<std::uint32_t>(m_texts.size());
+        m_texts.push_back(std::move(cell.value.text));
+    }
+    return placed;
+}
+
+StoredCell SheetData::stored(const PlacedCell& placed) const {
+    const bool text = placed.type == CellType::Text || placed.type == CellType::Error;
+    return StoredCell{{placed.type, placed.number, text ? m_texts[placed.text] : CellText()},
+                      placed.format,
+                      placed.day};
+}
+
 void SheetData::store(int row, int column, StoredCell cell) {
     if (!InsideSheet(row, column)) throw WorkbookError(OutsideSheetText(row, column));
     m_range.reset();
     const bool empty = cell.value.type == CellType::Empty;
-    auto found = m_rows.find(row);
-    if (found == m_rows.end()) {
-        if (empty) return;
-        found = m_rows.emplace(row, Row{}).first;
+    if (!m_storeRow || m_storeRowNumber != row) {
+        auto found = m_rows.find(row);
+        if (found == m_rows.end()) {
+            if (empty) return;
+            found = m_rows.emplace(row, Row{}).first;
+            // Rows of a sheet are mostly as wide as the one before: room for as many cells
+            // saves growing the row cell by cell.
+            if (m_storeRow) found->second.cells.reserve(m_storeRow->cells.size());
+        }
+        // Rows are never removed, so the pointer stays valid.
+        m_storeRow = &found->second;
+        m_storeRowNumber = row;
     }
-    Row& r = found->second;
+    Row& r = *m_storeRow;
     if (r.sorted && (r.cells.empty() || r.cells.back().column < column)) {
-        if (!empty) r.cells.push_back({column, std::move(cell)});
+        if (!empty) r.cells.push_back(place(column, std::move(cell)));
         return;
     }
     if (r.sorted) {
@@ -88,12 +120,12 @@ void SheetData::store(int row, int column, StoredCell cell) {
             if (empty)
                 r.cells.erase(at);
             else
-                at->cell = std::move(cell);
+                *at = place(column, std::move(cell));
             return;
         }
     }
     // An empty value stays as a mark that clears the cell until the row is sorted.
-    r.cells.push_back({column, std::move(cell)});
+    r.cells.push_back(place(column, std::move(cell)));
     r.sorted = false;
 }
 
@@ -106,7 +138,7 @@ void SheetData::sortRow(Row& row) {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const bool overwritten =
             i + 1 < row.cells.size() && row.cells[i + 1].column == row.cells[i].column;
-        if (!overwritten && row.cells[i].cell.value.type != CellType::Empty)
+        if (!overwritten && row.cells[i].type != CellType::Empty)
             kept.push_back(std::move(row.cells[i]));
     }
     row.cells = std::move(kept);
@@ -120,19 +152,20 @@ const SheetData::Row* SheetData::sortedRow(int row) const {
     return &found->second;
 }
 
-const StoredCell* SheetData::find(int row, int column) const {
+std::optional<StoredCell> SheetData::find(int row, int column) const {
     const Row* r = sortedRow(row);
-    if (!r) return nullptr;
+    if (!r) return std::nullopt;
     const auto at = std::lower_bound(r->cells.begin(), r->cells.end(), column,
                                      [](const PlacedCell& p, int c) { return p.column < c; });
-    return at != r->cells.end() && at->column == column ? &at->cell : nullptr;
+    if (at == r->cells.end() || at->column != column) return std::nullopt;
+    return stored(*at);
 }
 
 void SheetData::forEachCell(
     const std::function<void(int row, int column, const StoredCell&)>& visit) const {
     for (auto& [number, row] : m_rows) {
         if (!row.sorted) sortRow(row);
-        for (const PlacedCell& placed : row.cells) visit(number, placed.column, placed.cell);
+        for (const PlacedCell& placed : row.cells) visit(number, placed.column, stored(placed));
     }
 }
 
@@ -176,17 +209,17 @@ const std::string& Sheet::name() const { return m_data->name(); }
 UsedRange Sheet::usedRange() const { return m_data->usedRange(); }
 
 CellValue Sheet::value(int row, int column) const {
-    const StoredCell* cell = m_data->find(row, column);
+    const std::optional<StoredCell> cell = m_data->find(row, column);
     return cell ? cell->value : CellValue{};
 }
 
 std::string Sheet::displayText(int row, int column) const {
-    const StoredCell* cell = m_data->find(row, column);
+    const std::optional<StoredCell> cell = m_data->find(row, column);
     return cell ? FormatCellText(*cell, m_data->formatCode(cell->format)) : std::string();
 }
 
 std::string Sheet::numberFormat(int row, int column) const {
-    const StoredCell* cell = m_data->find(row, column);
+    const std::optional<StoredCell> cell = m_data->find(row, column);
     return m_data->formatCode(cell ? cell->format : 0);
 }
 
@@ -232,7 +265,7 @@ std::vector<std::string> Workbook::sheetNames() const {
 void Workbook::markCell(int sheetIndex, int row, int column, const std::string& text) {
     if (!InsideSheet(row, column)) throw WorkbookError(OutsideSheetText(row, column));
     SheetData& data = sheet(sheetIndex).data();
-    const StoredCell* old = data.find(row, column);
+    const std::optional<StoredCell> old = data.find(row, column);
     // The cell keeps its format, as a text typed into a formatted cell does.
     const CellType type = text.empty() ? CellType::Empty : CellType::Text;
     data.store(row, column, StoredCell{{type, 0, text}, old ? old->format : 0, SheetDay::Real});

@@ -21,13 +21,31 @@ public:
 
 enum class CellType : std::uint8_t { Empty, Number, Text, Boolean, DateTime, Error };
 
+// A cell's text, held once however many cells show it: a workbook of a few kilobytes may name
+// one long shared string in thousands of cells. Reads as the std::string it holds.
+class CellText {
+public:
+    CellText() = default;
+    CellText(std::string text);  // NOLINT: a text reads as a cell text
+    CellText(const char* text) : CellText(std::string(text)) {}  // NOLINT
+    explicit CellText(std::shared_ptr<const std::string> shared) : m_text(std::move(shared)) {}
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }  // NOLINT
+    bool empty() const { return !m_text || m_text->empty(); }
+    bool operator==(const CellText& other) const { return str() == other.str(); }
+
+private:
+    std::shared_ptr<const std::string> m_text;  // null for ""
+};
+
 // What a cell holds. DateTime is a date serial as rtl counts it (days since 1899-12-30, the
 // time of day as the fraction, the real calendar: the sheet's fictitious 1900-02-29 is already
 // taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`.
 struct CellValue {
     CellType type = CellType::Empty;
     double number = 0;
-    std::string text;
+    CellText text;
 
     bool operator==(const CellValue&) const = default;
 };

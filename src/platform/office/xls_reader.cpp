@@ -51,16 +51,17 @@ struct Globals {
     std::vector<BoundSheet> sheets;
     std::map<std::uint16_t, std::string> codes;  // FORMAT records by id
     std::vector<std::uint16_t> xfFormatIds;      // each cell style's format id
-    std::vector<std::string> strings;            // the shared string table
+    std::vector<CellText> strings;               // the shared string table, each kept once
     bool date1904 = false;
     std::optional<int> activeTab;
 };
 
-void readSharedStrings(BiffReader& in, std::vector<std::string>& strings) {
+void readSharedStrings(BiffReader& in, std::vector<CellText>& strings) {
     in.skip(4);  // the count of uses
     const std::uint32_t unique = in.u32();
     // The declared count is not trusted for anything: the strings end where the bytes do.
-    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i) strings.push_back(in.unicodeString());
+    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i)
+        strings.emplace_back(in.unicodeString());
 }
 
 void readGlobal(const BiffRecord& record, Globals& g) {
@@ -132,7 +133,7 @@ public:
             case kLabel:
             case kRString: {
                 const Place p = place(in);
-                text(p, in.unicodeString());
+                text(p, CellText(in.unicodeString()));
                 break;
             }
             case kBoolErr: {
@@ -148,7 +149,7 @@ public:
                 formula(in);
                 return;
             case kString:
-                if (m_pendingText) text(*m_pendingText, in.unicodeString());
+                if (m_pendingText) text(*m_pendingText, CellText(in.unicodeString()));
                 break;
             default:
                 return;  // records between a formula and its STRING keep it waiting
@@ -251,7 +252,7 @@ private:
         m_data.store(p.row, p.column, StoredCell{{CellType::Number, value, {}}, format});
     }
 
-    void text(const Place& p, std::string value) {
+    void text(const Place& p, CellText value) {
         if (!value.empty()) store(p, {CellType::Text, 0, std::move(value)});
     }
 

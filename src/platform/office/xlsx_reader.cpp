@@ -1,13 +1,19 @@
-// Office Open XML workbooks read with libzip and pugixml. Element names are matched without
-// their namespace prefix, since producers differ in the prefixes they use.
+// Office Open XML workbooks read with libzip. The worksheets and the shared strings, which
+// grow with the data, are parsed with expat as they are unpacked, so memory follows the cells
+// kept rather than the XML's size; the small parts (relationships, workbook, styles) are held
+// whole with pugixml, within a size no real workbook reaches. Element names are matched
+// without their namespace prefix, since producers differ in the prefixes they use.
 #include "platform/office/xlsx_reader.h"
 
+#include <expat.h>
 #include <zip.h>
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
@@ -25,6 +31,10 @@ namespace {
 
 // ---- the package -------------------------------------------------------------------------
 
+// The most bytes a relationships, workbook or styles part may unpack to: such a part is held
+// as a tree of some 16 times its size, and real ones stay far below this.
+constexpr std::size_t kMaxSmallPartBytes = std::size_t{8} << 20;
+
 class Package {
 public:
     explicit Package(const std::string& path) : m_path(path) {
@@ -36,41 +46,40 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    // nullopt for a part the package lacks. The part is read as far as its compressed data
-    // actually goes, never sized by the length the directory declares; past the budget of the
-    // whole package reading stops with a message that names the limit.
-    std::optional<std::string> read(const std::string& name) const {
+    // Hands the part's bytes to `take` as they are unpacked; false for a part the package
+    // lacks. The part is read as far as its compressed data actually goes, never sized by the
+    // length the directory declares; past the budget of the whole package reading stops with a
+    // message that names the limit.
+    bool stream(const std::string& name,
+                const std::function<void(const char*, std::size_t)>& take) const {
         const zip_int64_t index = zip_name_locate(m_zip, name.c_str(), ZIP_FL_NOCASE);
-        if (index < 0) return std::nullopt;
+        if (index < 0) return false;
         zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
         if (!file) throw corrupt();
-        std::string data;
+        struct Closer {
+            zip_file_t* file;
+            ~Closer() { zip_fclose(file); }
+        } closer{file};
         char chunk[64 * 1024];
         zip_int64_t got = 0;
         while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
-            m_budget -= static_cast<std::size_t>(std::min<zip_int64_t>(
-                got, static_cast<zip_int64_t>(m_budget)));
-            if (m_budget == 0) {
-                zip_fclose(file);
-                throw WorkbookError(TooLargeText(m_path));
-            }
-            data.append(chunk, static_cast<std::size_t>(got));
+            m_budget -= static_cast<std::size_t>(
+                std::min<zip_int64_t>(got, static_cast<zip_int64_t>(m_budget)));
+            if (m_budget == 0) throw WorkbookError(TooLargeText(m_path));
+            take(chunk, static_cast<std::size_t>(got));
         }
-        zip_fclose(file);
         if (got < 0) throw corrupt();
-        return data;
+        return true;
     }
 
     pugi::xml_document xml(const std::string& name) const {
+        std::string data;
+        const bool found = stream(name, [&](const char* bytes, std::size_t size) {
+            if (data.size() + size > kMaxSmallPartBytes) throw corrupt();
+            data.append(bytes, size);
+        });
         pugi::xml_document doc;
-        const auto data = read(name);
-        if (!data) return doc;
-        // A cell's value lives in its <v> element rather than in a text node of its own: one
-        // node fewer per value of a sheet held whole while it is read. A text of blanks only
-        // (<t xml:space="preserve">   </t>) is a value too.
-        if (!doc.load_buffer(
-                data->data(), data->size(),
-                pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single))
+        if (found && !doc.load_buffer(data.data(), data.size(), pugi::parse_default))
             throw corrupt();
         return doc;
     }
@@ -82,6 +91,102 @@ private:
     zip_t* m_zip = nullptr;
     mutable std::size_t m_budget = kMaxPackageBytes + 1;  // bytes still to be read
 };
+
+// Parses a part with expat as it is unpacked. The handler has start(depth, local name,
+// attributes), end(depth, local name), text(depth, characters), depth 1 being the root
+// element's, and wantsText() for whether characters are read where the parser stands. A part
+// with a document type declaration is refused: no workbook part has one, and its entities are
+// how a small XML file grows large.
+template <typename Handler>
+class StreamParser {
+public:
+    StreamParser(const Package& package, Handler& handler)
+        : m_package(package), m_handler(handler), m_parser(XML_ParserCreate(nullptr)) {
+        if (!m_parser) throw std::bad_alloc();
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &StreamParser::onStart, &StreamParser::onEnd);
+        XML_SetStartDoctypeDeclHandler(m_parser, &StreamParser::onDoctype);
+    }
+    ~StreamParser() { XML_ParserFree(m_parser); }
+    StreamParser(const StreamParser&) = delete;
+    StreamParser& operator=(const StreamParser&) = delete;
+
+    // False for a part the package lacks.
+    bool parse(const std::string& part) {
+        const bool found = m_package.stream(
+            part, [&](const char* data, std::size_t size) { feed(data, size, false); });
+        if (found) feed(nullptr, 0, true);
+        return found;
+    }
+
+private:
+    void feed(const char* data, std::size_t size, bool last) {
+        const XML_Status status =
+            XML_Parse(m_parser, data, static_cast<int>(size), last ? XML_TRUE : XML_FALSE);
+        if (m_failure) std::rethrow_exception(m_failure);
+        if (status != XML_STATUS_OK) throw m_package.corrupt();
+    }
+
+    // What a handler throws cannot pass through the C parser: it stops it and is rethrown.
+    template <typename Call>
+    static void guarded(void* self, Call call) {
+        auto* parser = static_cast<StreamParser*>(self);
+        if (parser->m_failure) return;
+        try {
+            call(*parser);
+        } catch (...) {
+            parser->m_failure = std::current_exception();
+            XML_StopParser(parser->m_parser, XML_FALSE);
+        }
+    }
+
+    static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+        guarded(self, [&](StreamParser& p) {
+            p.m_handler.start(++p.m_depth, localName(name), attributes);
+            p.listenForText();
+        });
+    }
+    static void onEnd(void* self, const XML_Char* name) {
+        guarded(self, [&](StreamParser& p) {
+            p.m_handler.end(p.m_depth--, localName(name));
+            p.listenForText();
+        });
+    }
+    // Texts between elements the handler skips are many in a hostile part and never asked for.
+    void listenForText() {
+        const bool wanted = m_handler.wantsText();
+        if (wanted == m_listening) return;
+        m_listening = wanted;
+        XML_SetCharacterDataHandler(m_parser, wanted ? &StreamParser::onText : nullptr);
+    }
+    static void onText(void* self, const XML_Char* text, int length) {
+        guarded(self, [&](StreamParser& p) {
+            p.m_handler.text(p.m_depth, std::string_view(text, static_cast<std::size_t>(length)));
+        });
+    }
+    static void onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        guarded(self, [](StreamParser& p) -> void { throw p.m_package.corrupt(); });
+    }
+
+    static std::string_view localName(const char* name) {
+        const char* colon = std::strrchr(name, ':');
+        return colon ? colon + 1 : name;
+    }
+
+    const Package& m_package;
+    Handler& m_handler;
+    XML_Parser m_parser;
+    int m_depth = 0;
+    bool m_listening = false;
+    std::exception_ptr m_failure;
+};
+
+// The value of an attribute named exactly `name`; nullptr when the element has none.
+const char* findAttribute(const char** attributes, std::string_view name) {
+    for (; attributes[0]; attributes += 2)
+        if (name == attributes[0]) return attributes[1];
+    return nullptr;
+}
 
 std::string_view localName(const char* name) {
     const char* colon = std::strrchr(name, ':');
@@ -155,6 +260,7 @@ std::string workbookPart(const Package& package) {
 
 // Characters XML cannot carry are written as "_xHHHH_".
 std::string unescapeText(std::string_view text) {
+    if (text.find("_x") == std::string_view::npos) return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned code = 0;
@@ -170,24 +276,82 @@ std::string unescapeText(std::string_view text) {
     return out;
 }
 
-// The text of an <si> or <is>: its <t>, or its runs' <t>s; phonetic runs are not shown.
-std::string richText(pugi::xml_node node) {
-    std::string text;
-    for (auto c : node.children()) {
-        const auto name = localName(c.name());
-        if (name == "t") text += c.text().get();
-        if (name == "r") text += child(c, "t").text().get();
+// The text of an <si> or <is>: its <t>s, and the first <t> of each of its runs; phonetic runs
+// are not shown. Every character of a <t> counts, blanks too.
+class RichText {
+public:
+    void begin(int depth) {
+        m_depth = depth;
+        m_text.clear();
+        m_collect = 0;
+        m_inRun = false;
+        m_runHasText = false;
     }
-    return unescapeText(text);
-}
+    void start(int depth, std::string_view name) {
+        if (depth == m_depth + 1) {
+            if (name == "t") m_collect = depth;
+            m_inRun = name == "r";
+            m_runHasText = false;
+        } else if (depth == m_depth + 2 && m_inRun && !m_runHasText && name == "t") {
+            m_collect = depth;
+            m_runHasText = true;
+        }
+    }
+    void end(int depth) {
+        if (depth == m_collect) m_collect = 0;
+        if (depth == m_depth + 1) m_inRun = false;
+    }
+    void text(int depth, std::string_view characters) {
+        if (depth == m_collect) m_text.append(characters);
+    }
+    std::string take() const { return unescapeText(m_text); }
+    bool wantsText() const { return m_collect != 0; }
 
-std::vector<std::string> sharedStrings(const Package& package,
-                                       const std::map<std::string, Relationship>& rels) {
-    std::vector<std::string> strings;
+private:
+    int m_depth = 0;
+    int m_collect = 0;  // the depth of the <t> being read, 0 for none
+    bool m_inRun = false;
+    bool m_runHasText = false;
+    std::string m_text;
+};
+
+// The <si>s of the shared strings part, each kept once for every cell that names it.
+class SharedStringsReader {
+public:
+    explicit SharedStringsReader(std::vector<CellText>& strings) : m_strings(strings) {}
+
+    void start(int depth, std::string_view name, const char**) {
+        if (depth == 2 && name == "si") {
+            m_inString = true;
+            m_text.begin(depth);
+        } else if (m_inString) {
+            m_text.start(depth, name);
+        }
+    }
+    void end(int depth, std::string_view) {
+        if (!m_inString) return;
+        if (depth > 2) return m_text.end(depth);
+        m_strings.emplace_back(m_text.take());
+        m_inString = false;
+    }
+    void text(int depth, std::string_view characters) {
+        if (m_inString) m_text.text(depth, characters);
+    }
+    bool wantsText() const { return m_inString && m_text.wantsText(); }
+
+private:
+    std::vector<CellText>& m_strings;
+    bool m_inString = false;
+    RichText m_text;
+};
+
+std::vector<CellText> sharedStrings(const Package& package,
+                                    const std::map<std::string, Relationship>& rels) {
+    std::vector<CellText> strings;
     for (const auto& [id, rel] : rels) {
         if (!endsWith(rel.type, "/sharedStrings")) continue;
-        const auto doc = package.xml(rel.target);
-        eachChild(root(doc), "si", [&](pugi::xml_node si) { strings.push_back(richText(si)); });
+        SharedStringsReader reader(strings);
+        StreamParser<SharedStringsReader>(package, reader).parse(rel.target);
     }
     return strings;
 }
@@ -305,7 +469,7 @@ bool readIsoDate(std::string_view text, double& out) {
 }
 
 struct SheetContext {
-    const std::vector<std::string>& strings;
+    const std::vector<CellText>& strings;
     const Styles& styles;
     bool date1904 = false;
     const Package& package;
@@ -316,16 +480,25 @@ StoredCell numberCell(double number, std::uint32_t format, const SheetContext& c
     return StoredCell{{CellType::Number, number, {}}, format, SheetDay::Real};
 }
 
-StoredCell readCell(pugi::xml_node c, const SheetContext& ctx) {
-    const std::uint32_t format = ctx.styles.formatOf(c.attribute("s").as_uint());
-    const std::string_view type = c.attribute("t").value();
-    const std::string_view v = child(c, "v").text().get();
+// What one <c> held: its "t", its first <v>'s text and its first <is>.
+struct CellParts {
+    std::string type;
+    std::string v;
+    bool hasInline = false;
+    RichText inlineText;
+};
+
+StoredCell readCell(const CellParts& c, std::uint32_t format, const SheetContext& ctx) {
+    const std::string_view type = c.type;
+    const std::string_view v = c.v;
     StoredCell cell{{}, format, SheetDay::Real};
     if (type == "inlineStr") {
-        cell.value = {CellType::Text, 0, richText(child(c, "is"))};
+        cell.value = {CellType::Text, 0, c.hasInline ? c.inlineText.take() : std::string()};
     } else if (type == "s") {
         std::size_t index = 0;
-        if (std::from_chars(v.data(), v.data() + v.size(), index).ec != std::errc() ||
+        const auto digits = rtl::trimBlanks(v);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), index).ec !=
+                std::errc() ||
             index >= ctx.strings.size())
             throw ctx.package.corrupt();
         cell.value = {CellType::Text, 0, ctx.strings[index]};
@@ -347,26 +520,104 @@ StoredCell readCell(pugi::xml_node c, const SheetContext& ctx) {
     return cell;
 }
 
-void readSheetCells(const pugi::xml_document& doc, SheetData& data, const SheetContext& ctx) {
-    int rowNumber = 0;
-    eachChild(child(root(doc), "sheetData"), "row", [&](pugi::xml_node row) {
-        if (row.attribute("r")) {
-            if (!parseRowNumber(row.attribute("r").value(), rowNumber)) throw ctx.package.corrupt();
-        } else if (++rowNumber > kMaxRows) {
-            throw ctx.package.corrupt();
+// The cells of the first <sheetData>, stored as each <c> ends: <row>s at depth 3, their <c>s
+// at depth 4, a cell's <v> and <is> at depth 5.
+class SheetCellsReader {
+public:
+    SheetCellsReader(SheetData& data, const SheetContext& ctx) : m_data(data), m_ctx(ctx) {}
+
+    void start(int depth, std::string_view name, const char** attributes) {
+        if (depth == 2) {
+            m_inSheetData = !m_sheetDataSeen && name == "sheetData";
+            m_sheetDataSeen = m_sheetDataSeen || m_inSheetData;
+        } else if (depth == 3) {
+            m_inRow = m_inSheetData && name == "row";
+            if (m_inRow) startRow(attributes);
+        } else if (depth == 4) {
+            m_inCell = m_inRow && name == "c";
+            if (m_inCell) startCell(attributes);
+        } else if (depth == 5 && m_inCell) {
+            if (name == "v" && !m_haveValue) m_haveValue = m_inValue = true;
+            if (name == "is" && !m_cell.hasInline) {
+                m_cell.hasInline = m_inInline = true;
+                m_cell.inlineText.begin(depth);
+            }
+        } else if (depth > 5 && m_inInline) {
+            m_cell.inlineText.start(depth, name);
         }
-        int columnNumber = 0;
-        eachChild(row, "c", [&](pugi::xml_node c) {
-            CellPlace place{rowNumber, columnNumber + 1};
-            if (c.attribute("r") ? !parseReference(c.attribute("r").value(), place)
-                                 : place.column > kMaxColumns)
-                throw ctx.package.corrupt();
-            columnNumber = place.column;
-            StoredCell cell = readCell(c, ctx);
+    }
+
+    void end(int depth, std::string_view) {
+        if (depth == 2) {
+            m_inSheetData = false;
+        } else if (depth == 3) {
+            m_inRow = false;
+        } else if (depth == 4 && m_inCell) {
+            m_inCell = false;
+            StoredCell cell = readCell(m_cell, m_format, m_ctx);
             if (cell.value.type != CellType::Empty)
-                data.store(place.row, place.column, std::move(cell));
-        });
-    });
+                m_data.store(m_place.row, m_place.column, std::move(cell));
+        } else if (depth == 5) {
+            m_inValue = m_inInline = false;
+        } else if (depth > 5 && m_inInline) {
+            m_cell.inlineText.end(depth);
+        }
+    }
+
+    void text(int depth, std::string_view characters) {
+        if (m_inValue && depth == 5)
+            m_cell.v.append(characters);
+        else if (m_inInline && depth > 5)
+            m_cell.inlineText.text(depth, characters);
+    }
+    bool wantsText() const { return m_inValue || (m_inInline && m_cell.inlineText.wantsText()); }
+
+private:
+    void startRow(const char** attributes) {
+        if (const char* r = findAttribute(attributes, "r")) {
+            if (!parseRowNumber(r, m_row)) throw m_ctx.package.corrupt();
+        } else if (++m_row > kMaxRows) {
+            throw m_ctx.package.corrupt();
+        }
+        m_column = 0;
+    }
+
+    void startCell(const char** attributes) {
+        m_place = {m_row, m_column + 1};
+        const char* r = findAttribute(attributes, "r");
+        if (r ? !parseReference(r, m_place) : m_place.column > kMaxColumns)
+            throw m_ctx.package.corrupt();
+        m_column = m_place.column;
+        std::uint32_t style = 0;
+        if (const char* s = findAttribute(attributes, "s"))
+            std::from_chars(s, s + std::strlen(s), style);
+        m_format = m_ctx.styles.formatOf(style);
+        const char* t = findAttribute(attributes, "t");
+        m_cell.type.assign(t ? t : "");
+        m_cell.v.clear();
+        m_cell.hasInline = false;
+        m_haveValue = false;
+    }
+
+    SheetData& m_data;
+    const SheetContext& m_ctx;
+    bool m_sheetDataSeen = false;
+    bool m_inSheetData = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_haveValue = false;
+    bool m_inValue = false;
+    bool m_inInline = false;
+    int m_row = 0;
+    int m_column = 0;
+    CellPlace m_place;
+    std::uint32_t m_format = 0;
+    CellParts m_cell;
+};
+
+void readSheetCells(const std::string& part, SheetData& data, const SheetContext& ctx) {
+    SheetCellsReader reader(data, ctx);
+    StreamParser<SheetCellsReader>(ctx.package, reader).parse(part);
 }
 
 int activeTab(const pugi::xml_document& workbook) {
@@ -397,7 +648,7 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
         const auto rel = rels.find(attribute(s, "id").value());
         // Chart sheets count among the sheets but hold no cells.
         if (rel != rels.end() && endsWith(rel->second.type, "/worksheet"))
-            readSheetCells(package.xml(rel->second.target), *data, ctx);
+            readSheetCells(rel->second.target, *data, ctx);
         sheets.emplace_back(std::move(data));
     });
     if (sheets.empty()) throw package.corrupt();

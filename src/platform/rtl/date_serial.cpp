@@ -119,6 +119,12 @@ void decodeTime(double serial, int& hour, int& minute, int& second, int& msec) {
     msec = static_cast<int>(ms % 1000);
 }
 
+bool serialInRange(double serial) {
+    long long day;
+    long long ms;
+    return splitSerial(serial, day, ms);
+}
+
 double combineDateTime(double date, double time) {
     const double day = std::trunc(date);
     const double fraction = std::fabs(time - std::trunc(time));

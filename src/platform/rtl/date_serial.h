@@ -27,6 +27,8 @@ bool tryEncodeTime(int hour, int minute, int second, int msec, double& out);
 // 1 to 9999 (or not finite) gives zeros.
 void decodeDate(double serial, int& year, int& month, int& day);
 void decodeTime(double serial, int& hour, int& minute, int& second, int& msec);
+// True for a finite serial inside years 1 to 9999, rounded as decodeDate rounds it.
+bool serialInRange(double serial);
 
 // The day of `date` at the time of day of `time`, following the sign convention.
 double combineDateTime(double date, double time);

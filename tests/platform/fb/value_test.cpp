@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/value.h"
+#include "support/temp_database.h"
 
 namespace {
 
@@ -41,6 +44,28 @@ TEST(Value, DateSerialsRoundTripThroughFirebirdDays) {
     fb::serialToFirebird(-1.25, date, time);
     EXPECT_EQ(date, 15018 - 1);
     EXPECT_EQ(time, 864000000u / 4);
+}
+
+// A serial past every calendar, or none at all, stays past it on the server's count instead of
+// wrapping into a real date (2^32 + 45292 days is no 2024-01-01), and the server refuses it.
+TEST(Value, SerialsPastTheCalendarAreRefused) {
+    const int firstDay = -693593 + 15018;  // 0001-01-01 on the server's count
+    const int lastDay = 2958465 + 15018;   // 9999-12-31
+    const double serials[] = {1e300, -1e300, 4294967296.0 + 45292, -4294967296.0 + 45292,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), 2958466, -693594};
+    testing_support::TempDatabase db("create table d (day_of date, at_time timestamp)");
+    for (double serial : serials) {
+        SCOPED_TRACE(serial);
+        int date;
+        unsigned time;
+        fb::serialToFirebird(serial, date, time);
+        EXPECT_TRUE(date < firstDay || date > lastDay) << date;
+        fb::Query insert(&db.connection(), "insert into d values (:d, :t)");
+        insert.params().byName("d").setValue(fb::Value::date(serial));
+        insert.params().byName("t").setValue(fb::Value::dateTime(serial));
+        EXPECT_THROW(insert.execute(), fb::Error);
+    }
 }
 
 TEST(Value, DisplayTexts) {

@@ -135,7 +135,7 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.cell.value.number) + " / " +
-                     c.cell.value.text);
+                     c.cell.value.text.str());
         EXPECT_EQ(FormatCellText(c.cell, c.code), c.shown);
     }
 }

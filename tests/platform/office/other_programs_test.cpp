@@ -10,7 +10,7 @@
 
 #include "platform/office/workbook.h"
 #include "platform/rtl/date_serial.h"
-#include "support/temp_database.h"
+#include "support/script_files.h"
 
 using office::CellType;
 using office::Workbook;
@@ -19,22 +19,11 @@ namespace {
 
 class OtherProgramsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder() = testing_support::runDirectory() + "/other-programs";
-        std::filesystem::create_directories(folder());
-        const std::string command = std::string("/usr/bin/python3 ") + VELMORA_OFFICE_TEST_DIR +
-                                    "/make_workbooks.py '" + folder() + "'";
-        made() = std::system(command.c_str()) == 0;
-    }
-    void SetUp() override { ASSERT_TRUE(made()) << "make_workbooks.py failed"; }
+    void SetUp() override { ASSERT_FALSE(folder().empty()) << "make_workbooks.py failed"; }
 
-    static std::string& folder() {
-        static std::string path;
-        return path;
-    }
-    static bool& made() {
-        static bool ok = false;
-        return ok;
+    static std::string folder() {
+        return testing_support::ScriptFolder(
+            std::string(VELMORA_OFFICE_TEST_DIR) + "/make_workbooks.py", "other-programs");
     }
 };
 

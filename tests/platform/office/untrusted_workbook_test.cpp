@@ -87,6 +87,55 @@ TEST(UntrustedXlsx, CellsOutsideTheFormatOrNoNumbersAreNoWorkbook) {
     }
 }
 
+// A text of blanks is a text, in shared strings and inline, whatever the XML says of spaces.
+TEST(UntrustedXlsx, TextsOfBlanksStayTexts) {
+    Parts parts = handMadeParts(false);
+    parts[4].second = std::string("<sst xmlns=\"") + office_test::kMainNs +
+                      "\"><si><t xml:space=\"preserve\"> </t></si><si><t>\t</t></si>"
+                      "<si><r><t xml:space=\"preserve\">  </t></r><r><t>x</t></r></si></sst>";
+    parts[kSheet1].second = worksheet(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+        R"(<c r="C1" t="s"><v> 2 </v></c><c r="D1" t="inlineStr"><is><t xml:space="preserve">   </t></is></c>)"
+        R"(<c r="E1" t="str"><v> </v></c><c r="F1"><v> </v></c></row>)");
+    const std::string path = tempPath("blanks.xlsx");
+    writeZip(path, parts);
+    const Workbook book = Workbook::open(path);
+    const office::Sheet& sheet = book.sheet(0);
+    const std::string texts[] = {" ", "\t", "  x", "   ", " "};
+    for (int column = 1; column <= 5; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(sheet.value(1, column).type, CellType::Text);
+        EXPECT_EQ(sheet.value(1, column).text.str(), texts[column - 1]);
+    }
+    EXPECT_EQ(sheet.value(1, 6).type, CellType::Empty);  // a number cell of blanks holds none
+}
+
+// Parts that are no XML, or declare a document type whose entities would grow them, are no
+// workbook; so is a small part past what any workbook's needs.
+TEST(UntrustedXlsx, MalformedOrEntityLadenPartsAreNoWorkbook) {
+    const std::string laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">)"
+        R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>)";
+    const struct {
+        const char* name;
+        std::size_t part;
+        std::string xml;
+    } cases[] = {
+        {"unclosed", kSheet1, "<worksheet><sheetData><row>"},
+        {"entities", kSheet1, laughs + worksheet(R"(<row r="1"><c r="A1" t="str"><v>&b;</v></c></row>)")},
+        {"entities-in-strings", 4, laughs + "<sst><si><t>&b;</t></si></sst>"},
+        {"huge-styles", kStyles, "<styleSheet>" + std::string(9 << 20, ' ') + "</styleSheet>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = handMadeParts(false);
+        parts[c.part].second = c.xml;
+        const std::string path = tempPath(std::string(c.name) + ".xlsx");
+        writeZip(path, parts);
+        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path);
+    }
+}
+
 // One value in A-less corners of the grid costs two cells, in reading and in saving the copy.
 TEST(UntrustedXlsx, CellsAtTheFormatsLimitsAreHeldSparse) {
     const std::string path = packageWithSheet(

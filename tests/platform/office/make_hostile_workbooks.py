@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+# Workbooks that are small on disk and large once read, and ordinary ones to time the readers:
+#   make_hostile_workbooks.py FOLDER [--small] [--numbers] [--ordinary]
+# always writes
+#   FOLDER/shared_string.xlsx   one shared string of 100,000 characters in 30,000 cells (3 KB)
+#   FOLDER/shared_string.xls    an SST string of 65,535 CJK characters in 20,000 LABELSST cells
+#   FOLDER/empty_elements.xlsx  a sheet of 127 MiB of empty elements ("<a/>x" repeated)
+# --small   the same shapes a hundred times smaller, for fuzz seeds
+# --numbers FOLDER/numbers.xlsx, 8.3 million number cells (119 MiB of sheet XML)
+# --ordinary FOLDER/ordinary.xlsx (openpyxl) and FOLDER/ordinary.xls (xlwt): numbers, texts,
+#           dates and truth values in 50,000 rows
+import datetime
+import struct
+import sys
+import zipfile
+
+from make_workbooks import record, records
+
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+BOF, BOUNDSHEET, SST, EXTSST, CONTINUE = 0x0809, 0x0085, 0x00FC, 0x00FF, 0x003C
+
+CONTENT_TYPES = (
+    '<?xml version="1.0" encoding="UTF-8"?>'
+    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+    '<Default Extension="xml" ContentType="application/xml"/></Types>')
+ROOT_RELS = (
+    f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="{PKG}">'
+    f'<Relationship Id="rId1" Type="{REL}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+WORKBOOK = (
+    f'<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="{MAIN}" xmlns:r="{REL}">'
+    '<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>')
+WORKBOOK_RELS = (
+    f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="{PKG}">'
+    f'<Relationship Id="rId1" Type="{REL}/worksheet" Target="worksheets/sheet1.xml"/>'
+    f'<Relationship Id="rId2" Type="{REL}/sharedStrings" Target="sharedStrings.xml"/>'
+    '</Relationships>')
+
+
+def write_package(path, sheet_chunks, strings):
+    """A package whose sheet XML comes in chunks, so that no generator holds it whole."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("[Content_Types].xml", CONTENT_TYPES)
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", WORKBOOK)
+        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
+        sst = "".join(f"<si><t>{s}</t></si>" for s in strings)
+        z.writestr("xl/sharedStrings.xml",
+                   f'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="{MAIN}">{sst}</sst>')
+        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as out:
+            out.write(f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{MAIN}"><sheetData>'
+                      .encode())
+            for chunk in sheet_chunks:
+                out.write(chunk)
+            out.write(b"</sheetData></worksheet>")
+
+
+def repeated(piece, count, per_chunk=65536):
+    while count > 0:
+        n = min(count, per_chunk)
+        yield piece * n
+        count -= n
+
+
+def shared_string_xlsx(path, characters, cells):
+    write_package(path, repeated(b'<row><c t="s"><v>0</v></c></row>', cells), ["a" * characters])
+
+
+def empty_elements_xlsx(path, mebibytes):
+    write_package(path, repeated(b"<a/>x", mebibytes * (1 << 20) // 5), [])
+
+
+def numbers_xlsx(path, rows, columns):
+    row = b"<row>" + b"".join(b"<c><v>%d</v></c>" % (c % 10) for c in range(columns)) + b"</row>"
+    write_package(path, repeated(row, rows, 1024), [])
+
+
+def sst_records(text, uses):
+    """An SST of one string, split over CONTINUE records as a spreadsheet program splits it:
+    xlwt refuses strings past 32767 characters, which the format holds."""
+    units = text.encode("utf-16-le")
+    first = struct.pack("<IIHB", uses, 1, len(text), 1)
+    room = (8224 - len(first)) // 2 * 2
+    out = record(SST, first + units[:room])
+    rest = units[room:]
+    while rest:
+        piece, rest = rest[:8222], rest[8222:]
+        out += record(CONTINUE, b"\x01" + piece)
+    return out
+
+
+def shared_string_xls(path, characters, cells):
+    import xlwt
+    from xlwt.CompoundDoc import XlsDoc
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet1")
+    for r in range(cells):
+        sheet.write(r, 0, "x")
+    text = "".join(chr(0x4E00 + i % 20000) for i in range(characters))
+    out = bytearray()
+    moved = {}  # old offset of a BOF -> new offset
+    for at, kind, body in records(book.get_biff_data()):
+        if kind == BOF:
+            moved[at] = len(out)
+        if kind == SST:
+            out += sst_records(text, cells)
+        elif kind != EXTSST:
+            out += record(kind, body)
+    for at, kind, body in records(bytes(out)):
+        if kind == BOUNDSHEET:
+            struct.pack_into("<I", out, at + 4, moved[struct.unpack_from("<I", body)[0]])
+    XlsDoc().save(path, bytes(out))
+
+
+def ordinary_xlsx(path, rows):
+    import openpyxl
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet("数据")
+    sheet.append(["编号", "名称", "金额", "比率", "日期", "有效", "类别", "备注"])
+    start = datetime.datetime(2020, 1, 1)
+    for i in range(rows):
+        sheet.append([i, f"名称{i}", i * 1.25, i / 7.0, start + datetime.timedelta(hours=i),
+                      i % 2 == 0, ["甲", "乙", "丙"][i % 3], None if i % 3 else f"备注 {i}"])
+    book.save(path)
+
+
+def ordinary_xls(path, rows):
+    import xlwt
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("数据")
+    dates = xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm")
+    money = xlwt.easyxf(num_format_str="0.00")
+    for c, name in enumerate(["编号", "名称", "金额", "比率", "日期", "有效", "类别", "备注"]):
+        sheet.write(0, c, name)
+    start = datetime.datetime(2020, 1, 1)
+    for i in range(rows):
+        r = i + 1
+        sheet.write(r, 0, i)
+        sheet.write(r, 1, f"名称{i}")
+        sheet.write(r, 2, i * 1.25, money)
+        sheet.write(r, 3, i / 7.0)
+        sheet.write(r, 4, start + datetime.timedelta(hours=i), dates)
+        sheet.write(r, 5, i % 2 == 0)
+        sheet.write(r, 6, ["甲", "乙", "丙"][i % 3])
+        if i % 3 == 0:
+            sheet.write(r, 7, f"备注 {i}")
+    book.save(path)
+
+
+def main():
+    folder, flags = sys.argv[1], set(sys.argv[2:])
+    scale = 100 if "--small" in flags else 1
+    shared_string_xlsx(f"{folder}/shared_string.xlsx", 100000 // scale, 30000 // scale)
+    shared_string_xls(f"{folder}/shared_string.xls", 65535 // scale, 20000 // scale)
+    empty_elements_xlsx(f"{folder}/empty_elements.xlsx", max(1, 127 // scale))
+    if "--numbers" in flags:
+        numbers_xlsx(f"{folder}/numbers.xlsx", 83000, 100)
+    if "--ordinary" in flags:
+        ordinary_xlsx(f"{folder}/ordinary.xlsx", 50000)
+        ordinary_xls(f"{folder}/ordinary.xls", 50000)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,47 @@
+#!/usr/bin/python3
+# One table of cells written as other programs write it: openpyxl's .xlsx and xlwt's .xls.
+#   make_value_sheets.py FOLDER CASES
+# CASES holds a line per cell: row|column|kind|format|value, the value's UTF-8 in hex; kind n
+# is a number, d a date serial (a number under a date format), s a text; format "" is General.
+# Writes FOLDER/values.xlsx and FOLDER/values.xls.
+import sys
+
+import openpyxl
+import xlwt
+
+
+def read_cases(path):
+    cells = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            row, column, kind, code, value = line.rstrip("\n").split("|")
+            text = bytes.fromhex(value).decode("utf-8")
+            cells.append((int(row), int(column), kind, code, text if kind == "s" else float(text)))
+    return cells
+
+
+def write_xlsx(cells, path):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    for row, column, kind, code, value in cells:
+        cell = sheet.cell(row=row, column=column, value=value)
+        if code:
+            cell.number_format = code
+    book.save(path)
+
+
+def write_xls(cells, path):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet1")
+    styles = {}
+    for row, column, kind, code, value in cells:
+        if code not in styles:
+            styles[code] = xlwt.easyxf(num_format_str=code) if code else xlwt.Style.default_style
+        sheet.write(row - 1, column - 1, value, styles[code])
+    book.save(path)
+
+
+if __name__ == "__main__":
+    table = read_cases(sys.argv[2])
+    write_xlsx(table, sys.argv[1] + "/values.xlsx")
+    write_xls(table, sys.argv[1] + "/values.xls")
