@@ -52,11 +52,34 @@ std::size_t skipBlanksAndComments(std::basic_string_view<Char> text, std::size_t
     return i;
 }
 
-// Just past the string literal ('...') or quoted identifier ("...") that starts at i, or i.
-// A doubled quote inside reads as a closing and an opening one, which skips the same text.
+char16_t closingDelimiter(char16_t open) {
+    switch (open) {
+        case u'(': return u')';
+        case u'[': return u']';
+        case u'{': return u'}';
+        case u'<': return u'>';
+        default: return open;
+    }
+}
+
+// Just past the q'X...X' literal that starts at i, where quotes inside need no doubling, or i.
+// A q ending a longer word is no such literal.
+std::size_t skipQString(std::u16string_view text, std::size_t i) {
+    if ((text[i] != u'q' && text[i] != u'Q') || i + 1 >= text.size() || text[i + 1] != u'\'' ||
+        (i > 0 && !IsWordBreakChar(text[i - 1])))
+        return i;
+    if (i + 2 >= text.size()) return text.size();
+    const char16_t close[] = {closingDelimiter(text[i + 2]), u'\'', u'\0'};
+    const std::size_t end = text.find(close, i + 3);
+    return end == std::u16string_view::npos ? text.size() : end + 2;
+}
+
+// Just past the string literal ('...', q'X...X') or quoted identifier ("...") that starts at
+// i, or i. A doubled quote inside reads as a closing and an opening one, which skips the same
+// text.
 std::size_t skipQuoted(std::u16string_view text, std::size_t i) {
     const char16_t quote = text[i];
-    if (quote != u'\'' && quote != u'"') return i;
+    if (quote != u'\'' && quote != u'"') return skipQString(text, i);
     const std::size_t close = text.find(quote, i + 1);
     return close == std::u16string_view::npos ? text.size() : close + 1;
 }

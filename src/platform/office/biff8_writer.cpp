@@ -80,6 +80,8 @@ void putRecord(Bytes& out, std::uint16_t type, const Bytes& data) {
     out.insert(out.end(), data.begin(), data.end());
 }
 
+bool highSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
 // Records whose data grows in place, so that a long table can go on in CONTINUE records.
 class RecordWriter {
 public:
@@ -134,7 +136,10 @@ public:
             const bool compressed = fitsOneByte(m_texts[i]);
             const std::size_t unit = compressed ? 1 : 2;
             // A string's count and option byte, with its first character, stay together.
-            if (sst.space() < 3 + unit) sst.continued();
+            const std::size_t first =
+                !compressed && !m_texts[i].empty() && highSurrogate(m_texts[i][0]) ? 2 * unit
+                                                                                   : unit;
+            if (sst.space() < 3 + first) sst.continued();
             if (i % bucket == 0) {
                 put32(extsst, static_cast<std::uint32_t>(sst.position()));
                 put16(extsst, static_cast<std::uint16_t>(sst.offsetInRecord()));
@@ -155,7 +160,12 @@ private:
         const std::size_t unit = compressed ? 1 : 2;
         std::size_t done = 0;
         while (done < text.size()) {
-            const std::size_t fit = std::min(text.size() - done, sst.space() / unit);
+            std::size_t fit = std::min(text.size() - done, sst.space() / unit);
+            // Readers decode each record's characters on their own: a surrogate pair that
+            // straddled two records would read as two broken halves.
+            if (!compressed && fit > 0 && done + fit < text.size() &&
+                highSurrogate(text[done + fit - 1]))
+                --fit;
             if (fit == 0) {
                 sst.continued();
                 sst.out().push_back(compressed ? 0x00 : 0x01);

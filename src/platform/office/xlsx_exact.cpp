@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/office/sheet_cell.h"
 #include "platform/rtl/float_text.h"
@@ -25,11 +26,35 @@ bool libraryEscapes(char c) {
     return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n';
 }
 
+// The UTF-8 of U+FFFE and U+FFFF, which XML cannot hold.
+constexpr std::string_view kNonCharacters[] = {"\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+
+// The escape for a character at `at` that XML cannot hold and the library does not escape:
+// NUL, where the library would end the text, and U+FFFE and U+FFFF; with its length in bytes.
+// Empty when none is there.
+std::string_view ownEscapeAt(const std::string& text, std::size_t at, std::size_t& length) {
+    length = 1;
+    if (text[at] == '\0') return "_x0000_";
+    length = 3;
+    if (text.compare(at, 3, kNonCharacters[0]) == 0) return "_xFFFE_";
+    if (text.compare(at, 3, kNonCharacters[1]) == 0) return "_xFFFF_";
+    length = 0;
+    return {};
+}
+
+bool needsEscapes(const std::string& text) {
+    return text.find("_x") != std::string::npos || text.find('\0') != std::string::npos ||
+           text.find(kNonCharacters[0]) != std::string::npos ||
+           text.find(kNonCharacters[1]) != std::string::npos;
+}
+
 // Readers turn "_xHHHH_" into the character HHHH, scanning from the left. The closing '_' may
-// also be the first one of an escape the library writes for a control character.
+// also be the first one of an escape written for a character XML cannot hold.
 bool escapeAt(const std::string& text, std::size_t at) {
+    std::size_t length = 0;
     if (text[at] != '_' || at + 6 >= text.size() || text[at + 1] != 'x' ||
-        (text[at + 6] != '_' && !libraryEscapes(text[at + 6])))
+        (text[at + 6] != '_' && !libraryEscapes(text[at + 6]) &&
+         ownEscapeAt(text, at + 6, length).empty()))
         return false;
     for (std::size_t i = at + 2; i < at + 6; ++i)
         if (!isHexDigit(text[i])) return false;
@@ -154,18 +179,30 @@ bool replacePart(zip_t* archive, const std::string& part,
 }  // namespace
 
 std::string EscapeXlsxText(const std::string& text) {
-    if (text.find("_x") == std::string::npos) return text;
+    if (!needsEscapes(text)) return text;
     std::string out;
     out.reserve(text.size() + 7);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (escapeAt(text, i)) out += "_x005F";
-        out += text[i];
+        std::size_t length = 0;
+        const std::string_view own = ownEscapeAt(text, i, length);
+        if (own.empty()) {
+            out += text[i];
+        } else {
+            out += own;
+            i += length - 1;
+        }
     }
     return out;
 }
 
 lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
-                        const std::string& text, lxw_format* format, bool& cut) {
+                        const std::string& given, lxw_format* format, bool& cut) {
+    // Bytes that are no UTF-8 (a column of character set NONE or OCTETS) would leave a part
+    // no reader opens; each becomes U+FFFD, as the .xls writer's conversion makes it.
+    std::string repaired;
+    if (!rtl::isValidUtf8(given)) repaired = rtl::u32ToUtf8(rtl::utf8ToU32(given));
+    const std::string& text = repaired.empty() ? given : repaired;
     std::string escaped = EscapeXlsxText(text);
     if (escaped.size() != text.size()) {
         // The library counts the characters it is given against the cell's limit.

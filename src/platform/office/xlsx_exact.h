@@ -13,10 +13,12 @@ namespace office {
 
 // The text with every "_xHHHH_" in it kept literal: its '_' written as "_x005F_". So is an
 // "_xHHHH" before a control character, which the library writes as an escape of its own.
+// NUL, U+FFFE and U+FFFF, which XML cannot hold and the library does not escape, become
+// "_x0000_", "_xFFFE_" and "_xFFFF_".
 std::string EscapeXlsxText(const std::string& text);
 
 // The text written through the library, escaped, in a cell of at most kMaxCellChars
-// characters before escaping. A text whose escapes push it past what the library takes is
+// characters before escaping; bytes that are no UTF-8 are written as U+FFFD. A text whose escapes push it past what the library takes is
 // shortened until it fits; `cut` then becomes true.
 lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
                         const std::string& text, lxw_format* format, bool& cut);

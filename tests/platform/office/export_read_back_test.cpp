@@ -48,6 +48,12 @@ CellValue number(double v) { return {CellType::Number, v, {}}; }
 CellValue dated(double v) { return {CellType::DateTime, v, {}}; }
 CellValue text(std::string v) { return {CellType::Text, 0, std::move(v)}; }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += piece;
+    return result;
+}
+
 std::vector<Case> awkwardCases() {
     const double largest = std::numeric_limits<double>::max();
     const std::int64_t bigLargest = std::numeric_limits<std::int64_t>::max();
@@ -74,10 +80,17 @@ std::vector<Case> awkwardCases() {
          text("\x01tab\tline\r\nend\x1f")},
         {"escape-like before a control character", DataType::String,
          Value::text("_x12AB\x01_x0041\r"), text("_x12AB\x01_x0041\r")},
+        {"nul and noncharacters", DataType::String,
+         Value::text(std::string("a\0b\xEF\xBF\xBE_x0041\xEF\xBF\xBF", 15)),
+         text(std::string("a\0b\xEF\xBF\xBE_x0041\xEF\xBF\xBF", 15))},
+        {"bytes that are no UTF-8", DataType::FixedChar, Value::text("\xFF\x80" "a\xC3"),
+         text("\uFFFD\uFFFDa\uFFFD")},
         {"blanks around", DataType::String, Value::text("  both ends  "), text("  both ends  ")},
         {"wide characters", DataType::String, Value::text("汉字😀&<>\""), text("汉字😀&<>\"")},
         {"40,000 characters", DataType::String, Value::text(std::string(40000, 'y')),
          text(std::string(office::kMaxCellChars, 'y'))},
+        {"emoji across records", DataType::String, Value::text(repeated("😀", 20000)),
+         text(repeated("😀", office::kMaxCellChars / 2))},
         {"100 KB text blob", DataType::Memo, Value::text(std::string(102400, 'm')),
          text(std::string(office::kMaxCellChars, 'm'))},
         {"char with blanks", DataType::FixedChar, Value::text("ab   "), text("ab   ")},
@@ -194,7 +207,7 @@ protected:
     std::vector<Case> cases = awkwardCases();
     std::string path = testing_support::runDirectory() + "/awkward" + GetParam();
 
-    void SetUp() override { EXPECT_EQ(AwkwardRows(cases).exportTo(path), 2); }
+    void SetUp() override { EXPECT_EQ(AwkwardRows(cases).exportTo(path), 3); }
 };
 
 TEST_P(ExportReadBackTest, OurReaderReadsEveryValueAsWritten) {
