@@ -22,10 +22,9 @@ std::string trimmedText(const Value& value) {
 }
 
 // A copy carries texts exactly; only the padding of a CHAR source may go. A double keeps every
-// digit that tells it from its neighbours.
+// digit that tells it from its neighbours, a time every 1/10,000 s.
 std::string exactText(const SourceCell& cell) {
-    if (cell.value.kind() == Value::Kind::Float) return rtl::shortestDoubleText(cell.value.real());
-    std::string text = cell.value.toText();
+    std::string text = cell.value.exactText();
     if (cell.fixedChar) text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
