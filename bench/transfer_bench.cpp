@@ -3,6 +3,10 @@
 // to), the transfer engine alone, and the wizard's run driven offscreen. Each iteration copies
 // into a fresh target database, created outside the timing.
 //   transfer_bench [--benchmark_filter=...]      VELMORA_TRANSFER_ROWS: rows (default 100000)
+// On a busy machine wall times wander; instructions do not. One way at a time under callgrind,
+// e.g. VELMORA_TRANSFER_ROWS=20000 valgrind --tool=callgrind transfer_bench
+// --benchmark_filter=EngineAlone/forced_writes:0, and compare the inclusive cost of the way's
+// function (EngineAlone, PreparedInsertLoop) with callgrind_annotate --inclusive=yes.
 // Forced writes are set with gfix (firebird3.0-utils, which the server package pulls in).
 #include <benchmark/benchmark.h>
 

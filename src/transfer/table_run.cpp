@@ -1,6 +1,7 @@
 // The table mode: all deletes first, children before parents, then each planned table row by
 // row, through one prepared insert per table.
-#include <optional>
+#include <charconv>
+#include <functional>
 
 #include "platform/fb/query.h"
 #include "platform/rtl/text_trim.h"
@@ -30,7 +31,8 @@ public:
              TransferPlan plan, std::vector<ColumnEntry> columns, TableModeOptions options)
         : m_target(target), m_host(host), m_source(source), m_plan(std::move(plan)),
           m_columns(std::move(columns)), m_options(std::move(options)),
-          m_dialect(TargetDialect(target)), m_deletes(m_plan.deleteOrder()) {
+          m_dialect(TargetDialect(target)), m_deletes(m_plan.deleteOrder()),
+          m_detail([this](const std::string& text) { logDetail(text); }) {
         for (const std::string& note : m_plan.notes) m_host.log(note);
     }
 
@@ -52,7 +54,9 @@ private:
         std::unique_ptr<TargetTable> table;
         std::unique_ptr<RowWriter> writer;
         std::vector<FieldLink> links;
+        std::vector<SourceCell> cells;  // per source field; each row moves its values in
         std::int64_t total = 0;
+        std::string panelTail;  // " / " and the total, after each row's position
         std::int64_t position = 0;
         std::int64_t ok = 0;
         bool first = true;
@@ -106,8 +110,8 @@ private:
             const TableSelect select = buildSelect();
             open->total = m_source.count(withCondition(
                 "select count(*) from " + m_source.quoteName(p.source), m_options.condition));
-            m_host.progress(0, open->total,
-                            "进度:(" + p.source + "): 0 / " + std::to_string(open->total));
+            open->panelTail = " / " + std::to_string(open->total);
+            m_host.progress(0, open->total, "进度:(" + p.source + "): 0" + open->panelTail);
             open->rows = m_source.select(select.sourceSql);
             open->table = std::make_unique<TargetTable>(m_target, p.target, m_dialect);
             const std::vector<SourceField>& fields = open->rows->fields();
@@ -115,6 +119,7 @@ private:
                 const std::string& wanted =
                     select.targetNames.empty() ? fields[i].name : select.targetNames.at(i);
                 open->links.push_back({fields[i].name, open->table->fieldIndex(wanted)});
+                open->cells.push_back(FieldCell({}, fields[i]));
             }
             open->writer = std::make_unique<RowWriter>(*open->table, open->links);
             m_table = std::move(open);
@@ -137,13 +142,14 @@ private:
         }
     }
 
+    // Every row is the same work, so it allocates nothing of its own: the cells and the
+    // progress text reuse their buffers, and the detail logger is made once for the run.
     void copyRow() {
         OpenTable& t = *m_table;
-        const PlannedTable& p = planned();
-        std::optional<std::string> failure;
         try {
             if (!t.rows->next(m_row)) return finishTable();
         } catch (const UserError& e) {
+            const PlannedTable& p = planned();
             m_host.log(number() + "：从表 " + p.source + " 接转数据至表 " + p.target + " 失败: " +
                        e.what());
             m_table.reset();
@@ -151,30 +157,37 @@ private:
             return;
         }
         if (t.first) reportUnlinked();
-        const std::int64_t rowNumber = t.position + 1;
-        auto detail = [&](const std::string& text) {
-            m_host.log(ConversionLine(p.source, p.target, rowNumber, text));
-        };
         bool ok = true;
         t.writer->startRow();
-        const std::vector<SourceField>& fields = t.rows->fields();
-        for (std::size_t i = 0; ok && i < fields.size(); ++i)
-            ok = t.writer
-                     ->fill(static_cast<int>(i), FieldCell(std::move(m_row[i]), fields[i]), detail)
-                     .ok;
+        for (std::size_t i = 0; ok && i < t.cells.size(); ++i) {
+            t.cells[i].value = std::move(m_row[i]);
+            ok = t.writer->fill(static_cast<int>(i), t.cells[i], m_detail).ok;
+        }
         if (ok) {
             try {
                 t.writer->apply();
                 ++t.ok;
             } catch (const UserError& e) {
-                detail(e.what());
+                logDetail(e.what());
             }
         }
         ++t.position;
-        m_host.progress(t.position, t.total,
-                        "进度:(" + p.source + ")" + std::to_string(t.position) + " / " +
-                            std::to_string(t.total));
+        m_host.progress(t.position, t.total, rowPanel(t));
         t.first = false;
+    }
+
+    // A detail of the row being copied: its number is the position before the row, plus 1.
+    void logDetail(const std::string& text) {
+        const PlannedTable& p = planned();
+        m_host.log(ConversionLine(p.source, p.target, m_table->position + 1, text));
+    }
+
+    const std::string& rowPanel(const OpenTable& t) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, t.position).ptr;
+        m_panel.assign("进度:(").append(planned().source).append(")");
+        m_panel.append(digits, static_cast<std::size_t>(end - digits)).append(t.panelTail);
+        return m_panel;
     }
 
     void finishTable() {
@@ -199,6 +212,8 @@ private:
     std::size_t m_index = 0;
     std::unique_ptr<OpenTable> m_table;
     std::vector<fb::Value> m_row;
+    const std::function<void(const std::string&)> m_detail;
+    std::string m_panel;
 };
 
 }  // namespace

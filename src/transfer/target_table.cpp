@@ -88,10 +88,14 @@ void TargetTable::prepareInsert(const std::vector<int>& fieldIndexes) {
     m_insert->prepare();
 }
 
-void TargetTable::insert(const std::vector<fb::Value>& values) {
+void TargetTable::insert(std::vector<fb::Value>& values) {
     fb::Params& params = m_insert->params();
-    for (int i = 0; i < params.count(); ++i)
-        params[i].setValue(static_cast<std::size_t>(i) < values.size() ? values[i] : fb::Value());
+    for (int i = 0; i < params.count(); ++i) {
+        if (static_cast<std::size_t>(i) < values.size())
+            params[i].setValue(std::move(values[i]));
+        else
+            params[i].setNull();
+    }
     m_insert->execute();
 }
 

@@ -45,8 +45,9 @@ public:
 
     // The insert of these columns, in this order, prepared now; each row binds its values.
     void prepareInsert(const std::vector<int>& fieldIndexes);
-    // Applies one row on its own (committed when it succeeds). Throws fb::Error.
-    void insert(const std::vector<fb::Value>& values);
+    // Applies one row on its own (committed when it succeeds). The values move into the
+    // statement, so `values` is left unspecified. Throws fb::Error.
+    void insert(std::vector<fb::Value>& values);
 
 private:
     void readFields();

@@ -206,10 +206,11 @@ TEST_F(WizardTest, NoAnswerToTheQuestionDeletesNothing) {
 }
 
 // The pause is clicked while the run is under way (handled between two slices of rows): what
-// was copied until then is committed, and "开始" goes on with the next row.
+// was copied until then is committed, and "开始" goes on with the next row. The table is large
+// enough that copying it takes several slices.
 TEST_F(WizardTest, PausesAfterTheRowInProgressCommitsAndGoesOn) {
     source.connection().executeDirect(
-        "execute block as declare i integer = 1; begin while (i <= 5000) do begin "
+        "execute block as declare i integer = 1; begin while (i <= 50000) do begin "
         "insert into orders values (:i, 'n'); i = i + 1; end end");
     TF_data_tran w(nullptr, *rec);
     w.show();
@@ -235,13 +236,13 @@ TEST_F(WizardTest, PausesAfterTheRowInProgressCommitsAndGoesOn) {
     const int copied =
         std::stoi(transfer_testing::Count(*transfer_testing::Attach(target), "orders"));
     EXPECT_GT(copied, 0);
-    EXPECT_LT(copied, 5000);
+    EXPECT_LT(copied, 50000);
     EXPECT_EQ(log(w), "");
 
     next->click();
     EXPECT_TRUE(w.finished());
-    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：5000　成功：5000 失败：0");
-    EXPECT_EQ(transfer_testing::Count(*transfer_testing::Attach(target), "orders"), "5000");
+    EXPECT_EQ(log(w), "0001：从表 ORDERS 接转数据至表 ORDERS 记录：50000　成功：50000 失败：0");
+    EXPECT_EQ(transfer_testing::Count(*transfer_testing::Attach(target), "orders"), "50000");
 }
 
 TEST_F(WizardTest, ClosingAsksOnlyWhileARunIsNotFinished) {

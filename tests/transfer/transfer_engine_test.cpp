@@ -148,6 +148,7 @@ TEST_F(TableMode, PausingBetweenStepsGoesOnWhereItStopped) {
     transfer::TransferEngine engine(target.connection(), host);
     engine.startTables(from, transfer::PlanTableTransfer(target.connection(), {Chosen("ORDERS", "ORDERS")}), {}, {});
     ASSERT_TRUE(engine.step());  // the table starts
+    EXPECT_EQ(host.panel, "进度:(ORDERS): 0 / 3");
     ASSERT_TRUE(engine.step());  // row 1
     EXPECT_EQ(host.panel, "进度:(ORDERS)1 / 3");
     EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"1"}));
