@@ -120,10 +120,11 @@ FillResult RowWriter::fill(int link, const SourceCell& cell,
     if (slot < 0) return {};
     const TargetField& field =
         m_table.fields().at(static_cast<std::size_t>(m_target[static_cast<std::size_t>(link)]));
-    Conversion conversion = ConvertFieldValue(cell, field);
-    for (const std::string& text : conversion.details) detail(text);
-    m_values[static_cast<std::size_t>(slot)] = std::move(conversion.value);
-    return {conversion.ok, std::move(conversion.unconverted)};
+    ConvertFieldValue(cell, field, m_conversion);
+    for (const std::string& text : m_conversion.details) detail(text);
+    std::swap(m_values[static_cast<std::size_t>(slot)], m_conversion.value);
+    if (m_conversion.ok) return {};
+    return {false, m_conversion.unconverted};
 }
 
 void RowWriter::apply() { m_table.insert(m_values); }

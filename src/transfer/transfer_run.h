@@ -71,6 +71,7 @@ private:
     std::vector<int> m_target;  // per link
     std::vector<int> m_slot;    // per link: its place in the insert, -1 when none
     std::vector<fb::Value> m_values;
+    Conversion m_conversion;  // each value's, kept for its buffers
 };
 
 // "0001": the 1-based place of a table in the plan.

@@ -137,6 +137,52 @@ std::optional<Value> convertByType(const SourceCell& cell, const TargetField& ta
     return otherValue(cell);
 }
 
+// Most values of a copy already have the column's nature: they go across as they are, with no
+// text made of them. False leaves the value to the rules by type.
+bool tryUnchanged(const SourceCell& cell, const TargetField& target, Value& value) {
+    const Value& v = cell.value;
+    switch (v.kind()) {
+        case Value::Kind::Null:
+            value = Value();
+            return true;
+        case Value::Kind::Text: {
+            if (cell.sheet && v.text().empty()) return false;
+            if (cell.blob && IsBlobType(target.type)) {
+                value = v;
+                return true;
+            }
+            if (!IsTextType(target.type)) return false;
+            const std::string& text = v.text();
+            const std::size_t end = cell.fixedChar ? text.find_last_not_of(' ') + 1 : text.size();
+            if (end == text.size())
+                value = v;
+            else
+                value = Value::text(text.substr(0, end));
+            return true;
+        }
+        case Value::Kind::Integer:
+        case Value::Kind::Float:
+            if (cell.blob || !IsNumericType(target.type) || target.type == DataType::Boolean)
+                return false;
+            if (cell.sheet && v.kind() == Value::Kind::Float && !isFloatType(target.type))
+                return false;
+            value = v;
+            return true;
+        case Value::Kind::Boolean:
+            if (cell.blob || target.type != DataType::Boolean) return false;
+            value = v;
+            return true;
+        case Value::Kind::Date:
+        case Value::Kind::Time:
+        case Value::Kind::DateTime:
+            if (cell.sheet || !IsDateType(target.type) || !rtl::serialInRange(v.real()))
+                return false;
+            value = v;
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsTextType(DataType type) {
@@ -166,14 +212,23 @@ bool IsBlobType(DataType type) { return type == DataType::Blob; }
 
 Conversion ConvertFieldValue(const SourceCell& cell, const TargetField& target) {
     Conversion result;
-    if (std::optional<Value> value = convertByType(cell, target, result))
-        result.value = std::move(*value);
+    ConvertFieldValue(cell, target, result);
+    return result;
+}
+
+void ConvertFieldValue(const SourceCell& cell, const TargetField& target, Conversion& result) {
+    result.details.clear();
+    result.ok = true;
+    result.unconverted.clear();
+    if (!tryUnchanged(cell, target, result.value)) {
+        std::optional<Value> value = convertByType(cell, target, result);
+        result.value = value ? std::move(*value) : Value();
+    }
     // A value that could not be converted has its own reason; an empty one is refused here.
     if (result.ok && target.required && result.value.isNull()) {
         result.details.push_back("字段" + target.name + "不能为空!");
         result.ok = false;
     }
-    return result;
 }
 
 }  // namespace transfer

@@ -46,6 +46,8 @@ struct Conversion {
 // A double leaves as its shortest exact text wherever it becomes text or a decimal; a date or
 // time outside years 1 to 9999 fails the row.
 Conversion ConvertFieldValue(const SourceCell& cell, const TargetField& target);
+// The same into `result`, whose buffers a writer converting row after row keeps.
+void ConvertFieldValue(const SourceCell& cell, const TargetField& target, Conversion& result);
 
 bool IsTextType(fb::DataType type);
 bool IsNumericType(fb::DataType type);
