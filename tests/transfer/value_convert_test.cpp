@@ -39,14 +39,25 @@ struct Case {
     Row row = Row::Applied;
 };
 
+// Each case also goes into one result kept from the case before, as a row writer keeps it:
+// nothing of an earlier value, failure or detail may remain.
+void expectCase(const transfer::Conversion& result, const Case& c) {
+    EXPECT_EQ(result.value, c.expected) << result.value.toText();
+    EXPECT_EQ(result.details, c.details);
+    EXPECT_EQ(result.ok, c.row == Row::Applied);
+    EXPECT_EQ(result.unconverted, c.row == Row::Unconverted ? c.details.at(0) : "");
+}
+
+// Each case also goes into one result kept from the case before, as a row writer keeps it:
+// nothing of an earlier value, failure or detail may remain.
 void runCases(const std::vector<Case>& cases) {
+    transfer::Conversion kept;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const transfer::Conversion result = ConvertFieldValue(c.cell, c.target);
-        EXPECT_EQ(result.value, c.expected) << result.value.toText();
-        EXPECT_EQ(result.details, c.details);
-        EXPECT_EQ(result.ok, c.row == Row::Applied);
-        EXPECT_EQ(result.unconverted, c.row == Row::Unconverted ? c.details.at(0) : "");
+        expectCase(ConvertFieldValue(c.cell, c.target), c);
+        SCOPED_TRACE("into the kept result");
+        ConvertFieldValue(c.cell, c.target, kept);
+        expectCase(kept, c);
     }
 }
 
@@ -90,6 +101,7 @@ std::vector<Case> numberCases() {
         {"a float stays a value", field(Value::real(2.5)), kNumber, Value::real(2.5), {}},
         {"a boolean into a number", field(Value::boolean(true)), kInteger, Value::integer(1), {}},
         {"a number into a boolean", field(Value::integer(0)), kFlag, Value::boolean(false), {}},
+        {"a boolean into a boolean", field(Value::boolean(true)), kFlag, Value::boolean(true), {}},
         {"a number text into a boolean", field(Value::text("2")), kFlag, Value::boolean(true), {}},
         {"a blob",
          field(Value::text("12"), true),
