@@ -122,7 +122,7 @@ FillResult RowWriter::fill(int link, const SourceCell& cell,
         m_table.fields().at(static_cast<std::size_t>(m_target[static_cast<std::size_t>(link)]));
     ConvertFieldValue(cell, field, m_conversion);
     for (const std::string& text : m_conversion.details) detail(text);
-    std::swap(m_values[static_cast<std::size_t>(slot)], m_conversion.value);
+    m_values[static_cast<std::size_t>(slot)] = std::move(m_conversion.value);
     if (m_conversion.ok) return {};
     return {false, m_conversion.unconverted};
 }
