@@ -92,6 +92,11 @@ private:
     mutable std::size_t m_budget = kMaxPackageBytes + 1;  // bytes still to be read
 };
 
+std::string_view localName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
 // Parses a part with expat as it is unpacked. The handler has start(depth, local name,
 // attributes), end(depth, local name), text(depth, characters), depth 1 being the root
 // element's, and wantsText() for whether characters are read where the parser stands. A part
@@ -168,11 +173,6 @@ private:
         guarded(self, [](StreamParser& p) -> void { throw p.m_package.corrupt(); });
     }
 
-    static std::string_view localName(const char* name) {
-        const char* colon = std::strrchr(name, ':');
-        return colon ? colon + 1 : name;
-    }
-
     const Package& m_package;
     Handler& m_handler;
     XML_Parser m_parser;
@@ -186,11 +186,6 @@ const char* findAttribute(const char** attributes, std::string_view name) {
     for (; attributes[0]; attributes += 2)
         if (name == attributes[0]) return attributes[1];
     return nullptr;
-}
-
-std::string_view localName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
 }
 
 pugi::xml_node child(pugi::xml_node node, std::string_view name) {
