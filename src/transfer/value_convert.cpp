@@ -96,26 +96,24 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
     return Value::text(text);
 }
 
+std::nullopt_t refuseDate(const std::string& text, const TargetField& target,
+                          Conversion& result) {
+    refuse(result, "转换成时间出错,字段名:" + target.name + ",字段值:" + text);
+    return std::nullopt;
+}
+
 // Texts are read by the program's lenient date reader, where 0 means nothing was read. A date
 // outside every calendar the server holds fails like a text that reads as none.
 std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target,
                                Conversion& result) {
-    const auto refuseDate = [&](const std::string& text) {
-        refuse(result, "转换成时间出错,字段名:" + target.name + ",字段值:" + text);
-        return std::nullopt;
-    };
-    if (cell.value.isDateKind()) {
-        // A sheet shows such a day as "########": the message gives the day count it holds.
-        if (!rtl::serialInRange(cell.value.real()))
-            return refuseDate(rtl::shortestDoubleText(cell.value.real()));
-        // A sheet's day or time of day is a time stamp, as the sheet counts it.
+    // A sheet's day or time of day is a time stamp, as the sheet counts it.
+    if (cell.value.isDateKind())
         return cell.sheet ? Value::dateTime(cell.value.real()) : cell.value;
-    }
     const std::string text = cell.sheet ? exactText(cell) : trimmedText(cell.value);
     if (text.empty()) return std::nullopt;
     const double serial = ParseDateLoose(text);
     if (serial == 0 || !rtl::serialInRange(serial))
-        return refuseDate(cell.sheet ? cell.shown : text);
+        return refuseDate(cell.sheet ? cell.shown : text, target, result);
     return Value::dateTime(serial);
 }
 
@@ -130,6 +128,10 @@ std::optional<Value> convertByType(const SourceCell& cell, const TargetField& ta
     if (cell.value.isNull()) return std::nullopt;
     if (cell.sheet && cell.value.kind() == Value::Kind::Text && cell.value.text().empty())
         return std::nullopt;
+    // A day outside every calendar has no text to give any column; a sheet shows it as
+    // "########", so the message gives the day count it holds.
+    if (cell.value.isDateKind() && !rtl::serialInRange(cell.value.real()))
+        return refuseDate(rtl::shortestDoubleText(cell.value.real()), target, result);
     if (IsTextType(target.type)) return textValue(cell);
     if (IsBlobType(target.type)) return blobValue(cell);
     if (IsNumericType(target.type)) return numericValue(cell, target, result);

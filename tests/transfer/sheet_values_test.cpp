@@ -72,6 +72,7 @@ const std::vector<Case>& cases() {
         {"a time of day", "DT", 'd', "hh:mm", "0.75", "timestamp '1899-12-30 18:00:00'"},
         {"the last day", "D", 'd', "yyyy-mm-dd", "2958465", "date '9999-12-31'"},
         {"a day past the last", "D", 'd', "yyyy-mm-dd", "2958466", ""},
+        {"a day past the last into text", "TXT", 'd', "yyyy-mm-dd", "2958466", ""},
         {"1e300 days", "D", 'd', "yyyy-mm-dd", "1e300", ""},
         {"-1e300 days", "DT", 'd', "yyyy-mm-dd hh:mm", "-1e300", ""},
         // 4294967296 + 45292, which a cast to 32 bits would read as 2024-01-01.
