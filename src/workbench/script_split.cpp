@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/sql_lexis.h"
 #include "workbench/sqledit/word_break.h"
 
 namespace {
@@ -16,26 +17,16 @@ bool isBlank(Char c) {
     return static_cast<std::make_unsigned_t<Char>>(c) <= ' ';
 }
 
+// A quote or block comment left open runs to the end of the text.
 template <typename Char>
-bool startsWith(std::basic_string_view<Char> text, std::size_t i, char first, char second) {
-    return i + 1 < text.size() && text[i] == Char(first) && text[i + 1] == Char(second);
+std::size_t orTextEnd(std::basic_string_view<Char> text, std::size_t after) {
+    return after == std::basic_string_view<Char>::npos ? text.size() : after;
 }
 
-// Just past the comment that starts at i, or i when none starts there. A line comment ends
-// before its line break; an unclosed block comment runs to the end of the text.
+// Just past the comment that starts at i, or i when none starts there.
 template <typename Char>
 std::size_t skipComment(std::basic_string_view<Char> text, std::size_t i) {
-    if (startsWith(text, i, '-', '-')) {
-        std::size_t j = i + 2;
-        while (j < text.size() && text[j] != Char('\n') && text[j] != Char('\r')) ++j;
-        return j;
-    }
-    if (startsWith(text, i, '/', '*')) {
-        for (std::size_t j = i + 2; j + 1 < text.size(); ++j)
-            if (text[j] == Char('*') && text[j + 1] == Char('/')) return j + 2;
-        return text.size();
-    }
-    return i;
+    return orTextEnd(text, rtl::skipSqlComment(text, i));
 }
 
 template <typename Char>
@@ -52,36 +43,9 @@ std::size_t skipBlanksAndComments(std::basic_string_view<Char> text, std::size_t
     return i;
 }
 
-char16_t closingDelimiter(char16_t open) {
-    switch (open) {
-        case u'(': return u')';
-        case u'[': return u']';
-        case u'{': return u'}';
-        case u'<': return u'>';
-        default: return open;
-    }
-}
-
-// Just past the q'X...X' literal that starts at i, where quotes inside need no doubling, or i.
-// A q ending a longer word is no such literal.
-std::size_t skipQString(std::u16string_view text, std::size_t i) {
-    if ((text[i] != u'q' && text[i] != u'Q') || i + 1 >= text.size() || text[i + 1] != u'\'' ||
-        (i > 0 && !IsWordBreakChar(text[i - 1])))
-        return i;
-    if (i + 2 >= text.size()) return text.size();
-    const char16_t close[] = {closingDelimiter(text[i + 2]), u'\'', u'\0'};
-    const std::size_t end = text.find(close, i + 3);
-    return end == std::u16string_view::npos ? text.size() : end + 2;
-}
-
-// Just past the string literal ('...', q'X...X') or quoted identifier ("...") that starts at
-// i, or i. A doubled quote inside reads as a closing and an opening one, which skips the same
-// text.
+// Just past the string literal or quoted identifier that starts at i, or i.
 std::size_t skipQuoted(std::u16string_view text, std::size_t i) {
-    const char16_t quote = text[i];
-    if (quote != u'\'' && quote != u'"') return skipQString(text, i);
-    const std::size_t close = text.find(quote, i + 1);
-    return close == std::u16string_view::npos ? text.size() : close + 1;
+    return orTextEnd(text, rtl::skipSqlQuoted(text, i));
 }
 
 bool terminatorAt(std::u16string_view script, std::size_t i, std::u16string_view terminator) {

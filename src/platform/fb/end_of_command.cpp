@@ -8,51 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/sql_lexis.h"
+
 namespace fb::detail {
 
 namespace {
 
-bool isIdentifierChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-char closingDelimiter(char open) {
-    switch (open) {
-        case '(': return ')';
-        case '[': return ']';
-        case '{': return '}';
-        case '<': return '>';
-        default: return open;
-    }
-}
-
 // Just past what opens at i when it is closed within sql, npos when it is left open, or i when
-// nothing opens there. Line comments close at the end of the text.
+// nothing opens there.
 std::size_t skipOpening(std::string_view sql, std::size_t i) {
-    constexpr auto npos = std::string_view::npos;
-    const char c = sql[i];
-    const char next = i + 1 < sql.size() ? sql[i + 1] : '\0';
-    if (c == '-' && next == '-') {
-        const std::size_t end = sql.find('\n', i);
-        return end == npos ? sql.size() : end;
-    }
-    if (c == '/' && next == '*') {
-        const std::size_t close = sql.find("*/", i + 2);
-        return close == npos ? npos : close + 2;
-    }
-    if ((c == 'q' || c == 'Q') && next == '\'' && (i == 0 || !isIdentifierChar(sql[i - 1]))) {
-        if (i + 2 >= sql.size()) return npos;
-        const char close[] = {closingDelimiter(sql[i + 2]), '\'', '\0'};
-        const std::size_t end = sql.find(close, i + 3);
-        return end == npos ? npos : end + 2;
-    }
-    if (c == '\'' || c == '"') {
-        // A doubled quote inside reads as a closing and an opening one: the same text is skipped.
-        const std::size_t close = sql.find(c, i + 1);
-        return close == npos ? npos : close + 1;
-    }
-    return i;
+    const std::size_t after = rtl::skipSqlComment(sql, i);
+    return after == i ? rtl::skipSqlQuoted(sql, i) : after;
 }
 
 // Whether line and column name a character of sql, or the place just past a line's end.
