@@ -44,6 +44,7 @@ namespace {
 
 enum Page { kSourcePage = 0, kListsPage = 1, kProgressPage = 2 };
 enum InnerPage { kConnectionPage = 0, kQueryPage = 1, kDeletePage = 2 };
+constexpr int kNameColumn = 1;  // "名称" of the left grid, in every mode
 
 CodeEditor* makeSqlEditor(QWidget* parent, const char* name) {
     auto* editor = makeChild<CodeEditor>(parent, name);
@@ -158,6 +159,7 @@ QWidget* TF_data_tran::buildListsPage() {
     ck_delete_onley->setText(QStringLiteral("只删除不接转"));
     m_fromModel = new ListGridModel(this);
     m_toModel = new ListGridModel(this);
+    m_fromModel->setSearchColumn(kNameColumn);
     m_toCombo = new ListDelegate({}, true, this);
     tableview_from->setModel(m_fromModel);
     tableview_to->setModel(m_toModel);

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QProgressBar>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +323,37 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
               "转换成数字出错,字段名:ID,字段值:4x");
     EXPECT_TRUE(office::Workbook::open(path).activeSheet().displayText(3, 3).empty());
     EXPECT_THROW(w.SaveMarkedCopy(path), UserError);
+}
+
+// Typing in the left grid searches the names whatever cell is current, as from a "选择" box
+// just clicked; the search goes on from the current row, in any case, wrapping at the end.
+TEST_F(WizardTest, TypingFindsATableByNameFromAnyColumn) {
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(w.lists().tables.size(), 2u);  // ITEM, ORDERS
+    auto* grid = child<QTableView>(w, "tableview_from");
+    struct Case {
+        int row;
+        int column;
+        const char* typed;
+        int found;
+    };
+    const Case cases[] = {
+        {0, 0, "or", 1},   // "选择"
+        {1, 2, "IT", 0},   // "删除", wrapping
+        {0, 1, "ord", 1},  // "名称"
+        {0, 0, "x", 0},    // no match keeps the row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->keyboardSearch({});  // the next key starts a new search, as after a pause
+        grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+        QTest::keyClicks(grid, c.typed);
+        EXPECT_EQ(grid->currentIndex().row(), c.found);
+    }
+    EXPECT_FALSE(w.lists().tables[0].sel) << "typing ticks no box";
 }
 
 // A SQL Server source stood in for by SQLite through its ODBC driver: only the connect differs.
