@@ -1,15 +1,19 @@
 // Screenshots of the data-transfer wizard, offscreen: its three steps, the field-mapping dialog
-// and a transfer in progress, Firebird to Firebird between two temporary databases.
+// and a transfer in progress, Firebird to Firebird between two temporary databases; then a
+// sheet with a refused row, and the question closing the wizard asks about its unsaved marks.
 //   transfer_bench_screenshots OUT_DIR
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <xlsxwriter.h>
 
 #include "foundation/database_rec.h"
 #include "platform/fb/connection.h"
@@ -87,6 +91,40 @@ bool shootWizard(const QString& out, testing_support::TempDatabase& source, Tdat
     return ok;
 }
 
+// Two customers, the second with an id that is no number, so its row gets a mark.
+std::string writeCustomerSheet(const QString& out) {
+    const std::string path = (out + "/f_data_tran_customers.xlsx").toStdString();
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    const char* cells[][2] = {{"id", "name"}, {"9001", "客户甲"}, {"9x", "客户乙"}};
+    for (lxw_row_t r = 0; r < 3; ++r)
+        for (lxw_col_t c = 0; c < 2; ++c) worksheet_write_string(ws, r, c, cells[r][c], nullptr);
+    workbook_close(book);
+    return path;
+}
+
+// The real message box, taken when it shows and closed as Escape closes it ("取消").
+bool shootMarksQuestion(const QString& out, Tdatabase_rec& target, DialogService& answers) {
+    TF_data_tran wizard(nullptr, target);
+    wizard.show();
+    wizard.findChild<QComboBox*>("cmb_data_src")->setCurrentIndex(2);
+    wizard.findChild<QLineEdit*>("edt_filename")->setText(QString::fromStdString(writeCustomerSheet(out)));
+    wizard.findChild<QComboBox*>("cmb_table")->setCurrentText("CUSTOMER");
+    wizard.findChild<QSpinBox*>("edt_return")->setValue(3);
+    wizard.GoToStep(2);
+    wizard.GoToStep(3);
+    bool ok = save(wizard, out + "/f_data_tran_sheet.png");
+    SetDialogService(nullptr);
+    QTimer::singleShot(200, &wizard, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ok = box && save(*box, out + "/f_data_tran_marks_question.png") && ok;
+        if (box) box->reject();
+    });
+    wizard.close();
+    SetDialogService(&answers);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +144,8 @@ int main(int argc, char** argv) {
         rec.connection.setParam("User_Name", target.user());
         rec.connection.setParam("Password", target.password());
         rec.connection.connect();
-        const bool ok = shootWizard(out, source, rec);
+        bool ok = shootWizard(out, source, rec);
+        ok = shootMarksQuestion(out, rec, dialogs) && ok;
         FreeDatabaseRecs();
         SetDialogService(nullptr);
         return ok ? 0 : 1;

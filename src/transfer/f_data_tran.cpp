@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -44,6 +45,7 @@ namespace {
 
 enum Page { kSourcePage = 0, kListsPage = 1, kProgressPage = 2 };
 enum InnerPage { kConnectionPage = 0, kQueryPage = 1, kDeletePage = 2 };
+constexpr int kNameColumn = 1;  // "名称" of the left grid, in every mode
 
 CodeEditor* makeSqlEditor(QWidget* parent, const char* name) {
     auto* editor = makeChild<CodeEditor>(parent, name);
@@ -158,6 +160,7 @@ QWidget* TF_data_tran::buildListsPage() {
     ck_delete_onley->setText(QStringLiteral("只删除不接转"));
     m_fromModel = new ListGridModel(this);
     m_toModel = new ListGridModel(this);
+    m_fromModel->setSearchColumn(kNameColumn);
     m_toCombo = new ListDelegate({}, true, this);
     tableview_from->setModel(m_fromModel);
     tableview_to->setModel(m_toModel);
@@ -192,6 +195,12 @@ QWidget* TF_data_tran::buildProgressPage() {
     btn_save_copy = makeChild<QPushButton>(page, "btn_save_copy");
     btn_save_copy->setText(QStringLiteral("保存错误标记副本..."));
     btn_save_copy->setVisible(false);
+    dlg_save = makeChild<QFileDialog>(this, "dlg_save");
+    dlg_save->setAcceptMode(QFileDialog::AcceptSave);
+    dlg_save->setFileMode(QFileDialog::AnyFile);
+    dlg_save->setNameFilter(QStringLiteral("EXCEL文件 (*.xlsx)"));
+    dlg_save->setOption(QFileDialog::DontConfirmOverwrite);
+    dlg_save->setOption(QFileDialog::DontUseNativeDialog);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(ProgressBar1, 1);
     bottom->addWidget(pnl_record);
@@ -368,6 +377,8 @@ void TF_data_tran::btn_preClick() {
 
 void TF_data_tran::GoToStep(int n) {
     if (n <= 1) {
+        if (!confirmDropMarks()) return;
+        dropWorkbook();  // step 2 opens the file anew
         btn_pre->hide();
         btn_next->show();
         btn_next->setText(QStringLiteral("下一步"));
@@ -544,6 +555,10 @@ void TF_data_tran::closeEvent(QCloseEvent* event) {
         SetPaused(true);
         SetFinished(true);
     }
+    if (!confirmDropMarks()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -552,16 +567,55 @@ void TF_data_tran::reject() {
     if (close()) QDialog::reject();
 }
 
+// ---- the marks of refused rows ------------------------------------------------------------
+
 void TF_data_tran::SaveMarkedCopy(const std::string& path) {
     if (!m_workbook) return;
     m_workbook->saveCopy(path);
+    m_savedMarks = m_workbook->marks();
 }
 
-void TF_data_tran::btn_save_copyClick() {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QStringLiteral("EXCEL文件 (*.xlsx)"));
-    if (path.isEmpty()) return;
-    RunWizardCommand([&] { SaveMarkedCopy(fromQString(path)); });
+void TF_data_tran::btn_save_copyClick() { saveMarkedCopyAs(); }
+
+// False when the user cancels the choice or the copy cannot be written: the marks stay unsaved.
+bool TF_data_tran::saveMarkedCopyAs() {
+    if (dlg_save->exec() != QDialog::Accepted || dlg_save->selectedFiles().isEmpty()) return false;
+    const QString path = dlg_save->selectedFiles().front();
+    if (QFileInfo::exists(path) &&
+        ShowMessageDialog(DialogType::Warning, QStringLiteral("文件已存在,是否覆盖?"),
+                          {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
+        return false;
+    bool saved = false;
+    RunWizardCommand([&] {
+        SaveMarkedCopy(fromQString(path));
+        saved = true;
+    });
+    return saved;
+}
+
+bool TF_data_tran::unsavedMarks() const {
+    return m_workbook && m_workbook->marks() != m_savedMarks;
+}
+
+// The marks exist only in memory until a copy holds them, so the user decides before they go.
+// True when the caller may go on.
+bool TF_data_tran::confirmDropMarks() {
+    if (!unsavedMarks()) return true;
+    switch (ShowMessageDialog(DialogType::Warning,
+                              QStringLiteral("出错标记尚未保存,是否保存带标记的副本?"),
+                              {DialogButton::Save, DialogButton::Discard, DialogButton::Cancel})) {
+        case DialogButton::Save: return saveMarkedCopyAs();
+        case DialogButton::Discard: return true;
+        default: return false;
+    }
+}
+
+// The engine reads the sheet and the sheet reads the workbook: they go in that order.
+void TF_data_tran::dropWorkbook() {
+    m_engine.reset();
+    m_sheet.reset();
+    m_workbook.reset();
+    m_savedMarks.clear();
 }
 
 // ---- the engine's reports -----------------------------------------------------------------

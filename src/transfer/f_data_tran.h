@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,6 +33,7 @@ class ListDelegate;
 class Tdatabase_rec;
 namespace office {
 class Workbook;
+struct CellMark;
 }
 namespace transfer {
 class WorkbookSheet;
@@ -110,6 +112,12 @@ private:
     bool cmb_tableExit();
     void showOnlyActiveTab();
 
+    // The marks of refused rows, kept in the workbook until saved into a copy.
+    bool saveMarkedCopyAs();
+    bool unsavedMarks() const;
+    bool confirmDropMarks();
+    void dropWorkbook();
+
     // Sources and lists (f_data_tran_lists.cpp).
     bool ValidateSource();
     bool validateSheet();
@@ -150,6 +158,7 @@ private:
     std::unique_ptr<office::Workbook> m_workbook;
     std::unique_ptr<transfer::WorkbookSheet> m_sheet;
     std::unique_ptr<transfer::TransferEngine> m_engine;
+    std::vector<office::CellMark> m_savedMarks;  // as the last saved copy holds them
     transfer::TransferLists m_lists;
     std::vector<std::string> m_targetNames;  // the right combo's items
     std::string m_pendingLog;
@@ -179,6 +188,7 @@ private:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* pnl_record = nullptr;
     QPushButton* btn_save_copy = nullptr;
+    QFileDialog* dlg_save = nullptr;
     QPushButton* btn_pre = nullptr;
     QPushButton* btn_next = nullptr;
     QMenu* pm_from = nullptr;

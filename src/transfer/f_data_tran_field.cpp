@@ -16,6 +16,10 @@
 
 using transfer::Choice;
 
+namespace {
+constexpr int kNameColumn = 1;  // "名称" of the left grid
+}
+
 TF_data_tran_field::TF_data_tran_field(QWidget* owner, std::vector<transfer::ColumnEntry>& columns,
                                        std::vector<int> rows,
                                        const std::vector<std::string>& targetColumns)
@@ -33,6 +37,7 @@ void TF_data_tran_field::buildGrids() {
     btn_ok->setText(QStringLiteral("确定"));
     m_fromModel = new ListGridModel(this);
     m_toModel = new ListGridModel(this);
+    m_fromModel->setSearchColumn(kNameColumn);
     m_toCombo = new ListDelegate({}, true, this);
     QStringList items;
     for (const std::string& name : m_targetColumns) items << toQString(name);

@@ -171,8 +171,7 @@ void TF_data_tran::loadTargetSide() {
 // only into a copy the user chooses.
 bool TF_data_tran::OpenExcelSource() {
     const std::string file = fromQString(edt_filename->text().trimmed());
-    m_sheet.reset();
-    m_workbook.reset();
+    dropWorkbook();
     try {
         m_workbook = std::make_unique<office::Workbook>(office::Workbook::open(file));
     } catch (const std::exception&) {

@@ -1,7 +1,6 @@
 // The list grids' model and their combo-box editor.
 #include "transfer/list_grid_model.h"
 
-
 void ListGridModel::setColumns(std::vector<ListGridColumn> columns, std::function<int()> rowCount) {
     beginResetModel();
     m_columns = std::move(columns);
@@ -55,4 +54,14 @@ Qt::ItemFlags ListGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (column.set) flags |= column.check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;
+}
+
+// A view's search by typing asks match() from the current cell: moving only the start to the
+// search column keeps the view's rules (from the current row on, any case, wrapping, a pause
+// starting a new search) and finds rows by name when a check box is current.
+QModelIndexList ListGridModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                     int hits, Qt::MatchFlags flags) const {
+    const bool redirect = start.isValid() && m_searchColumn >= 0 && m_searchColumn < columnCount();
+    return QAbstractTableModel::match(redirect ? start.siblingAtColumn(m_searchColumn) : start,
+                                      role, value, hits, flags);
 }

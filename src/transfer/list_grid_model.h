@@ -25,6 +25,8 @@ public:
     // The rows are counted by `rowCount`; call reset() whenever the list changes underneath.
     void setColumns(std::vector<ListGridColumn> columns, std::function<int()> rowCount);
     void reset();
+    // Typing in a grid searches this column, whatever cell is current.
+    void setSearchColumn(int column) { m_searchColumn = column; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,9 +35,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
 
 private:
     std::vector<ListGridColumn> m_columns;
     std::function<int()> m_rowCount;
+    int m_searchColumn = -1;  // -1: the current cell's column
 };
 

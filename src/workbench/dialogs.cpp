@@ -17,13 +17,22 @@ QString buttonText(DialogButton button) {
         case DialogButton::No: return QStringLiteral("否");
         case DialogButton::Ok: return QStringLiteral("确定");
         case DialogButton::Cancel: return QStringLiteral("取消");
+        case DialogButton::Save: return QStringLiteral("保存");
+        case DialogButton::Discard: return QStringLiteral("放弃");
     }
     return {};
 }
 
 QMessageBox::ButtonRole buttonRole(DialogButton button) {
-    return button == DialogButton::Yes || button == DialogButton::Ok ? QMessageBox::AcceptRole
-                                                                      : QMessageBox::RejectRole;
+    switch (button) {
+        case DialogButton::Yes:
+        case DialogButton::Ok:
+        case DialogButton::Save: return QMessageBox::AcceptRole;
+        case DialogButton::Discard: return QMessageBox::DestructiveRole;
+        case DialogButton::No:
+        case DialogButton::Cancel: return QMessageBox::RejectRole;
+    }
+    return QMessageBox::RejectRole;
 }
 
 QMessageBox::Icon iconOf(DialogType type) {

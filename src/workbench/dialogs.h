@@ -8,7 +8,7 @@
 #include <vector>
 
 enum class DialogType { Error, Warning, Information, Confirmation };
-enum class DialogButton { Yes, No, Ok, Cancel };
+enum class DialogButton { Yes, No, Ok, Cancel, Save, Discard };
 
 struct DialogRequest {
     DialogType type = DialogType::Information;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +65,18 @@ TEST(FieldMapDialog, TheGridsScrollTogether) {
     EXPECT_EQ(to->verticalScrollBar()->value(), 40);
     to->verticalScrollBar()->setValue(7);
     EXPECT_EQ(from->verticalScrollBar()->value(), 7);
+}
+
+// Typing searches the source names, also while a "选择" box is the current cell.
+TEST(FieldMapDialog, TypingFindsAColumnByNameFromTheCheckBoxes) {
+    std::vector<ColumnEntry> columns = tableColumns(3);
+    columns[2].from_name = "CITY";
+    TF_data_tran_field dialog(nullptr, columns, {0, 1, 2}, {});
+    dialog.show();
+    auto* grid = dialog.findChild<QTableView*>("tableview_from");
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClicks(grid, "ci");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
 }
 
 }  // namespace

@@ -7,15 +7,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QProgressBar>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/database_rec.h"
@@ -46,6 +50,35 @@ std::string iniPath(const std::string& name, const std::string& content) {
     return path.string();
 }
 
+// A sheet for ORDERS (id, name) with three good rows and, in sheet row 5, an id that is no
+// number.
+std::string writeOrdersSheet(const std::string& name) {
+    const std::string path = testing_support::runDirectory() + "/" + name;
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(ws, 0, 0, "id", nullptr);
+    worksheet_write_string(ws, 0, 1, "name", nullptr);
+    for (int r = 1; r <= 3; ++r) {
+        worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
+        worksheet_write_string(ws, static_cast<lxw_row_t>(r), 1, "行", nullptr);
+    }
+    worksheet_write_string(ws, 4, 0, "4x", nullptr);
+    worksheet_write_string(ws, 4, 1, "行", nullptr);
+    EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+    return path;
+}
+
+// Answers the wizard's save dialog once it shows: with the file, or cancelled when it is "".
+void answerSaveDialog(TF_data_tran& w, const QString& file) {
+    QTimer::singleShot(0, &w, [&w, file] {
+        auto* dialog = w.findChild<QFileDialog*>("dlg_save");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        if (!file.isEmpty()) dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, file.isEmpty() ? "reject" : "accept");
+    });
+}
+
 class WizardTest : public ::testing::Test {
 protected:
     WizardTest() : source(kDdl), target(kDdl) {
@@ -70,6 +103,23 @@ protected:
         child<QLineEdit>(w, "edt_database")->setText(toQString(source.database()));
         child<QLineEdit>(w, "edt_user")->setText("SYSDBA");
         child<QLineEdit>(w, "edt_pwd")->setText(toQString(source.password()));
+    }
+
+    // A wizard that has run the sheet into ORDERS, writing the texts of refused rows into
+    // column 3.
+    std::unique_ptr<TF_data_tran> runSheet(const std::string& path) {
+        OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
+        auto w = std::make_unique<TF_data_tran>(nullptr, *rec);
+        w->show();
+        child<QLineEdit>(*w, "edt_filename")->setText(toQString(path));
+        child<QComboBox>(*w, "cmb_table")->setCurrentText("orders");
+        child<QSpinBox>(*w, "edt_return")->setValue(3);
+        dialogs.buttonAnswers = {DialogButton::Yes};
+        child<QPushButton>(*w, "btn_next")->click();
+        EXPECT_EQ(w->step(), 2);
+        child<QPushButton>(*w, "btn_next")->click();
+        EXPECT_TRUE(w->finished());
+        return w;
     }
 
     std::string log(TF_data_tran& w) {
@@ -278,18 +328,7 @@ TEST_F(WizardTest, ClosingAPausedRunAsksAndAbandonsIt) {
 
 TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
     target.run("insert into orders values (2, 'taken')");
-    const std::string path = testing_support::runDirectory() + "/wizard_orders.xlsx";
-    lxw_workbook* book = workbook_new(path.c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
-    worksheet_write_string(ws, 0, 0, "id", nullptr);
-    worksheet_write_string(ws, 0, 1, "name", nullptr);
-    for (int r = 1; r <= 3; ++r) {
-        worksheet_write_number(ws, static_cast<lxw_row_t>(r), 0, r, nullptr);
-        worksheet_write_string(ws, static_cast<lxw_row_t>(r), 1, "行", nullptr);
-    }
-    worksheet_write_string(ws, 4, 0, "4x", nullptr);
-    worksheet_write_string(ws, 4, 1, "行", nullptr);
-    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const std::string path = writeOrdersSheet("wizard_orders.xlsx");
 
     OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
     TF_data_tran w(nullptr, *rec);
@@ -321,6 +360,104 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
               "转换成数字出错,字段名:ID,字段值:4x");
     EXPECT_TRUE(office::Workbook::open(path).activeSheet().displayText(3, 3).empty());
     EXPECT_THROW(w.SaveMarkedCopy(path), UserError);
+
+    // Marks a copy holds are not asked about.
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Marks not yet saved are asked about before closing or going back to step 1 drops them; each
+// answer does what it says, and whatever keeps the wizard keeps the marks too.
+TEST_F(WizardTest, UnsavedMarksAreAskedAboutBeforeTheyAreDropped) {
+    const std::string sheet = writeOrdersSheet("wizard_marks.xlsx");
+    const std::string dir = testing_support::runDirectory() + "/";
+    const std::string existing = dir + "wizard_marks_existing.xlsx";
+    using B = DialogButton;
+    struct Case {
+        const char* what;
+        bool back;  // "上一步" from step 2 instead of closing
+        std::deque<DialogButton> answers;
+        std::optional<std::string> file;  // the save dialog's answer, "" cancel; none: not shown
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"cancel", false, {B::Cancel}, std::nullopt, false},
+        {"discard", false, {B::Discard}, std::nullopt, true},
+        {"save", false, {B::Save}, dir + "wizard_marks_close.xlsx", true},
+        {"save, dialog cancelled", false, {B::Save}, "", false},
+        {"save, existing file kept", false, {B::Save, B::No}, existing, false},
+        {"back, cancel", true, {B::Cancel}, std::nullopt, false},
+        {"back, discard", true, {B::Discard}, std::nullopt, true},
+        {"back, save", true, {B::Save}, dir + "wizard_marks_back.xlsx", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(existing, std::ios::trunc) << "keep";
+        target.run("delete from orders");
+        std::unique_ptr<TF_data_tran> w = runSheet(sheet);
+        if (c.back) child<QPushButton>(*w, "btn_pre")->click();  // a finished run asks nothing
+        ASSERT_EQ(w->step(), c.back ? 2 : 3);
+        dialogs.messages.clear();
+        dialogs.buttonAnswers = c.answers;
+        if (c.file) answerSaveDialog(*w, toQString(*c.file));
+        bool wentOn;
+        if (c.back) {
+            child<QPushButton>(*w, "btn_pre")->click();
+            wentOn = w->step() == 1;
+        } else {
+            wentOn = w->close();
+        }
+        EXPECT_EQ(wentOn, c.goesOn);
+        ASSERT_GE(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0],
+                  (DialogRequest{DialogType::Warning, QStringLiteral("警告"),
+                                 QStringLiteral("出错标记尚未保存,是否保存带标记的副本?"),
+                                 {B::Save, B::Discard, B::Cancel}}));
+        EXPECT_TRUE(dialogs.buttonAnswers.empty());
+        if (c.file && c.goesOn) {
+            EXPECT_EQ(office::Workbook::open(*c.file).activeSheet().displayText(5, 3),
+                      "转换成数字出错,字段名:ID,字段值:4x");
+        }
+        EXPECT_EQ(std::filesystem::file_size(existing), 4u);
+
+        // Gone or saved: nothing more to ask. Kept: asked again.
+        dialogs.messages.clear();
+        dialogs.buttonAnswers = {B::Discard};
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(dialogs.messages.size(), c.goesOn ? 0u : 1u);
+    }
+}
+
+// Typing in the left grid searches the names whatever cell is current, as from a "选择" box
+// just clicked; the search goes on from the current row, in any case, wrapping at the end.
+TEST_F(WizardTest, TypingFindsATableByNameFromAnyColumn) {
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    fillFirebirdSource(w);
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(w.lists().tables.size(), 2u);  // ITEM, ORDERS
+    auto* grid = child<QTableView>(w, "tableview_from");
+    struct Case {
+        int row;
+        int column;
+        const char* typed;
+        int found;
+    };
+    const Case cases[] = {
+        {0, 0, "or", 1},   // "选择"
+        {1, 2, "IT", 0},   // "删除", wrapping
+        {0, 1, "ord", 1},  // "名称"
+        {0, 0, "x", 0},    // no match keeps the row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->keyboardSearch({});  // the next key starts a new search, as after a pause
+        grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+        QTest::keyClicks(grid, c.typed);
+        EXPECT_EQ(grid->currentIndex().row(), c.found);
+    }
+    EXPECT_FALSE(w.lists().tables[0].sel) << "typing ticks no box";
 }
 
 // A SQL Server source stood in for by SQLite through its ODBC driver: only the connect differs.
