@@ -29,6 +29,7 @@
 #include "designers/table_script.h"
 #include "designers/trigger_events.h"
 #include "foundation/database_rec.h"
+#include "foundation/ddl_text.h"
 #include "platform/rtl/text_trim.h"
 #include "workbench/code_editor.h"
 #include "workbench/command_guard.h"
@@ -446,16 +447,29 @@ void TF_table::loadList(DesignKind kind, void (*load)(TableDesign&, fb::Connecti
     fillList(kind);
 }
 
+// The prompts offer a name as the user types it, quoted where SQL needs quotes, so that
+// taking the offer keeps the name.
+static std::string asTyped(const std::string& name) {
+    return name.empty() ? name : ObjectNameInSql(name, 3);
+}
+
+// A blank answer is a cancelled one.
+static std::string typedOrEmpty(const TableDesign& d, const std::string& typed) {
+    return trimmed(typed).empty() ? std::string() : d.TypedName(typed);
+}
+
 void TF_table::buildScriptPage() {
     TableDesign& d = *m_design;
     if (d.design_kind == DesignKind::View) {
         if (!d.is_new) return;
-        d.object_name = d.object_name.empty()
-                            ? AskText("输入新建对象名", "对象名:", "V_" + d.table_name)
-                            : AskText("核对新建对象名", "对象名:", d.object_name);
+        d.object_name =
+            typedOrEmpty(d, d.object_name.empty()
+                                ? AskText("输入新建对象名", "对象名:", asTyped("V_" + d.table_name))
+                                : AskText("核对新建对象名", "对象名:", asTyped(d.object_name)));
     } else if (d.design_kind == DesignKind::Table && d.is_new) {
-        d.table_name = d.table_name.empty() ? AskText("输入新建对象名", "对象名:", "")
-                                            : AskText("核对新建对象名", "对象名:", d.table_name);
+        d.table_name = typedOrEmpty(
+            d, d.table_name.empty() ? AskText("输入新建对象名", "对象名:", "")
+                                    : AskText("核对新建对象名", "对象名:", asTyped(d.table_name)));
         if (d.table_name.empty()) return;
     }
     d.remark = fromQString(edt_remark->text());

@@ -98,6 +98,7 @@ private:
     void selectName(DesignKind kind, const std::string& name);
     bool panelMatchesSelection(DesignKind kind);
     void renameFromPanel(DesignKind kind, QLineEdit* nameEdit);
+    std::string keyTable() const;
     void fillColumnCombos();
     void fillSlotGrid(QTableWidget* grid, int columns, const std::string& name);
     void slotChanged(QTableWidget* grid, int row);

@@ -368,20 +368,23 @@ bool TF_table::panelMatchesSelection(DesignKind kind) {
     return false;
 }
 
-// A name that only changes in letter case is taken; another entry's name is refused.
+// The typed name becomes the name the catalog will hold, which the edit then shows; another
+// entry's name is refused.
 void TF_table::renameFromPanel(DesignKind kind, QLineEdit* nameEdit) {
     if (panel_busy || selectedName(kind).empty()) return;
     std::string& current = currentNameOf(kind);
-    const std::string wanted = fromQString(nameEdit->text().trimmed());
-    if (wanted == current) return;
+    const std::string typed = fromQString(nameEdit->text().trimmed());
+    if (typed == current) return;
+    std::string renamed;
     try {
-        m_design->RenameObject(kind, current, wanted);
+        renamed = m_design->RenameObject(kind, current, typed);
     } catch (const UserError&) {
         nameEdit->setText(toQString(current));
         throw;
     }
-    listOf(kind)->currentItem()->setText(toQString(wanted));
-    current = wanted;
+    nameEdit->setText(toQString(renamed));
+    listOf(kind)->currentItem()->setText(toQString(renamed));
+    current = renamed;
     if (kind == DesignKind::Index) showPrimaryKeyGlyph();
 }
 
@@ -412,10 +415,18 @@ void TF_table::foreignPanelChange() {
     if (panel_busy || !panelMatchesSelection(DesignKind::ForeignKey)) return;
     RunGuarded([this] {
         renameFromPanel(DesignKind::ForeignKey, edt_foreign_name);
-        m_design->SetForeignKey(cur_fk, {fromQString(cmb_key->currentText()),
-                                         IndexToRule(cmb_ref_update->currentIndex()),
+        m_design->SetForeignKey(cur_fk, {keyTable(), IndexToRule(cmb_ref_update->currentIndex()),
                                          IndexToRule(cmb_ref_delete->currentIndex())});
     });
+}
+
+// A listed table as listed; a table not listed (the designed new table, one created since the
+// list was read) as typed.
+std::string TF_table::keyTable() const {
+    const QString text = cmb_key->currentText().trimmed();
+    if (text.isEmpty()) return {};
+    const int at = cmb_key->findText(text, Qt::MatchFixedString);
+    return at >= 0 ? fromQString(cmb_key->itemText(at)) : m_design->TypedName(fromQString(text));
 }
 
 void TF_table::checkPanelChange() {

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "foundation/ddl_text.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/text_trim.h"
 #include "platform/user_error.h"
@@ -172,7 +173,11 @@ int TableDesign::AppendColumn(int insertBefore) {
 void TableDesign::SetColumnValue(int recNo, const std::string& field, const fb::Value& value) {
     const bool naming = field == "field_name";
     const std::string was = naming ? TextAt(dbc_field, recNo, field) : std::string();
-    SetFields(dbc_field, recNo, {{field, value}});
+    if (naming || field == "field_alia")
+        SetFields(dbc_field, recNo,
+                  {{field, fb::Value::text(cellName(TextAt(dbc_field, recNo, field), value))}});
+    else
+        SetFields(dbc_field, recNo, {{field, value}});
     if (!naming) return;
     const std::string now = TextAt(dbc_field, recNo, field);
     if (was.empty() || now.empty() || was == now) return;
@@ -416,18 +421,20 @@ void TableDesign::DeleteObject(DesignKind kind, const std::string& name) {
     removeRows(Masters(kind), "name", name);
 }
 
-void TableDesign::RenameObject(DesignKind kind, const std::string& oldName,
-                               const std::string& newName) {
-    const std::string name(rtl::trimBlanks(newName));
-    if (name.empty()) throw UserError(namesOf(kind).empty);
+std::string TableDesign::RenameObject(DesignKind kind, const std::string& oldName,
+                                      const std::string& typed) {
+    const std::string text(rtl::trimBlanks(typed));
+    if (text.empty()) throw UserError(namesOf(kind).empty);
+    const std::string name = text == oldName ? text : TypedName(text);
     for (const std::string& other : Names(kind))
         if (other != oldName && rtl::sameAsciiNoCase(other, name))
             throw UserError(namesOf(kind).duplicate);
-    if (name == oldName) return;
+    if (name == oldName) return name;
     for (int r : rowsNamed(Masters(kind), oldName))
         SetFields(Masters(kind), r, {{"name", fb::Value::text(name)}});
     if (kind == DesignKind::Index) renameSlots(dbc_index, oldName, name);
     if (kind == DesignKind::ForeignKey) renameSlots(dbc_foreign, oldName, name);
+    return name;
 }
 
 void TableDesign::renameSlots(dataset::DataSet& slots, const std::string& oldName,
@@ -554,6 +561,21 @@ std::string TableDesign::PrimaryKeyName() const {
             return name;
     }
     return {};
+}
+
+// --- typed names ---
+
+std::string TableDesign::TypedName(const std::string& typed) const {
+    std::string name = ObjectNameFromTyped(typed);
+    if (dialect < 3 && ObjectNameNeedsQuotes(name)) throw InvalidObjectNameError(name);
+    return name;
+}
+
+// A cell shows a stored name as it stands, without the quotes SQL may need: committing the
+// cell unchanged must not read that text as typed.
+std::string TableDesign::cellName(const std::string& held, const fb::Value& typed) const {
+    const std::string text = TrimmedText(typed);
+    return text.empty() || text == held ? text : TypedName(text);
 }
 
 // --- baseline ---

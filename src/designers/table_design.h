@@ -80,7 +80,9 @@ public:
     // Without insertBefore the row goes last (append_counter + 1); with it, halfway between
     // that row and the one before it in field_pos order.
     int AppendColumn(int insertBefore = 0);
-    // A new field_name renames the column in the index and foreign-key slots too.
+    // field_name and field_alia take the user's text as a typed name (TypedName); a text that
+    // is the name the cell holds, or a blank, stays as it is. A new field_name renames the
+    // column in the index and foreign-key slots too.
     void SetColumnValue(int recNo, const std::string& field, const fb::Value& value);
     void DeleteColumn(int recNo);
     // A key column becomes not nullable; clearing the flag leaves the column as it is.
@@ -111,8 +113,9 @@ public:
     // A master row of that name with its empty slots (loaders give catalog names); its recNo.
     int AddNamedObject(DesignKind kind, const std::string& name);
     void DeleteObject(DesignKind kind, const std::string& name);
-    // Checks emptiness and duplicates with the user's texts; the name is trimmed.
-    void RenameObject(DesignKind kind, const std::string& oldName, const std::string& newName);
+    // The typed name (TypedName; the old name as it stands stays) after the checks for an
+    // empty name and another object's name; returns the object's name.
+    std::string RenameObject(DesignKind kind, const std::string& oldName, const std::string& typed);
     void SetIndex(const std::string& name, const IndexValues& values);
     void SetForeignKey(const std::string& name, const ForeignKeyValues& values);
     void SetCheck(const std::string& name, const std::string& clause);
@@ -128,12 +131,18 @@ public:
         const std::string& name) const;
     std::string PrimaryKeyName() const;  // the listed primary key, empty when none
 
+    // The name the catalog will hold for a name the user typed, which is what the model keeps:
+    // a plain identifier upper-cased, a quoted one exactly. A name this design's dialect cannot
+    // write is refused as mistyped, as the object dialogs refuse it.
+    std::string TypedName(const std::string& typed) const;
+
     // --- baseline ---
     bool HasChanges() const;
     // After a successful run: the current state becomes the baseline.
     void MergeChangeLogs();
 
 private:
+    std::string cellName(const std::string& held, const fb::Value& typed) const;
     std::string defaultName(DesignKind kind, const std::string& base) const;
     void addSlots(dataset::DataSet& segments, const std::string& name);
     void renameSlots(dataset::DataSet& segments, const std::string& oldName,

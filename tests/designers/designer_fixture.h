@@ -76,13 +76,14 @@ inline constexpr const char* kTransactionBreaker =
     "  end "
     "end";
 
-// A dialect-3 database with a record registered over it, connected as the workbench connects
-// (statements in dialect 2 unless they ask for the database's own, as the designers' do);
-// `name` must differ between records alive at the same time.
+// A database (dialect 3 unless told) with a record registered over it, connected as the
+// workbench connects (statements in dialect 2 unless they ask for the database's own, as the
+// designers' do); `name` must differ between records alive at the same time.
 class DesignerDatabase {
 public:
-    explicit DesignerDatabase(const std::string& name, std::string_view ddl = {})
-        : m_db(ddl), m_rec(&GetDatabaseRec(name, 0)) {
+    explicit DesignerDatabase(const std::string& name, std::string_view ddl = {}, int dialect = 3)
+        : m_db(ddl, testing_support::TempDatabase::Location::Embedded, dialect),
+          m_rec(&GetDatabaseRec(name, 0)) {
         m_rec->connection.setParam("Database", m_db.database());
         m_rec->connection.setParam("User_Name", m_db.user());
         m_rec->connection.setParam("Password", m_db.password());

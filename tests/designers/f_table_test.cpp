@@ -333,9 +333,14 @@ TEST_F(TableDesignerWindow, IndexesAreAddedRenamedAndDeletedFromThePopup) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("索引名称不能重复!"));
     EXPECT_EQ(name->text(), "PK_ITEMS");
-    name->setText("IX_NEW");
+    name->setText("ix_new");
     emit name->editingFinished();
     EXPECT_TRUE(listed("list_index").contains("IX_NEW"));
+    EXPECT_EQ(name->text(), "IX_NEW");
+    name->setText("my ix");
+    emit name->editingFinished();
+    EXPECT_EQ(dialogs.messages.back().text, QString::fromUtf8("名称不合法:my ix"));
+    EXPECT_EQ(name->text(), "IX_NEW");
 
     auto* list = child<QListWidget>("list_index");
     list->setCurrentItem(list->findItems("IX_ITEMS_VTEXT", Qt::MatchExactly).front());
@@ -345,6 +350,33 @@ TEST_F(TableDesignerWindow, IndexesAreAddedRenamedAndDeletedFromThePopup) {
     EXPECT_FALSE(listed("list_index").contains("IX_ITEMS_VTEXT"));
     showPage("tab_sql");
     EXPECT_TRUE(script().startsWith("DROP  INDEX IX_ITEMS_VTEXT ;")) << script().toStdString();
+}
+
+// A referenced table the list holds is taken as listed, whatever the letter case typed; one it
+// does not hold (created since the list was read) as SQL reads the typed name.
+TEST_F(TableDesignerWindow, AForeignKeyTakesItsReferencedTableAsListedOrAsTyped) {
+    open(0, "ITEMS", "");
+    showPage("tab_foreign");
+    db.run("create table late_t (id integer not null primary key)");
+    window->findChild<QAction*>("p_obj_add")->trigger();
+    auto* key = child<QComboBox>("cmb_key");
+    auto* rule = child<QComboBox>("cmb_ref_delete");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"parent", "PARENT"}, {"late_t", "LATE_T"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        key->setEditText(c.typed);
+        emit key->lineEdit()->editingFinished();
+        rule->setCurrentIndex(1);
+        emit rule->activated(1);
+        const TableDesign& d = window->design();
+        EXPECT_EQ(
+            TextAt(d.dbc_foreign_m, d.FindObject(DesignKind::ForeignKey, "RF_ITEMS"), "KEY_TABLE"),
+            c.stored);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(TableDesignerWindow, ScriptModeShowsTheWholeTableReadOnly) {
@@ -360,9 +392,10 @@ TEST_F(TableDesignerWindow, ANewTableAsksForItsName) {
     window->findChild<QToolButton*>("nav_insert")->click();
     QAbstractItemModel* model = grid();
     ASSERT_EQ(model->rowCount(), 1);
-    model->setData(model->index(0, ColumnGridModel::Name), "ID");
-    model->setData(model->index(0, ColumnGridModel::Type), "INTEGER");
-    dialogs.textAnswers.push_back(QString("T_NEW"));
+    model->setData(model->index(0, ColumnGridModel::Name), "id");
+    model->setData(model->index(0, ColumnGridModel::Type), "integer");
+    EXPECT_EQ(model->index(0, ColumnGridModel::Name).data().toString(), "ID");
+    dialogs.textAnswers.push_back(QString("t_new"));
     showPage("tab_sql");
     EXPECT_EQ(script(), "CREATE TABLE T_NEW (\nID INTEGER) ;");
     QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
@@ -567,12 +600,20 @@ TEST_F(TableDesignerWindow, ANewTableTakesADateColumnAndANameThatNeedsQuotes) {
     ASSERT_EQ(model->rowCount(), 2);
     model->setData(model->index(0, ColumnGridModel::Name), "ID");
     model->setData(model->index(0, ColumnGridModel::Type), "INTEGER");
-    model->setData(model->index(1, ColumnGridModel::Name), QString::fromUtf8("日 期"));
+    model->setData(model->index(1, ColumnGridModel::Name), QString::fromUtf8("\"日 期\""));
     model->setData(model->index(1, ColumnGridModel::Type), "DATE");
-    dialogs.textAnswers.push_back(QString::fromUtf8("a b 中文"));
+    dialogs.textAnswers.push_back(QString::fromUtf8("\"a b 中文\""));
     showPage("tab_sql");
-    EXPECT_EQ(script(),
-              QString::fromUtf8("CREATE TABLE \"a b 中文\" (\nID INTEGER,\n\"日 期\" DATE) ;"));
+    const QString created =
+        QString::fromUtf8("CREATE TABLE \"a b 中文\" (\nID INTEGER,\n\"日 期\" DATE) ;");
+    EXPECT_EQ(script(), created);
+    // Asked again, the name is offered as it is typed, so that taking the offer keeps it.
+    showPage("tab_table");
+    dialogs.textAnswers.push_back(QString::fromUtf8("\"a b 中文\""));
+    showPage("tab_sql");
+    ASSERT_EQ(dialogs.textDefaults.size(), 2u);
+    EXPECT_EQ(dialogs.textDefaults[1], QString::fromUtf8("\"a b 中文\""));
+    EXPECT_EQ(script(), created);
     QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
     EXPECT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText(), QString::fromUtf8("执行成功!"));
     EXPECT_EQ(db.scalar("select f.rdb$field_type from rdb$relation_fields r join rdb$fields f "

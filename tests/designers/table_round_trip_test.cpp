@@ -61,7 +61,7 @@ struct EditCase {
 
 const EditCase kEdits[] = {
     {"rename column",
-     [](TableDesign& d) { setColumn(d, "NAME", "field_name", text("TITLE")); },
+     [](TableDesign& d) { setColumn(d, "NAME", "field_name", text("title")); },
      "create table t (id integer not null, title varchar(20), qty numeric(9,2) default 0, "
      "note varchar(10), constraint pk_t primary key (id));"
      "create index ix_t_name on t (title); create descending index ix_t_qty on t (qty);",
@@ -154,17 +154,25 @@ const EditCase kEdits[] = {
      "select count(*) from t", "1"},
     {"names that need quotes",
      [](TableDesign& d) {
-         setColumn(d, "NOTE", "field_name", text("备注 \"x\""));
+         setColumn(d, "NOTE", "field_name", text("\"备注 \"\"x\"\"\""));
          const int added = d.AppendColumn();
          d.SetColumnValue(added, "field_name", text("select"));
          d.SetColumnValue(added, "field_type", text("integer"));
          d.SetColumnValue(added, "field_desc", text("it's"));
      },
      "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
-     "\"备注 \"\"x\"\"\" varchar(10), \"select\" integer, constraint pk_t primary key (id));"
+     "\"备注 \"\"x\"\"\" varchar(10), \"SELECT\" integer, constraint pk_t primary key (id));"
      "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
-     "comment on column t.\"select\" is 'it''s';",
+     "comment on column t.\"SELECT\" is 'it''s';",
      "select \"备注 \"\"x\"\"\" from t", "n"},
+    {"rename a foreign key",
+     [](TableDesign& d) { d.RenameObject(DesignKind::ForeignKey, "FK_T_PARENT", "fk_emp_dept"); },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
+     "alter table t add constraint fk_emp_dept foreign key (id) references parent (id);",
+     "select count(*) from rdb$relation_constraints where rdb$constraint_name = 'FK_EMP_DEPT'", "1",
+     "alter table t add constraint fk_t_parent foreign key (id) references parent (id);"},
     // Firebird renames no column a key holds: the key goes before the rename and comes back.
     {"rename a column of the primary key and of a unique key",
      [](TableDesign& d) {
@@ -280,35 +288,61 @@ TEST(TableRoundTrip, AStatementFailingMidwayLeavesTheEarlierOnesUndone) {
               "0");
 }
 
-TEST(TableRoundTrip, ANewTableIsCreatedWithItsKeyAndThenAlteredUnderItsName) {
-    DesignerDatabase db("NewTableDb");
-    TableDesign design;
-    design.is_new = true;
-    design.dialect = 3;
-    const int id = design.AppendColumn();
-    design.SetColumnValue(id, "field_name", text("ID"));
-    design.SetColumnValue(id, "field_type", text("INTEGER"));
-    design.ToggleKey(id);
-    const int name = design.AppendColumn();
-    design.SetColumnValue(name, "field_name", text("NAME"));
-    design.SetColumnValue(name, "field_type", text("VARCHAR"));
-    design.SetColumnValue(name, "field_length", fb::Value::integer(50));
-    design.SyncPrimaryKeyIndex();
-    EXPECT_EQ(design.PrimaryKeyName(), "PK_%s");
-    design.table_name = "NEW_T";  // the name the user gives when asked
+// Names typed in the grid and the prompt are the names the catalog holds, in either dialect;
+// after the run the model holds them as stored, so it and the table reloaded take a second
+// edit alike.
+TEST(TableRoundTrip, ANewTableOfTypedNamesIsCreatedAndThenAlteredUnderItsNames) {
+    for (int dialect : {3, 1}) {
+        SCOPED_TRACE("dialect " + std::to_string(dialect));
+        DesignerDatabase db("NewTableDb", {}, dialect);
+        TableDesign design;
+        design.is_new = true;
+        design.dialect = dialect;
+        const int id = design.AppendColumn();
+        design.SetColumnValue(id, "field_name", text("id"));
+        design.SetColumnValue(id, "field_type", text("INTEGER"));
+        design.ToggleKey(id);
+        const int name = design.AppendColumn();
+        design.SetColumnValue(name, "field_name", text("name"));
+        design.SetColumnValue(name, "field_type", text("VARCHAR"));
+        design.SetColumnValue(name, "field_length", fb::Value::integer(50));
+        design.SyncPrimaryKeyIndex();
+        EXPECT_EQ(design.PrimaryKeyName(), "PK_%s");
+        design.table_name = design.TypedName("t_new");  // the answer to the name prompt
+        const std::string script = BuildScript(design);
+        EXPECT_EQ(script,
+                  "CREATE TABLE T_NEW (\nID INTEGER NOT NULL ,\nNAME VARCHAR(50)) ;\n\n"
+                  "ALTER TABLE T_NEW ADD  CONSTRAINT PK_T_NEW PRIMARY KEY  (ID);");
 
-    std::string memo;
-    ASSERT_TRUE(db.execute(BuildScript(design), memo)) << memo;
-    design.MergeChangeLogs();
-    EXPECT_FALSE(design.is_new);
-    EXPECT_EQ(design.PrimaryKeyName(), "PK_NEW_T");
-    DesignerDatabase expected("NewTableExpected",
-                              "create table new_t (id integer not null, name varchar(50), "
-                              "constraint pk_new_t primary key (id))");
-    EXPECT_EQ(WholeScript(db.connection(), "NEW_T"), WholeScript(expected.connection(), "NEW_T"));
+        std::string memo;
+        ASSERT_TRUE(db.execute(script, memo)) << memo;
+        design.MergeChangeLogs();
+        EXPECT_FALSE(design.is_new);
+        EXPECT_EQ(BuildScript(design), "");
+        EXPECT_EQ(db.scalar("select list(trim(rdb$field_name), ',') from (select rdb$field_name "
+                            "from rdb$relation_fields where rdb$relation_name = 'T_NEW' "
+                            "order by rdb$field_position)"),
+                  "ID,NAME");
+        DesignerDatabase expected("NewTableExpected",
+                                  "create table t_new (id integer not null, name varchar(50), "
+                                  "constraint pk_t_new primary key (id))",
+                                  dialect);
+        EXPECT_EQ(WholeScript(db.connection(), "T_NEW"),
+                  WholeScript(expected.connection(), "T_NEW"));
 
-    design.SetColumnValue(name, "field_length", fb::Value::integer(60));
-    EXPECT_EQ(BuildScript(design), "ALTER TABLE NEW_T ALTER COLUMN NAME TYPE VARCHAR(60) ;");
+        auto reloaded = LoadedDesign(db.connection(), "T_NEW");
+        for (TableDesign* d : {&design, reloaded.get()}) {
+            d->SetColumnValue(d->FindColumn("ID"), "field_name", text("Id"));
+            d->SetColumnValue(d->FindColumn("NAME"), "field_name", text("title"));
+            d->SetColumnValue(d->FindColumn("TITLE"), "field_length", fb::Value::integer(60));
+            d->SyncPrimaryKeyIndex();
+        }
+        EXPECT_EQ(BuildScript(design),
+                  "ALTER TABLE T_NEW ALTER COLUMN NAME TO TITLE ;\n"
+                  "ALTER TABLE T_NEW ALTER COLUMN TITLE TYPE VARCHAR(60) ;");
+        EXPECT_EQ(BuildScript(*reloaded), BuildScript(design));
+        ASSERT_TRUE(db.execute(BuildScript(design), memo)) << memo;
+    }
 }
 
 // Foreign keys are read when their page is first shown, which can be after the grid renamed a
@@ -384,18 +418,20 @@ TEST(TableRoundTrip, ColumnsOnDomainsAreScriptedWithTheirDomains) {
     EXPECT_EQ(target.scalar("select bonus from emp"), "5.00");
 }
 
-// Only a dialect-1 database has no quoted names: there they are refused with the reason.
-TEST(TableRoundTrip, NamesThatNeedQuotesAreRefusedForADialectOneDatabase) {
+// A dialect-1 database has no quoted names: a name the catalog holds that needs them is
+// refused with the reason when the script is written.
+TEST(TableRoundTrip, AStoredNameThatNeedsQuotesIsRefusedForADialectOneDatabase) {
     DesignerDatabase db("DialectDb", kBaseTable);
+    db.run("alter table t add \"lower col\" integer");
     auto design = LoadedDesign(db.connection(), "T");
     design->dialect = 1;
-    setColumn(*design, "NOTE", "field_name", text("note"));
+    setColumn(*design, "lower col", "field_type", text("bigint"));
     try {
         BuildScript(*design);
         FAIL() << "no error";
     } catch (const UserError& e) {
         EXPECT_STREQ(e.what(),
-                     "名称 note 需要双引号,而 SQL 方言 1 的连接不能使用带双引号的名称!");
+                     "名称 lower col 需要双引号,而 SQL 方言 1 的连接不能使用带双引号的名称!");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "designers/table_design.h"
 #include "designers/trigger_events.h"
+#include "foundation/ddl_text.h"
 
 namespace {
 
@@ -63,6 +64,11 @@ const ScriptCase kCases[] = {
     {"nothing changed", [](TableDesign&) {}, ""},
     {"rename", [](TableDesign& d) { edit(d, "NAME", "field_name", text("TITLE")); },
      "ALTER TABLE T ALTER COLUMN NAME TO TITLE ;"},
+    {"rename typed in lower case",
+     [](TableDesign& d) { edit(d, "NAME", "field_name", text("new_col")); },
+     "ALTER TABLE T ALTER COLUMN NAME TO NEW_COL ;"},
+    {"rename only in letter case keeps the name",
+     [](TableDesign& d) { edit(d, "ID", "field_name", text("Id")); }, ""},
     {"longer varchar", [](TableDesign& d) { edit(d, "NAME", "field_length", number(30)); },
      "ALTER TABLE T ALTER COLUMN NAME TYPE VARCHAR(30) ;"},
     {"other numeric scale", [](TableDesign& d) { edit(d, "QTY", "field_prec", number(3)); },
@@ -111,14 +117,18 @@ const ScriptCase kCases[] = {
      "ALTER TABLE T DROP QTY;"},
     {"quoted names",
      [](TableDesign& d) {
-         edit(d, "NAME", "field_name", text("名 字"));
-         addColumn(d, "user", "INTEGER");
-         addColumn(d, "a\"b", "INTEGER");
+         edit(d, "NAME", "field_name", text("\"名 字\""));
+         addColumn(d, "\"user\"", "INTEGER");
+         addColumn(d, "\"a\"\"b\"", "INTEGER");
      },
      "ALTER TABLE T ALTER COLUMN NAME TO \"名 字\" ;\nALTER TABLE T ADD \"user\" INTEGER;\n"
      "ALTER TABLE T ADD \"a\"\"b\" INTEGER;"},
-    {"reserved word", [](TableDesign& d) { addColumn(d, "POSITION", "INTEGER"); },
-     "ALTER TABLE T ADD \"POSITION\" INTEGER;"},
+    {"reserved words",
+     [](TableDesign& d) {
+         addColumn(d, "position", "INTEGER");
+         addColumn(d, "USER", "INTEGER");
+     },
+     "ALTER TABLE T ADD \"POSITION\" INTEGER;\nALTER TABLE T ADD \"USER\" INTEGER;"},
     {"index goes inactive",
      [](TableDesign& d) { d.SetIndex("IX_T_NAME", {"", 0, 1, 0}); },
      "ALTER  INDEX IX_T_NAME INACTIVE ;"},
@@ -183,7 +193,24 @@ const ScriptCase kCases[] = {
      "ALTER TABLE T ADD  CONSTRAINT CK_T1 CHECK (x > 0) ;"},
     {"check renamed", [](TableDesign& d) { d.RenameObject(DesignKind::Check, "CK_T", "ck_qty"); },
      "ALTER TABLE T DROP CONSTRAINT CK_T ;\n\n"
-     "ALTER TABLE T ADD  CONSTRAINT \"ck_qty\" check (qty >= 0) ;"},
+     "ALTER TABLE T ADD  CONSTRAINT CK_QTY check (qty >= 0) ;"},
+    {"check renamed to a quoted name",
+     [](TableDesign& d) { d.RenameObject(DesignKind::Check, "CK_T", "\"ck qty\""); },
+     "ALTER TABLE T DROP CONSTRAINT CK_T ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT \"ck qty\" check (qty >= 0) ;"},
+    {"index renamed",
+     [](TableDesign& d) { d.RenameObject(DesignKind::Index, "IX_T_NAME", "ix_title"); },
+     "DROP  INDEX IX_T_NAME ;\n\nCREATE ASC INDEX IX_TITLE ON T  (NAME) ;"},
+    {"foreign key renamed",
+     [](TableDesign& d) { d.RenameObject(DesignKind::ForeignKey, "RF_T", "fk_emp_dept"); },
+     "ALTER TABLE T DROP CONSTRAINT RF_T ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT FK_EMP_DEPT FOREIGN KEY  (ID)\nREFERENCES P (ID) ;"},
+    {"foreign key renamed only in letter case",
+     [](TableDesign& d) { d.RenameObject(DesignKind::ForeignKey, "RF_T", "rf_t"); }, ""},
+    {"trigger renamed",
+     [](TableDesign& d) { d.RenameObject(DesignKind::Trigger, "TG_T", "tg_t_bi"); },
+     "DROP TRIGGER TG_T ;\n\nSET TERM ^ ; \nCREATE TRIGGER TG_T_BI\n"
+     "ACTIVE before insert POSITION 0\nON T\nAS BEGIN END^\nSET TERM ; ^ "},
     {"trigger position only",
      [](TableDesign& d) { d.SetTrigger("TG_T", {5, 1, 0, "AS BEGIN END"}); },
      "ALTER TRIGGER TG_T\nPOSITION 5 ;"},
@@ -240,16 +267,16 @@ TEST(BuildScript, EachEditOfALoadedTableGivesItsStatements) {
 TEST(BuildScript, NewTableIsCreatedInGridOrderWithItsKeyAfterIt) {
     TableDesign design;
     design.is_new = true;
-    const int id = addColumn(design, "ID", "INTEGER");
+    const int id = addColumn(design, "id", "INTEGER");
     design.ToggleKey(id);
-    const int name = addColumn(design, "NAME", "VARCHAR", 50);
+    const int name = addColumn(design, "Name", "VARCHAR", 50);
     design.SetColumnValue(name, "field_desc", text("名称"));
     const int first = design.AppendColumn(id);
-    design.SetColumnValue(first, "field_name", text("SEQ"));
+    design.SetColumnValue(first, "field_name", text("seq"));
     design.SetColumnValue(first, "field_type", text("SMALLINT"));
     design.SetColumnValue(first, "field_default", text("1"));
     design.SyncPrimaryKeyIndex();
-    design.table_name = "NEW_T";
+    design.table_name = design.TypedName("new_t");
     design.remark = "new";
     EXPECT_EQ(BuildScript(design),
               "CREATE TABLE NEW_T (\n"
@@ -271,11 +298,69 @@ TEST(BuildScript, NewViewSelectsTheColumnsGivenAnAlias) {
     design.table_name = "T";
     design.object_name = "V_T";
     for (const char* column : {"A", "B", "C", "D", "E"}) addColumn(design, column, "INTEGER");
-    design.SetColumnValue(design.FindColumn("B"), "field_alia", text("BB"));
-    design.SetColumnValue(design.FindColumn("D"), "field_alia", text("dd"));
+    design.SetColumnValue(design.FindColumn("B"), "field_alia", text("bb"));
+    design.SetColumnValue(design.FindColumn("D"), "field_alia", text("\"dd\""));
     EXPECT_EQ(BuildScript(design), "CREATE VIEW V_T AS \nSELECT \nB AS BB,\nD AS \"dd\"\nFROM T");
     design.is_new = false;
     EXPECT_EQ(BuildScript(design), "");
+}
+
+// A typed name stands for the name SQL reads it as; what a dialect cannot write is refused as
+// the object dialogs refuse it, and the cell keeps what it held.
+TEST(BuildScript, TypedNamesAreReadAsSqlReadsThem) {
+    struct Case {
+        const char* typed;
+        int dialect;
+        const char* stored;  // nullptr: refused with `error`
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"t_col", 3, "T_COL", "ALTER TABLE T ADD T_COL INTEGER;", nullptr},
+        {"t_col", 1, "T_COL", "ALTER TABLE T ADD T_COL INTEGER;", nullptr},
+        {"  T_COL ", 1, "T_COL", "ALTER TABLE T ADD T_COL INTEGER;", nullptr},
+        {"order", 3, "ORDER", "ALTER TABLE T ADD \"ORDER\" INTEGER;", nullptr},
+        {"\"Mixed\"", 3, "Mixed", "ALTER TABLE T ADD \"Mixed\" INTEGER;", nullptr},
+        {"\"名 字\"", 3, "名 字", "ALTER TABLE T ADD \"名 字\" INTEGER;", nullptr},
+        {"order", 1, nullptr, "", "名称不合法:ORDER"},
+        {"\"Mixed\"", 1, nullptr, "", "名称不合法:Mixed"},
+        {"my col", 3, nullptr, "", "名称不合法:my col"},
+        {"名字", 3, nullptr, "", "名称不合法:名字"},
+        {"x;drop table t", 3, nullptr, "", "名称不合法:x;drop table t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in dialect " + std::to_string(c.dialect));
+        TableDesign design;
+        design.table_name = "T";
+        design.dialect = c.dialect;
+        const int row = design.AppendColumn();
+        design.SetColumnValue(row, "field_type", text("INTEGER"));
+        try {
+            design.SetColumnValue(row, "field_name", text(c.typed));
+            EXPECT_EQ(c.error, nullptr) << "accepted";
+        } catch (const InvalidObjectNameError& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        EXPECT_EQ(TextAt(design.dbc_field, row, "field_name"), c.stored ? c.stored : "");
+        EXPECT_EQ(BuildScript(design), c.script);
+    }
+}
+
+// A loaded name that needs quotes shows without them: committing it unchanged changes nothing,
+// and renaming it takes the new name typed as SQL reads it.
+TEST(BuildScript, AStoredNameCommittedUnchangedStaysAsItIs) {
+    TableDesign design;
+    design.table_name = "T";
+    const int row = design.AppendColumn();
+    SetFields(design.dbc_field, row,
+              {{"field_name", text("lower col")}, {"field_type", text("INTEGER")}});
+    design.MergeChangeLogs();
+    design.SetColumnValue(row, "field_name", text(" lower col "));
+    EXPECT_FALSE(design.HasChanges());
+    EXPECT_THROW(design.SetColumnValue(row, "field_name", text("lower col2")),
+                 InvalidObjectNameError);
+    design.SetColumnValue(row, "field_name", text("\"lower col2\""));
+    EXPECT_EQ(BuildScript(design), "ALTER TABLE T ALTER COLUMN \"lower col\" TO \"lower col2\" ;");
 }
 
 TEST(BuildScript, DatabaseTriggersHaveNoTable) {

@@ -17,6 +17,7 @@ public:
     std::vector<DialogRequest> messages;
     std::deque<DialogButton> buttonAnswers;
     std::deque<std::optional<QString>> textAnswers;
+    std::vector<QString> textDefaults;  // the text each question offered
 
     DialogButton showMessage(const DialogRequest& request) override {
         messages.push_back(request);
@@ -28,7 +29,8 @@ public:
 
     // A question the test did not expect fails it and is answered as cancelled.
     std::optional<QString> askText(const QString& caption, const QString& prompt,
-                                   const QString&) override {
+                                   const QString& defaultText) override {
+        textDefaults.push_back(defaultText);
         std::optional<QString> answer;
         if (textAnswers.empty()) {
             ADD_FAILURE() << "no scripted answer for the question \"" << caption.toStdString()
