@@ -56,8 +56,8 @@ public:
     virtual QString fileName() const = 0;
     // The file's bytes as read, and its text as UTF-8.
     virtual void LoadFile(const QString& path, const std::string& bytes, const std::string& text) = 0;
-    // The editor's text as it is saved or stored: unchanged, the bytes it was opened with.
-    virtual std::string storedText() const = 0;
+    // The editor's text as it is saved to a file: unchanged, the bytes it was opened with.
+    virtual std::string savedText() const = 0;
 
     virtual void SetTypeLock(std::uint8_t lock) = 0;
     virtual std::uint8_t typeLock() const = 0;

@@ -262,7 +262,7 @@ void TF_debug::showText(const std::string& original, const std::string& text) {
 
 std::string TF_debug::editorText() const { return fromQString(edt_text->toPlainText()); }
 
-std::string TF_debug::storedText() const { return m_opened.toStore(editorText()); }
+std::string TF_debug::savedText() const { return m_opened.toFile(editorText()); }
 
 // --- type and database ---
 
@@ -363,11 +363,14 @@ void TF_debug::runProgram(Tdatabase_rec& database) {
         RunningFlag running(m_running);
         m_host.tabStateChanged();
         const QTextCursor cursor = edt_text->textCursor();
-        // What is stored is the whole text, with the bytes and line breaks it came with.
+        // The text shown compiles and runs, as it does for "调试"; p_object keeps the whole of
+        // it as UTF-8 with the line breaks it was opened with, whatever bytes a file held.
+        const std::string shown = editorText();
         const ProgramText text{
-            storedText(),
+            shown,
             fromQString(edt_text->toPlainText().mid(
-                cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()))};
+                cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart())),
+            m_opened.toColumn(shown)};
         try {
             RunProgram(database, *m_entry, text, *this);
         } catch (const UserError& e) {

@@ -37,7 +37,7 @@ public:
     Tfun_rec* registryEntry() const override { return m_entry; }
     QString fileName() const override { return m_fileName; }
     void LoadFile(const QString& path, const std::string& bytes, const std::string& text) override;
-    std::string storedText() const override;
+    std::string savedText() const override;
 
     void SetTypeLock(std::uint8_t lock) override { m_typeLock = lock; }
     std::uint8_t typeLock() const override { return m_typeLock; }

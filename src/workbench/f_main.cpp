@@ -621,7 +621,7 @@ bool TF_main::SaveActiveTabTo(const QString& chosenPath) {
         return false;
     bool written = false;
     RunGuarded([&] {
-        WriteScriptFile(path, tab->storedText());
+        WriteScriptFile(path, tab->savedText());
         tab->editor()->document()->setModified(false);
         written = true;
     });

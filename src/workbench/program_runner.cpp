@@ -122,7 +122,7 @@ void RunProgram(Tdatabase_rec& database, Tfun_rec& entry, const ProgramText& tex
     compile(database, entry, text.selection.empty() ? text.whole : text.selection);
     Tuser_fun* program = entry.program.get();
     if (isStoredProgram(*program)) {
-        storeProgram(database, *program, text.whole, window);
+        storeProgram(database, *program, text.stored, window);
         return;
     }
     inTransaction(&database.connection, [&] {

@@ -10,11 +10,12 @@ class DebugWindow;
 class Tdatabase_rec;
 struct Tfun_rec;
 
-// The editor's text as a run takes it: the selection, when there is one, compiles and runs;
-// a create or alter always stores the whole text.
+// The editor's text as a run takes it: the selection, when there is one, compiles and runs,
+// else the whole text; a create or alter always stores the whole text, as its column keeps it.
 struct ProgramText {
     std::string whole;
     std::string selection;  // empty for none
+    std::string stored = whole;
 };
 
 // Compiles the text as the entry's program on the database's connection (the entry loses its

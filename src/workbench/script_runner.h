@@ -69,10 +69,11 @@ int ExecuteStatement(fb::Connection* connection, const std::string& statement, R
 bool ExecuteInTransaction(fb::Connection* connection, const std::string& sql, ResultOwner* owner);
 
 // The terminator to use after the statement text[start, position - 1), which the current
-// terminator at the 1-based position ends. When the statement's last two words, outside
-// strings, quoted identifiers and comments, are SET and TERM, the new terminator is the
-// trimmed text between TERM and the current terminator ("!!" for "SET TERM !! ;") and the
-// position moves back before "SET"; otherwise the terminator and the position stay.
+// terminator at the 1-based position ends. When the statement ends, outside strings, quoted
+// identifiers and comments, in SET, TERM (or TERMINATOR, or a beginning of it) and one word of
+// signs, that word is the new terminator ("!!" for "SET TERM !! ;", "^" for
+// "SET TERM ^ /* caret */ ;") and the position moves back before "SET"; otherwise (a word of
+// letters or digits, a second word) the terminator and the position stay.
 std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
                              std::u16string_view text, int start = 0);
 

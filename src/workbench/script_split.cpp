@@ -108,10 +108,24 @@ bool wordIs(std::u16string_view text, Word word, std::string_view upper) {
     return true;
 }
 
-// The last two words of text[begin, end), comments skipped: [0] the last, [1] the one before.
-// Returns how many were found (at most 2).
-int lastTwoWords(std::u16string_view text, std::size_t begin, std::size_t end, Word (&words)[2]) {
-    int found = 0;
+// TERM, or TERMINATOR, or any length between: isql's command takes them all.
+bool isTermWord(std::u16string_view text, Word word) {
+    constexpr std::string_view kTerminator = "TERMINATOR";
+    const std::size_t length = word.end - word.begin;
+    return length >= 4 && length <= kTerminator.size() &&
+           wordIs(text, word, kTerminator.substr(0, length));
+}
+
+struct SetTerm {
+    Word set, term;
+    bool found = false;
+};
+
+// The last SET followed by a TERM word in text[begin, end), comments skipped; a string or
+// quoted identifier counts as a word, so one between them breaks the pair.
+SetTerm lastSetTerm(std::u16string_view text, std::size_t begin, std::size_t end) {
+    SetTerm last;
+    Word previous{0, 0, true};
     const std::u16string_view piece = text.substr(0, end);
     std::size_t i = begin;
     while (i < end) {
@@ -129,18 +143,28 @@ int lastTwoWords(std::u16string_view text, std::size_t begin, std::size_t end, W
             while (j < end && !IsWordBreakChar(piece[j])) ++j;
             word = {i, j, false};
         }
-        words[1] = words[0];
-        words[0] = word;
-        found = std::min(found + 1, 2);
+        if (wordIs(text, previous, "SET") && isTermWord(text, word)) last = {previous, word, true};
+        previous = word;
         i = word.end;
     }
-    return found;
+    return last;
 }
 
-std::u16string_view trimmedBlanks(std::u16string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
+// The first word after TERM, as isql reads it: from the first character that is neither blank
+// nor comment up to the next blank or comment.
+std::u16string_view firstWordAfter(std::u16string_view piece, std::size_t i) {
+    i = skipBlanksAndComments(piece, i);
+    std::size_t j = i;
+    while (j < piece.size() && !isBlank(piece[j]) && skipComment(piece, j) == j) ++j;
+    return piece.substr(i, j - i);
+}
+
+// Signs only: a letter, a digit or _ would end statements in the middle of names, and a quote
+// would never be found, since quoted text is skipped first.
+bool isSignTerminator(std::u16string_view terminator) {
+    return std::none_of(terminator.begin(), terminator.end(), [](char16_t c) {
+        return c == u'\'' || c == u'"' || (c != u'$' && rtl::isSqlWordChar(c));
+    });
 }
 
 }  // namespace
@@ -153,19 +177,18 @@ std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
         std::min(static_cast<std::size_t>(std::max(position - 1, 0)), text.size());
     const std::size_t begin =
         std::min(static_cast<std::size_t>(std::max(start, 0)), terminatorIndex);
-    Word words[2];
-    if (lastTwoWords(text, begin, terminatorIndex, words) < 2 || !wordIs(text, words[1], "SET") ||
-        !wordIs(text, words[0], "TERM"))
+    const std::u16string_view piece = text.substr(0, terminatorIndex);
+    // Nothing but the new terminator may follow TERM, so only the last SET TERM can count.
+    const SetTerm setTerm = lastSetTerm(text, begin, terminatorIndex);
+    if (!setTerm.found) return terminator;
+    const std::u16string_view next = firstWordAfter(piece, setTerm.term.end);
+    const std::size_t nextEnd = static_cast<std::size_t>(next.data() - piece.data()) + next.size();
+    if (next.empty() || !isSignTerminator(next) ||
+        skipBlanksAndComments(piece, nextEnd) != piece.size())
         return terminator;
-    // As isql reads it: the new terminator is all that stands between TERM and the current
-    // one, so "SET TERM !! ;" gives "!!". A word character there would have been the last
-    // word, so a terminator of letters or digits is never recognised.
-    const std::u16string_view between =
-        trimmedBlanks(text.substr(words[0].end, terminatorIndex - words[0].end));
-    if (between.empty()) return terminator;
     // SET's 0-based index is the 1-based position of the character before it.
-    position = static_cast<int>(words[1].begin);
-    return std::u16string(between);
+    position = static_cast<int>(setTerm.set.begin);
+    return std::u16string(next);
 }
 
 std::vector<ScriptStatement> SplitScript(const ScriptSource& source) {

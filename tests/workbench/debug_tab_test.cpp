@@ -686,7 +686,7 @@ TEST_F(DebugTabTest, ATracedCallShowsTheStoredTextUnchanged) {
     auto shown = inCalleeWindow([&](TF_debug& calleeWindow) {
         EXPECT_EQ(calleeWindow.editor()->toPlainText(), QStringLiteral("create procedure p3 as\nprint 3\n"));
         EXPECT_EQ(calleeWindow.editor()->document()->blockCount(), 3);
-        EXPECT_EQ(calleeWindow.storedText(), callee);
+        EXPECT_EQ(calleeWindow.savedText(), callee);
         calleeWindow.BeginDebug();
         EXPECT_EQ(calleeWindow.editor()->toPlainText(), QStringLiteral("create procedure p3 as\nprint 3\n"));
         stepToTheEnd(calleeWindow);

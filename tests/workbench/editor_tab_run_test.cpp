@@ -1,14 +1,17 @@
-// Scripts run from an editor tab's "执行" as the user runs them: texts with nothing to run and
-// a long script, through the tab's message page.
+// Scripts and programs run from an editor tab's "执行" as the user runs them: texts with
+// nothing to run, a long script, and files of every encoding, through the tab's message page.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <fstream>
 
 #include "main_window_fixture.h"
 #include "platform/fb/query.h"
 #include "workbench/f_debug.h"
+#include "workbench/qt_text.h"
 
 namespace {
 
@@ -81,6 +84,131 @@ TEST_F(EditorTabRunTest, ANewTabTakesTheKeyboard) {
     QTest::keyClicks(QApplication::focusWidget(), "select 1");
     // A new tab's program has no source yet: the text is what was typed.
     EXPECT_EQ(window->activeEditorTab()->editor()->toPlainText(), QStringLiteral("select 1"));
+}
+
+// A file as it is written on disk; its text's only word outside ASCII is 主库.
+struct FileKind {
+    const char* name;
+    bool mark;
+    bool gb18030;
+    bool crlf;
+};
+
+const FileKind kFileKinds[] = {
+    {"UTF-8", false, false, false},
+    {"UTF-8 with a byte order mark", true, false, false},
+    {"GB18030", false, true, false},
+    {"CR LF", false, false, true},
+    {"byte order mark and CR LF", true, false, true},
+    {"GB18030 and CR LF", false, true, true},
+};
+
+std::string withBreaks(std::string text, bool crlf) {
+    if (!crlf) return text;
+    for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 2))
+        text.insert(i, "\r");
+    return text;
+}
+
+std::string fileBytes(const FileKind& kind, const std::string& text) {
+    std::string bytes = withBreaks(text, kind.crlf);
+    const std::string word = "主库";
+    if (kind.gb18030)
+        for (std::size_t i = bytes.find(word); i != std::string::npos; i = bytes.find(word, i))
+            bytes.replace(i, word.size(), "\xD6\xF7\xBF\xE2");
+    return (kind.mark ? "\xEF\xBB\xBF" : "") + bytes;
+}
+
+class FileTabRunTest : public MainWindowFixture {
+protected:
+    TempDatabase target{
+        "create table p_object (obj_name varchar(100) not null primary key, "
+        "data blob sub_type text character set utf8, flag varchar(20));"
+        "create table t (v varchar(20) character set utf8)"};
+
+    void SetUp() override { startOnTarget(target.file()); }
+
+    // The file opened through "打开" into a tab of the sql type.
+    TF_debug* openFile(const std::string& bytes, int sqlType) {
+        static int files = 0;
+        const std::string path =
+            testing_support::runDirectory() + "/file_" + std::to_string(++files) + ".sql";
+        std::ofstream(path, std::ios::binary) << bytes;
+        window->OpenEditorTab("", "", path, 0, 0);
+        auto* type = child<QComboBox>("cmb_sql_type");
+        type->setCurrentIndex(sqlType);
+        emit type->activated(sqlType);
+        return dynamic_cast<TF_debug*>(window->activeEditorTab());
+    }
+    void pressRun() {
+        dialogs.messages.clear();
+        child<QToolButton>("btn_run")->click();
+        EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+    }
+    static void typeAtTheEnd(TF_debug& tab, const QString& text) {
+        QTextCursor end(tab.editor()->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+    }
+    std::vector<std::string> query(const std::string& sql) {
+        fb::Query select(&target.connection(), sql);
+        std::vector<std::string> values;
+        for (const auto& row : select.open().rows) values.push_back(row.at(0).toText());
+        return values;
+    }
+};
+
+// "执行" runs the text the editor shows, whatever bytes its file holds: the value arrives as
+// the same literal does through SQL, unchanged and after an edit, as a script and a program.
+TEST_F(FileTabRunTest, AFileRunsAsItsShownTextInEveryEncoding) {
+    target.run("insert into t (v) values ('主库')");
+    const std::vector<std::string> literal = query("select v from t");
+    ASSERT_EQ(literal.size(), 1u);
+    const struct {
+        int sqlType;
+        const char* text;
+    } runs[] = {
+        {0, "-- 主库\ninsert into t (v) values ('主库');\n"},
+        {1, "insert into t (v) values ('主库')\n"},
+    };
+    for (const FileKind& kind : kFileKinds) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(kind.name) + ", sql type " + std::to_string(r.sqlType));
+            target.run("delete from t");
+            TF_debug* tab = openFile(fileBytes(kind, r.text), r.sqlType);
+            ASSERT_NE(tab, nullptr);
+            EXPECT_EQ(tab->editor()->toPlainText(), toQString(r.text));
+            pressRun();
+            typeAtTheEnd(*tab, QStringLiteral("-- 改\n"));
+            pressRun();
+            EXPECT_EQ(query("select v from t"), std::vector<std::string>(2, literal.front()));
+            EXPECT_TRUE(window->CloseEditorTab(tab));
+        }
+    }
+}
+
+// A function or procedure goes into p_object as the text shown, in UTF-8 with the file's line
+// breaks, never with its byte order mark or GB18030 bytes; saving keeps the file's own bytes.
+TEST_F(FileTabRunTest, AProcedureFromAFileIsStoredAsItsShownText) {
+    const std::string text = "create procedure keep as\nprint '主库'\n";
+    const std::string edited = text + "-- 改\n";
+    for (const FileKind& kind : kFileKinds) {
+        SCOPED_TRACE(kind.name);
+        target.run("delete from p_object");
+        const std::string bytes = fileBytes(kind, text);
+        TF_debug* tab = openFile(bytes, 1);
+        ASSERT_NE(tab, nullptr);
+        pressRun();
+        EXPECT_EQ(query("select data from p_object"),
+                  std::vector<std::string>{withBreaks(text, kind.crlf)});
+        EXPECT_EQ(tab->savedText(), bytes);
+        target.run("delete from p_object");
+        typeAtTheEnd(*tab, QStringLiteral("-- 改\n"));
+        pressRun();
+        EXPECT_EQ(query("select data from p_object"),
+                  std::vector<std::string>{withBreaks(edited, kind.crlf)});
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
 }
 
 }  // namespace
