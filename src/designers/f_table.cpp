@@ -86,7 +86,13 @@ TF_table::TF_table(QWidget* owner, Tdatabase_rec* database, std::uint8_t kind,
     setWindowTitle(caption());
 }
 
-TF_table::~TF_table() = default;
+TF_table::~TF_table() {
+    // The grids' models read m_design, which as a member dies before QWidget deletes the
+    // children, and hiding them on the way asks those models for data: take the children down
+    // first. The completion support needs its editor, so it goes before them.
+    m_sql.reset();
+    while (!children().isEmpty()) delete children().constLast();
+}
 
 QString TF_table::caption() const {
     const TableDesign& d = *m_design;
