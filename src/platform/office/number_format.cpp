@@ -428,19 +428,39 @@ const std::vector<Section>& parseCode(std::string_view code) {
 
 // ---- decimal digits ------------------------------------------------------------------------
 
-// round(a * 10^decimals) as decimal digits, half away from zero, taken from the value's 15
-// significant digits as a spreadsheet keeps them (2.675 shows "2.68" with two decimals).
-std::string scaledDigits(double a, int decimals) {
-    if (a == 0 || !std::isfinite(a)) return "0";
-    char buf[64];
-    const auto written = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
-    const std::string_view text(buf, static_cast<std::size_t>(written.ptr - buf));
-    std::string digits = std::string(1, text[0]) + std::string(text.substr(2, 14));
+// The 15 significant digits a spreadsheet keeps of a positive finite value, and the decimal
+// exponent of the first. A subnormal double holds fewer than 15: its digits come from the
+// shortest text that reads back to it, so 5e-324 shows as 5E-324, not as digits its bits lack.
+struct Significand {
+    std::string digits;  // exactly 15
     int exponent = 0;
+};
+
+Significand significand(double a) {
+    char buf[64];
+    const auto written =
+        std::fpclassify(a) == FP_SUBNORMAL
+            ? std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific)
+            : std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    const std::string_view text(buf, static_cast<std::size_t>(written.ptr - buf));
     const auto e = text.find('e');
+    Significand s;
+    // "d.ddde+xx", or "de-xx" for a shortest text of one digit.
+    s.digits = std::string(1, text[0]) + std::string(e > 2 ? text.substr(2, e - 2) : "");
+    s.digits.resize(15, '0');
     const char* expStart = text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0);
-    std::from_chars(expStart, text.data() + text.size(), exponent);
-    const long keep = static_cast<long>(exponent) + 1 + decimals;
+    std::from_chars(expStart, text.data() + text.size(), s.exponent);
+    return s;
+}
+
+// round(a * 10^(decimals - shift)) as decimal digits, half away from zero, taken from the
+// value's 15 significant digits as a spreadsheet keeps them (2.675 shows "2.68" with two
+// decimals). The shift stands for a division by 10^shift that no double could hold.
+std::string scaledDigits(double a, int decimals, int shift = 0) {
+    if (a == 0 || !std::isfinite(a)) return "0";
+    const Significand s = significand(a);
+    const std::string& digits = s.digits;
+    const long keep = static_cast<long>(s.exponent) - shift + 1 + decimals;
     if (keep < 0) return "0";
     if (keep == 0) return digits[0] >= '5' ? "1" : "0";
     if (keep >= 15) return digits + std::string(static_cast<std::size_t>(keep - 15), '0');
@@ -461,8 +481,9 @@ struct FixedDigits {
     std::string fraction;  // exactly `decimals` digits
 };
 
-FixedDigits fixedDigits(double a, int decimals) {
-    std::string digits = scaledDigits(a, decimals);
+// The digits of a / 10^shift.
+FixedDigits fixedDigits(double a, int decimals, int shift = 0) {
+    std::string digits = scaledDigits(a, decimals, shift);
     if (digits.size() <= static_cast<std::size_t>(decimals))
         digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
     FixedDigits result{digits.substr(0, digits.size() - static_cast<std::size_t>(decimals)),
@@ -479,33 +500,23 @@ std::string withoutTrailingZeros(std::string text) {
     return text;
 }
 
-std::string fixedText(double a, int decimals) {
-    const FixedDigits d = fixedDigits(a, decimals);
+std::string fixedText(double a, int decimals, int shift = 0) {
+    const FixedDigits d = fixedDigits(a, decimals, shift);
     std::string text = d.integer.empty() ? "0" : d.integer;
     if (decimals > 0) text += "." + d.fraction;
     return text;
 }
 
-int decimalExponent(double a) {
-    char buf[64];
-    const auto written = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
-    const std::string_view text(buf, static_cast<std::size_t>(written.ptr - buf));
-    const auto e = text.find('e');
-    int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    exponent);
-    return exponent;
-}
+int decimalExponent(double a) { return significand(a).exponent; }
 
 std::string scientificGeneral(double a) {
     int exponent = decimalExponent(a);
     const int expDigits = std::abs(exponent) >= 100 ? 3 : 2;
     const int decimals = 7 - expDigits;  // d.ddddd + "E+" + exponent fill 11 characters
-    double mantissa = a / std::pow(10.0, exponent);
-    std::string text = fixedText(mantissa, decimals);
+    std::string text = fixedText(a, decimals, exponent);
     if (text.rfind("10", 0) == 0) {  // rounding carried into a new digit
         ++exponent;
-        text = fixedText(a / std::pow(10.0, exponent), decimals);
+        text = fixedText(a, decimals, exponent);
     }
     std::string exp = std::to_string(std::abs(exponent));
     if (exp.size() < 2) exp.insert(0, "0");
@@ -668,7 +679,7 @@ std::pair<double, int> scientificParts(double a, const std::vector<Token>& token
         return static_cast<int>(std::floor(static_cast<double>(e) / places)) * places;
     };
     int exponent = exponentFor(decimalExponent(a));
-    const FixedDigits m = fixedDigits(a / std::pow(10.0, exponent), shape.decimals);
+    const FixedDigits m = fixedDigits(a, shape.decimals, exponent);
     if (static_cast<int>(m.integer.size()) > places)
         exponent += hash ? places : 1;  // rounding carried
     return {a / std::pow(10.0, exponent), exponent};
@@ -680,8 +691,9 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
     if (!std::isfinite(a)) return "#NUM!";  // a percent past the largest double
     int exponent = 0;
     const bool scientific = shape.exponent < tokens.size();
+    const double unscaled = a;
     if (scientific) std::tie(a, exponent) = scientificParts(a, tokens, shape);
-    const FixedDigits digits = fixedDigits(a, shape.decimals);
+    const FixedDigits digits = fixedDigits(unscaled, shape.decimals, exponent);
     const auto integer = integerTexts(tokens, shape.point, digits.integer, shape.grouping);
     const auto fraction = fractionTexts(tokens, shape, digits.fraction);
     std::string out;

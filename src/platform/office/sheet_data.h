@@ -40,6 +40,8 @@ inline bool InsideSheet(int row, int column) {
 // "单元格超出工作表范围:第<row>行,第<column>列".
 std::string OutsideSheetText(int row, int column);
 
+class KeptBudget;
+
 class SheetData {
 public:
     SheetData(std::string name, std::shared_ptr<const FormatTable> formats)
@@ -54,6 +56,9 @@ public:
     // Empty values are not stored; storing one clears the cell. Throws WorkbookError with
     // OutsideSheetText for a cell outside the format's limits.
     void store(int row, int column, StoredCell cell);
+    // While a reader fills the sheet, the rows and cells it keeps are charged to the budget
+    // before they are taken (the texts' characters are the reader's to charge); null after.
+    void keepWithin(KeptBudget* budget) { m_budget = budget; }
     // nullopt for a cell that holds nothing.
     std::optional<StoredCell> find(int row, int column) const;
     UsedRange usedRange() const;
@@ -73,6 +78,9 @@ private:
     };
     static_assert(sizeof(PlacedCell) == 24);
     PlacedCell place(int column, StoredCell cell);
+    void charge(std::size_t bytes) const;
+    template <typename T>
+    void chargeGrowth(const std::vector<T>& table) const;
     StoredCell stored(const PlacedCell& placed) const;
     // Readers store a row from left to right, so a cell is appended; one stored out of order
     // leaves the row unsorted until it is read, which keeps hostile orders from costing a
@@ -93,6 +101,7 @@ private:
     Row* m_storeRow = nullptr;
     int m_storeRowNumber = 0;
     mutable std::optional<UsedRange> m_range;  // computed on demand, reset by store()
+    KeptBudget* m_budget = nullptr;
 };
 
 // Converting a serial as the sheet stores it to a real date serial. In the 1900 date system
@@ -103,6 +112,10 @@ StoredCell SheetDateCell(double sheetSerial, bool date1904, std::uint32_t format
 // The texts of a workbook that cannot be opened and of a file that is none.
 std::string OpenFailedText(const std::string& path);
 std::string NotWorkbookText(const std::string& path);
+// NotWorkbookText naming the cell whose value the file cannot hold:
+// "文件不是有效的Excel工作簿:<path>,单元格Sheet1!A1" (a sheet name other than letters and
+// digits in quotes, as a reference writes it: 'My Sheet'!A1).
+std::string BadCellText(const std::string& path, const std::string& sheet, int row, int column);
 
 // The most bytes the parts of one workbook may unpack to, all together: a file of a few
 // kilobytes can unpack to gigabytes. Worksheets are parsed as they unpack, so memory follows

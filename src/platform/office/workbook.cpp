@@ -1,10 +1,14 @@
 // Workbooks as the transfer reads them: sheets, cells, displayed texts and written-back marks.
 #include "platform/office/workbook.h"
 
+#include <xlsxwriter.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 
+#include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook_marks.h"
@@ -36,6 +40,20 @@ FileKind fileKindOf(const std::string& path) {
 
 std::string OpenFailedText(const std::string& path) { return "无法打开文件:" + path; }
 std::string NotWorkbookText(const std::string& path) { return "文件不是有效的Excel工作簿:" + path; }
+std::string BadCellText(const std::string& path, const std::string& sheet, int row, int column) {
+    const bool plain = std::all_of(sheet.begin(), sheet.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 ||
+               std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+    std::string name = plain ? sheet : "'";
+    if (!plain) {
+        for (const char c : sheet) name += c == '\'' ? std::string("''") : std::string(1, c);
+        name += "'";
+    }
+    char cell[LXW_MAX_CELL_NAME_LENGTH];
+    lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1));
+    return NotWorkbookText(path) + ",单元格" + name + "!" + cell;
+}
 std::string TooLargeText(const std::string& path) {
     return "工作簿解压后超过" + std::to_string(kMaxPackageBytes >> 20) + "MB的上限:" + path;
 }
@@ -53,6 +71,13 @@ std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
         case CellType::Empty:
             return {};
         case CellType::Number:
+            // A subnormal double holds fewer digits than the 15 printed; its shortest text is
+            // all it says ("5E-324").
+            if (std::fpclassify(value.number) == FP_SUBNORMAL) {
+                std::string text = rtl::shortestDoubleText(value.number);
+                std::replace(text.begin(), text.end(), 'e', 'E');
+                return text;
+            }
             return rtl::floatToText(value.number);
         case CellType::Text:
         case CellType::Error:
@@ -75,9 +100,22 @@ std::string OutsideSheetText(int row, int column) {
     return "单元格超出工作表范围:第" + std::to_string(row) + "行,第" + std::to_string(column) + "列";
 }
 
+// A row as the map keeps it, in a node of its own.
+constexpr std::size_t kRowNodeBytes = 72 + kAllocationBytes;
+
+void SheetData::charge(std::size_t bytes) const {
+    if (m_budget) m_budget->charge(bytes);
+}
+
+template <typename T>
+void SheetData::chargeGrowth(const std::vector<T>& table) const {
+    if (m_budget) m_budget->chargeGrowth(table);
+}
+
 SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
     PlacedCell placed{column, cell.format, 0, cell.value.type, cell.day, cell.value.number};
     if (placed.type == CellType::Text || placed.type == CellType::Error) {
+        chargeGrowth(m_texts);
         placed.text = static_cast<std::uint32_t>(m_texts.size());
         m_texts.push_back(std::move(cell.value.text));
     }
@@ -99,10 +137,12 @@ void SheetData::store(int row, int column, StoredCell cell) {
         auto found = m_rows.find(row);
         if (found == m_rows.end()) {
             if (empty) return;
-            found = m_rows.emplace(row, Row{}).first;
             // Rows of a sheet are mostly as wide as the one before: room for as many cells
             // saves growing the row cell by cell.
-            if (m_storeRow) found->second.cells.reserve(m_storeRow->cells.size());
+            const std::size_t width = m_storeRow ? m_storeRow->cells.size() : 0;
+            charge(kRowNodeBytes + (width ? width * sizeof(PlacedCell) + kAllocationBytes : 0));
+            found = m_rows.emplace(row, Row{}).first;
+            found->second.cells.reserve(width);
         }
         // Rows are never removed, so the pointer stays valid.
         m_storeRow = &found->second;
@@ -110,7 +150,9 @@ void SheetData::store(int row, int column, StoredCell cell) {
     }
     Row& r = *m_storeRow;
     if (r.sorted && (r.cells.empty() || r.cells.back().column < column)) {
-        if (!empty) r.cells.push_back(place(column, std::move(cell)));
+        if (empty) return;
+        chargeGrowth(r.cells);
+        r.cells.push_back(place(column, std::move(cell)));
         return;
     }
     if (r.sorted) {
@@ -125,6 +167,7 @@ void SheetData::store(int row, int column, StoredCell cell) {
         }
     }
     // An empty value stays as a mark that clears the cell until the row is sorted.
+    chargeGrowth(r.cells);
     r.cells.push_back(place(column, std::move(cell)));
     r.sorted = false;
 }

@@ -114,8 +114,10 @@ public:
     // Told by content, whatever the file is named: a zip package reads as Office Open XML
     // (.xlsx, .xlsm), an OLE2 compound file as BIFF8 (.xls). The file is untrusted: whatever
     // it holds ends in a workbook or a WorkbookError with "无法打开文件:<path>",
-    // "文件不是有效的Excel工作簿:<path>" (also for cells outside the format's limits) or,
-    // for a package that unpacks past kMaxPackageBytes, "工作簿解压后超过128MB的上限:<path>".
+    // "文件不是有效的Excel工作簿:<path>" (also for cells outside the format's limits; a
+    // value the cell cannot hold adds ",单元格Sheet1!A1") or, for a package that unpacks past
+    // kMaxPackageBytes, "工作簿解压后超过128MB的上限:<path>"; past the kept bytes or the
+    // nesting of kept_budget.h, with TooMuchKeptText or TooDeepText.
     static Workbook open(const std::string& path);
 
     Workbook(std::string path, std::vector<Sheet> sheets, int activeSheet);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/xls_records.h"
@@ -56,15 +57,19 @@ struct Globals {
     std::optional<int> activeTab;
 };
 
-void readSharedStrings(BiffReader& in, std::vector<CellText>& strings) {
+void readSharedStrings(BiffReader& in, std::vector<CellText>& strings, KeptBudget& budget) {
     in.skip(4);  // the count of uses
     const std::uint32_t unique = in.u32();
     // The declared count is not trusted for anything: the strings end where the bytes do.
-    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i)
-        strings.emplace_back(in.unicodeString());
+    for (std::uint32_t i = 0; i < unique && !in.atEnd(); ++i) {
+        CellText text(in.unicodeString());
+        budget.chargeGrowth(strings);
+        budget.chargeText(text);
+        strings.push_back(std::move(text));
+    }
 }
 
-void readGlobal(const BiffRecord& record, Globals& g) {
+void readGlobal(const BiffRecord& record, Globals& g, KeptBudget& budget) {
     BiffReader in(record);
     switch (record.type) {
         case kBoundSheet: {
@@ -93,7 +98,7 @@ void readGlobal(const BiffRecord& record, Globals& g) {
             g.activeTab = in.u16();
             break;
         case kSst:
-            readSharedStrings(in, g.strings);
+            readSharedStrings(in, g.strings, budget);
             break;
         default:
             break;
@@ -104,8 +109,12 @@ void readGlobal(const BiffRecord& record, Globals& g) {
 class SheetReader {
 public:
     SheetReader(SheetData& data, const Globals& globals, const std::vector<std::uint32_t>& xfFormat,
-                const XlsFormats& formats)
-        : m_data(data), m_globals(globals), m_xfFormat(xfFormat), m_formats(formats) {}
+                const XlsFormats& formats, KeptBudget& budget)
+        : m_data(data),
+          m_globals(globals),
+          m_xfFormat(xfFormat),
+          m_formats(formats),
+          m_budget(budget) {}
 
     void record(const BiffRecord& r) {
         BiffReader in(r);
@@ -126,21 +135,21 @@ public:
             case kLabelSst: {
                 const Place p = place(in);
                 const std::uint32_t index = in.u32();
-                if (index >= m_globals.strings.size()) throw BiffCorrupt{};
+                if (index >= m_globals.strings.size()) throw badCell(p);
                 text(p, m_globals.strings[index]);
                 break;
             }
             case kLabel:
             case kRString: {
                 const Place p = place(in);
-                text(p, CellText(in.unicodeString()));
+                text(p, ownText(in.unicodeString()));
                 break;
             }
             case kBoolErr: {
                 const Place p = place(in);
                 const std::uint8_t value = in.u8();
                 if (in.u8())
-                    store(p, {CellType::Error, 0, errorCode(value)});
+                    store(p, {CellType::Error, 0, ownText(errorCode(value))});
                 else
                     store(p, {CellType::Boolean, value ? 1.0 : 0.0, {}});
                 break;
@@ -149,7 +158,7 @@ public:
                 formula(in);
                 return;
             case kString:
-                if (m_pendingText) text(*m_pendingText, CellText(in.unicodeString()));
+                if (m_pendingText) text(*m_pendingText, ownText(in.unicodeString()));
                 break;
             default:
                 return;  // records between a formula and its STRING keep it waiting
@@ -237,15 +246,24 @@ private:
                 store(p, {CellType::Boolean, result[2] ? 1.0 : 0.0, {}});
                 break;
             case 2:
-                store(p, {CellType::Error, 0, errorCode(result[2])});
+                store(p, {CellType::Error, 0, ownText(errorCode(result[2]))});
                 break;
             default:
                 break;  // an empty text
         }
     }
 
+    BiffCorrupt badCell(const Place& p) const { return {m_data.name(), p.row, p.column}; }
+
+    // A text this cell alone holds.
+    CellText ownText(std::string text) {
+        CellText kept(std::move(text));
+        m_budget.chargeText(kept);
+        return kept;
+    }
+
     void number(const Place& p, double value) {
-        if (!std::isfinite(value)) throw BiffCorrupt{};
+        if (!std::isfinite(value)) throw badCell(p);
         const std::uint32_t format = formatOf(p.xf);
         if (m_formats.isDate(format))
             return m_data.store(p.row, p.column, SheetDateCell(value, m_globals.date1904, format));
@@ -268,6 +286,7 @@ private:
     const Globals& m_globals;
     const std::vector<std::uint32_t>& m_xfFormat;
     const XlsFormats& m_formats;
+    KeptBudget& m_budget;
     std::optional<Place> m_pendingText;
 };
 
@@ -294,8 +313,9 @@ Workbook readBook(const std::string& path) {
     BiffRecords records(stream);
     BiffRecord record;
     if (!records.next(record) || !isBof(record, kGlobalsKind)) throw BiffCorrupt{};
+    KeptBudget budget(path);
     Globals globals;
-    while (records.next(record) && record.type != kEof) readGlobal(record, globals);
+    while (records.next(record) && record.type != kEof) readGlobal(record, globals, budget);
     if (globals.sheets.empty()) throw BiffCorrupt{};
 
     XlsFormats formats;
@@ -307,7 +327,8 @@ Workbook readBook(const std::string& path) {
     readers.reserve(globals.sheets.size());
     for (std::size_t i = 0; i < globals.sheets.size(); ++i) {
         data.push_back(std::make_unique<SheetData>(globals.sheets[i].name, formats.table()));
-        readers.emplace_back(*data.back(), globals, xfFormat, formats);
+        data.back()->keepWithin(&budget);
+        readers.emplace_back(*data.back(), globals, xfFormat, formats, budget);
         sheetAt[globals.sheets[i].offset] = i;
     }
 
@@ -331,7 +352,10 @@ Workbook readBook(const std::string& path) {
     }
 
     std::vector<Sheet> sheets;
-    for (auto& d : data) sheets.emplace_back(std::move(d));
+    for (auto& d : data) {
+        d->keepWithin(nullptr);
+        sheets.emplace_back(std::move(d));
+    }
     return Workbook(path, std::move(sheets), globals.activeTab.value_or(0));
 }
 
@@ -340,8 +364,10 @@ Workbook readBook(const std::string& path) {
 Workbook ReadXlsWorkbook(const std::string& path) {
     try {
         return readBook(path);
-    } catch (const BiffCorrupt&) {
-        throw WorkbookError(NotWorkbookText(path));
+    } catch (const BiffCorrupt& corrupt) {
+        throw WorkbookError(corrupt.row
+                                ? BadCellText(path, corrupt.sheet, corrupt.row, corrupt.column)
+                                : NotWorkbookText(path));
     }
 }
 

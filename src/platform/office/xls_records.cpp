@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/rtl/text_codec.h"
 
@@ -136,15 +137,16 @@ std::string BiffReader::unicodeString(bool shortCount) {
             wide = (u8() & 0x01) != 0;
         }
         char32_t unit = wide ? u16() : u8();
+        // A half without its partner stays in the text, where UTF-8 shows it as U+FFFD.
+        if (high && !(unit >= 0xDC00 && unit < 0xE000)) text += std::exchange(high, 0);
         if (unit >= 0xD800 && unit < 0xDC00) {
             high = unit;
             continue;
         }
-        if (unit >= 0xDC00 && unit < 0xE000 && high)
-            unit = 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
-        high = 0;
+        if (high) unit = 0x10000 + ((std::exchange(high, 0) - 0xD800) << 10) + (unit - 0xDC00);
         text += unit;
     }
+    if (high) text += high;
     skip(runs * 4 + phonetic);
     return rtl::u32ToUtf8(text);
 }

@@ -12,8 +12,13 @@
 
 namespace office {
 
-// A record whose bytes run out before what it declares, or a stream that is no BIFF8.
-struct BiffCorrupt {};
+// A record whose bytes run out before what it declares, or a stream that is no BIFF8; a cell
+// whose value the file cannot hold names its sheet and place (row 0 for none).
+struct BiffCorrupt {
+    std::string sheet;
+    int row = 0;
+    int column = 0;
+};
 
 // The "Workbook" stream of an OLE2 compound file, read no further than the file itself goes
 // whatever size the container declares. Throws BiffCorrupt when the file has none.

@@ -18,7 +18,9 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
 #include "platform/rtl/date_serial.h"
@@ -85,6 +87,7 @@ public:
     }
 
     WorkbookError corrupt() const { return WorkbookError(NotWorkbookText(m_path)); }
+    const std::string& path() const { return m_path; }
 
 private:
     std::string m_path;
@@ -101,7 +104,7 @@ std::string_view localName(const char* name) {
 // attributes), end(depth, local name), text(depth, characters), depth 1 being the root
 // element's, and wantsText() for whether characters are read where the parser stands. A part
 // with a document type declaration is refused: no workbook part has one, and its entities are
-// how a small XML file grows large.
+// how a small XML file grows large. So is one nesting deeper than kMaxElementDepth.
 template <typename Handler>
 class StreamParser {
 public:
@@ -147,6 +150,7 @@ private:
 
     static void onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
         guarded(self, [&](StreamParser& p) {
+            if (p.m_depth == kMaxElementDepth) throw WorkbookError(TooDeepText(p.m_package.path()));
             p.m_handler.start(++p.m_depth, localName(name), attributes);
             p.listenForText();
         });
@@ -253,29 +257,53 @@ std::string workbookPart(const Package& package) {
 
 // ---- texts -------------------------------------------------------------------------------
 
-// Characters XML cannot carry are written as "_xHHHH_".
-std::string unescapeText(std::string_view text) {
-    if (text.find("_x") == std::string_view::npos) return std::string(text);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned code = 0;
-        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
-            std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16).ptr ==
-                text.data() + i + 6) {
-            out += rtl::u32ToUtf8(std::u32string(1, static_cast<char32_t>(code)));
-            i += 6;
+// "_xHHHH_" at `at`: its code in `code`.
+bool escapeAt(std::string_view text, std::size_t at, char32_t& code) {
+    unsigned value = 0;
+    if (at + 6 >= text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_' ||
+        std::from_chars(text.data() + at + 2, text.data() + at + 6, value, 16).ptr !=
+            text.data() + at + 6)
+        return false;
+    code = value;
+    return true;
+}
+
+bool isHighHalf(char32_t code) { return code >= 0xD800 && code < 0xDC00; }
+bool isLowHalf(char32_t code) { return code >= 0xDC00 && code < 0xE000; }
+
+// Characters XML cannot carry are written as "_xHHHH_", one outside the basic plane as its two
+// UTF-16 halves escaped one after the other; a half without its partner reads as U+FFFD. A
+// character never takes more bytes than its escape, so the text is decoded where it stands.
+std::string unescapeText(std::string text) {
+    if (text.find("_x") == std::string::npos) return text;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        if (!escapeAt(text, i, code)) {
+            text[out++] = text[i++];
             continue;
         }
-        out += text[i];
+        i += 7;
+        char32_t low = 0;
+        if (isHighHalf(code) && escapeAt(text, i, low) && isLowHalf(low)) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 7;
+        }
+        const std::string character = rtl::u32ToUtf8(std::u32string_view(&code, 1));
+        text.replace(out, character.size(), character);
+        out += character.size();
     }
-    return out;
+    text.resize(out);
+    return text;
 }
 
 // The text of an <si> or <is>: its <t>s, and the first <t> of each of its runs; phonetic runs
 // are not shown. Every character of a <t> counts, blanks too.
 class RichText {
 public:
-    void begin(int depth) {
+    // The characters read are charged to `budget` as they are kept.
+    void begin(int depth, KeptBudget& budget) {
+        m_budget = &budget;
         m_depth = depth;
         m_text.clear();
         m_collect = 0;
@@ -297,12 +325,14 @@ public:
         if (depth == m_depth + 1) m_inRun = false;
     }
     void text(int depth, std::string_view characters) {
-        if (depth == m_collect) m_text.append(characters);
+        if (depth == m_collect) m_budget->append(m_text, characters);
     }
-    std::string take() const { return unescapeText(m_text); }
+    // The text read, once: its characters go to the caller, already charged.
+    std::string take() { return unescapeText(std::exchange(m_text, {})); }
     bool wantsText() const { return m_collect != 0; }
 
 private:
+    KeptBudget* m_budget = nullptr;
     int m_depth = 0;
     int m_collect = 0;  // the depth of the <t> being read, 0 for none
     bool m_inRun = false;
@@ -310,15 +340,24 @@ private:
     std::string m_text;
 };
 
+// A text whose characters were charged as they were read, kept as a cell text: its block is
+// charged here.
+CellText keptText(std::string text, KeptBudget& budget) {
+    CellText kept(std::move(text));
+    if (!kept.empty()) budget.charge(kTextBlockBytes);
+    return kept;
+}
+
 // The <si>s of the shared strings part, each kept once for every cell that names it.
 class SharedStringsReader {
 public:
-    explicit SharedStringsReader(std::vector<CellText>& strings) : m_strings(strings) {}
+    SharedStringsReader(std::vector<CellText>& strings, KeptBudget& budget)
+        : m_strings(strings), m_budget(budget) {}
 
     void start(int depth, std::string_view name, const char**) {
         if (depth == 2 && name == "si") {
             m_inString = true;
-            m_text.begin(depth);
+            m_text.begin(depth, m_budget);
         } else if (m_inString) {
             m_text.start(depth, name);
         }
@@ -326,7 +365,8 @@ public:
     void end(int depth, std::string_view) {
         if (!m_inString) return;
         if (depth > 2) return m_text.end(depth);
-        m_strings.emplace_back(m_text.take());
+        m_budget.chargeGrowth(m_strings);
+        m_strings.push_back(keptText(m_text.take(), m_budget));
         m_inString = false;
     }
     void text(int depth, std::string_view characters) {
@@ -336,16 +376,18 @@ public:
 
 private:
     std::vector<CellText>& m_strings;
+    KeptBudget& m_budget;
     bool m_inString = false;
     RichText m_text;
 };
 
 std::vector<CellText> sharedStrings(const Package& package,
-                                    const std::map<std::string, Relationship>& rels) {
+                                    const std::map<std::string, Relationship>& rels,
+                                    KeptBudget& budget) {
     std::vector<CellText> strings;
     for (const auto& [id, rel] : rels) {
         if (!endsWith(rel.type, "/sharedStrings")) continue;
-        SharedStringsReader reader(strings);
+        SharedStringsReader reader(strings, budget);
         StreamParser<SharedStringsReader>(package, reader).parse(rel.target);
     }
     return strings;
@@ -468,6 +510,7 @@ struct SheetContext {
     const Styles& styles;
     bool date1904 = false;
     const Package& package;
+    KeptBudget& budget;
 };
 
 StoredCell numberCell(double number, std::uint32_t format, const SheetContext& ctx) {
@@ -483,32 +526,40 @@ struct CellParts {
     RichText inlineText;
 };
 
-StoredCell readCell(const CellParts& c, std::uint32_t format, const SheetContext& ctx) {
+// Throws WorkbookError with BadCellText for a value the cell cannot hold: a shared string the
+// workbook lacks, or a number past the double range.
+StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
+                    const std::string& sheet, const CellPlace& place) {
+    const auto badCell = [&] {
+        return WorkbookError(BadCellText(ctx.package.path(), sheet, place.row, place.column));
+    };
     const std::string_view type = c.type;
     const std::string_view v = c.v;
     StoredCell cell{{}, format, SheetDay::Real};
     if (type == "inlineStr") {
-        cell.value = {CellType::Text, 0, c.hasInline ? c.inlineText.take() : std::string()};
+        cell.value = {CellType::Text, 0,
+                      c.hasInline ? keptText(c.inlineText.take(), ctx.budget) : CellText()};
     } else if (type == "s") {
         std::size_t index = 0;
         const auto digits = rtl::trimBlanks(v);
         if (std::from_chars(digits.data(), digits.data() + digits.size(), index).ec !=
                 std::errc() ||
             index >= ctx.strings.size())
-            throw ctx.package.corrupt();
+            throw badCell();
         cell.value = {CellType::Text, 0, ctx.strings[index]};
     } else if (type == "str") {
-        cell.value = {CellType::Text, 0, unescapeText(v)};
+        cell.value = {CellType::Text, 0,
+                      keptText(unescapeText(std::exchange(c.v, {})), ctx.budget)};
     } else if (type == "b") {
         cell.value = {CellType::Boolean, v == "1" || v == "true" ? 1.0 : 0.0, {}};
     } else if (type == "e") {
-        cell.value = {CellType::Error, 0, std::string(v)};
+        cell.value = {CellType::Error, 0, keptText(std::exchange(c.v, {}), ctx.budget)};
     } else if (type == "d") {
         double serial = 0;
         if (readIsoDate(v, serial)) cell.value = {CellType::DateTime, serial, {}};
     } else if (!rtl::trimBlanks(v).empty()) {
         double number = 0;
-        if (!readNumber(v, number)) throw ctx.package.corrupt();
+        if (!readNumber(v, number)) throw badCell();
         return numberCell(number, format, ctx);
     }
     if (cell.value.type == CellType::Text && cell.value.text.empty()) cell.value = {};
@@ -535,7 +586,7 @@ public:
             if (name == "v" && !m_haveValue) m_haveValue = m_inValue = true;
             if (name == "is" && !m_cell.hasInline) {
                 m_cell.hasInline = m_inInline = true;
-                m_cell.inlineText.begin(depth);
+                m_cell.inlineText.begin(depth, m_ctx.budget);
             }
         } else if (depth > 5 && m_inInline) {
             m_cell.inlineText.start(depth, name);
@@ -549,7 +600,7 @@ public:
             m_inRow = false;
         } else if (depth == 4 && m_inCell) {
             m_inCell = false;
-            StoredCell cell = readCell(m_cell, m_format, m_ctx);
+            StoredCell cell = readCell(m_cell, m_format, m_ctx, m_data.name(), m_place);
             if (cell.value.type != CellType::Empty)
                 m_data.store(m_place.row, m_place.column, std::move(cell));
         } else if (depth == 5) {
@@ -561,7 +612,7 @@ public:
 
     void text(int depth, std::string_view characters) {
         if (m_inValue && depth == 5)
-            m_cell.v.append(characters);
+            m_ctx.budget.append(m_cell.v, characters);
         else if (m_inInline && depth > 5)
             m_cell.inlineText.text(depth, characters);
     }
@@ -612,7 +663,9 @@ private:
 
 void readSheetCells(const std::string& part, SheetData& data, const SheetContext& ctx) {
     SheetCellsReader reader(data, ctx);
+    data.keepWithin(&ctx.budget);
     StreamParser<SheetCellsReader>(ctx.package, reader).parse(part);
+    data.keepWithin(nullptr);
 }
 
 int activeTab(const pugi::xml_document& workbook) {
@@ -634,9 +687,10 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
     const auto book = package.xml(bookPart);
     if (!child(root(book), "sheets")) throw package.corrupt();
     const auto rels = relationships(package, bookPart);
-    const auto strings = sharedStrings(package, rels);
+    KeptBudget budget(path);
+    const auto strings = sharedStrings(package, rels, budget);
     const Styles styles = readStyles(package, rels);
-    const SheetContext ctx{strings, styles, usesDate1904(book), package};
+    const SheetContext ctx{strings, styles, usesDate1904(book), package, budget};
     std::vector<Sheet> sheets;
     eachChild(child(root(book), "sheets"), "sheet", [&](pugi::xml_node s) {
         auto data = std::make_unique<SheetData>(s.attribute("name").value(), styles.formats);

@@ -1,7 +1,8 @@
 // Workbooks a few kilobytes on disk that a reader holding every cell's own copy of a shared
-// string, or a whole worksheet's XML tree, would take gigabytes to open (see
-// make_hostile_workbooks.py). Each opens in a child process whose address space may grow by
-// no more than 256 MB past what the test process already maps.
+// string, a whole worksheet's XML tree, every row or string they name, or every element they
+// leave open, would take gigabytes to open (see make_hostile_workbooks.py). Each opens in a
+// child process whose address space may grow by no more than 256 MB past what the test process
+// already maps.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/office/kept_budget.h"
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
@@ -23,6 +25,11 @@ constexpr long long kAllowedBytes = 256LL << 20;
 // How an open under the limit ended.
 enum class Outcome { Opened, Refused, Failed };
 
+struct Ended {
+    Outcome outcome = Outcome::Failed;
+    std::string message;  // the reader's, when it refused the file
+};
+
 long long mappedBytes() {
     std::ifstream statm("/proc/self/statm");
     long long pages = 0;
@@ -30,11 +37,14 @@ long long mappedBytes() {
     return pages * sysconf(_SC_PAGESIZE);
 }
 
-// The child checks what it read, and reports by its exit status; a reader that runs out of
-// the allowed memory dies of bad_alloc or a signal.
-Outcome openLimited(const std::string& path, int expectedCells, const std::string& firstText) {
+// The child checks what it read, and reports by its exit status and the message it writes
+// into a pipe; a reader that runs out of the allowed memory dies of bad_alloc or a signal.
+Ended openLimited(const std::string& path, int expectedCells, const std::string& firstText) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
+        close(pipeEnds[0]);
         const rlim_t limit = static_cast<rlim_t>(mappedBytes() + kAllowedBytes);
         const rlimit bound{limit, limit};
         setrlimit(RLIMIT_AS, &bound);
@@ -49,24 +59,28 @@ Outcome openLimited(const std::string& path, int expectedCells, const std::strin
                 same = same && cell.value.text.str() == firstText;
             });
             status = cells == expectedCells && same ? 0 : 4;
-        } catch (const office::WorkbookError&) {
-            status = 1;
+        } catch (const office::WorkbookError& e) {
+            const std::string message = e.what();
+            status = write(pipeEnds[1], message.data(), message.size()) ==
+                             static_cast<ssize_t>(message.size())
+                         ? 1
+                         : 5;
         } catch (...) {
             status = 2;
         }
         std::_Exit(status);
     }
+    close(pipeEnds[1]);
+    Ended ended;
+    char chunk[512];
+    for (ssize_t got = 0; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        ended.message.append(chunk, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) return Outcome::Failed;
-    switch (WEXITSTATUS(status)) {
-        case 0:
-            return Outcome::Opened;
-        case 1:
-            return Outcome::Refused;
-        default:
-            return Outcome::Failed;
-    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ended.outcome = Outcome::Opened;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1) ended.outcome = Outcome::Refused;
+    return ended;
 }
 
 class HostileWorkbookTest : public ::testing::Test {
@@ -82,18 +96,39 @@ protected:
 
 TEST_F(HostileWorkbookTest, OneSharedStringInManyCellsIsHeldOnce) {
     const std::string xlsxText(100000, 'a');
-    EXPECT_EQ(openLimited(path("shared_string.xlsx"), 30000, xlsxText), Outcome::Opened);
+    EXPECT_EQ(openLimited(path("shared_string.xlsx"), 30000, xlsxText).outcome, Outcome::Opened);
     // The string goes on in CONTINUE records; one open outside the limit gives it to compare.
     const office::Workbook xls = office::Workbook::open(path("shared_string.xls"));
     const std::string xlsText = xls.activeSheet().value(1, 1).text;
     const std::u16string units = office::Utf16(xlsText);
     ASSERT_EQ(units.size(), 65535u);
     EXPECT_EQ(units.back(), static_cast<char16_t>(0x4E00 + 65534 % 20000));
-    EXPECT_EQ(openLimited(path("shared_string.xls"), 20000, xlsText), Outcome::Opened);
+    EXPECT_EQ(openLimited(path("shared_string.xls"), 20000, xlsText).outcome, Outcome::Opened);
 }
 
 TEST_F(HostileWorkbookTest, ASheetOfEmptyElementsIsReadAsItUnpacks) {
-    EXPECT_EQ(openLimited(path("empty_elements.xlsx"), 0, ""), Outcome::Opened);
+    EXPECT_EQ(openLimited(path("empty_elements.xlsx"), 0, "").outcome, Outcome::Opened);
+}
+
+// Millions of rows or strings, one sheet part named by a thousand sheets, elements nested
+// millions deep: each is refused with the limit it passed, inside the allowed memory.
+TEST_F(HostileWorkbookTest, WhatIsKeptAndHowDeepElementsNestAreBounded) {
+    const struct {
+        const char* name;
+        std::string (*message)(const std::string&);
+    } cases[] = {
+        {"many_sheets.xlsx", office::TooMuchKeptText},
+        {"long_sheets.xlsx", office::TooMuchKeptText},
+        {"empty_strings.xlsx", office::TooMuchKeptText},
+        {"nested_runs.xlsx", office::TooDeepText},
+        {"unclosed.xlsx", office::TooDeepText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ended ended = openLimited(path(c.name), 0, "");
+        EXPECT_EQ(ended.outcome, Outcome::Refused);
+        EXPECT_EQ(ended.message, c.message(path(c.name)));
+    }
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 #   FOLDER/shared_string.xlsx   one shared string of 100,000 characters in 30,000 cells (3 KB)
 #   FOLDER/shared_string.xls    an SST string of 65,535 CJK characters in 20,000 LABELSST cells
 #   FOLDER/empty_elements.xlsx  a sheet of 127 MiB of empty elements ("<a/>x" repeated)
+#   FOLDER/many_sheets.xlsx     1,000 sheets naming one sheet part of 5,000 one-cell rows (6 KB)
+#   FOLDER/long_sheets.xlsx     5 sheets of 1,000,000 one-cell rows each (317 KB)
+#   FOLDER/empty_strings.xlsx   25 million empty <si/> in the shared strings (183 KB)
+#   FOLDER/nested_runs.xlsx     one shared string of 2 million nested runs (14 KB)
+#   FOLDER/unclosed.xlsx        a sheet of 10 million nested elements never closed (30 KB)
 # --small   the same shapes a hundred times smaller, for fuzz seeds
+# --deeper  FOLDER/unclosed_deeper.xlsx, 40 million nested elements never closed (117 KB)
 # --numbers FOLDER/numbers.xlsx, 8.3 million number cells (119 MiB of sheet XML)
 # --ordinary FOLDER/ordinary.xlsx (openpyxl) and FOLDER/ordinary.xls (xlwt): numbers, texts,
 #           dates and truth values in 50,000 rows
@@ -41,20 +47,39 @@ WORKBOOK_RELS = (
 
 def write_package(path, sheet_chunks, strings):
     """A package whose sheet XML comes in chunks, so that no generator holds it whole."""
+    sst = "".join(f"<si><t>{s}</t></si>" for s in strings)
+    write_parts(path, ["sheet1.xml"], {"sheet1.xml": sheet_chunks}, [sst.encode()])
+
+
+def write_parts(path, sheet_parts, parts, string_chunks):
+    """A package of one sheet per entry of sheet_parts, each naming the part of that name in
+    parts (chunks of the XML inside <sheetData>), and shared strings from string_chunks."""
+    rels = "".join(f'<Relationship Id="rId{i + 2}" Type="{REL}/worksheet" '
+                   f'Target="worksheets/{part}"/>' for i, part in enumerate(sheet_parts))
+    sheets = "".join(f'<sheet name="Sheet{i + 1}" sheetId="{i + 1}" r:id="rId{i + 2}"/>'
+                     for i in range(len(sheet_parts)))
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr("[Content_Types].xml", CONTENT_TYPES)
         z.writestr("_rels/.rels", ROOT_RELS)
-        z.writestr("xl/workbook.xml", WORKBOOK)
-        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
-        sst = "".join(f"<si><t>{s}</t></si>" for s in strings)
-        z.writestr("xl/sharedStrings.xml",
-                   f'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="{MAIN}">{sst}</sst>')
-        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as out:
-            out.write(f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{MAIN}"><sheetData>'
-                      .encode())
-            for chunk in sheet_chunks:
+        z.writestr("xl/workbook.xml",
+                   f'<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="{MAIN}" '
+                   f'xmlns:r="{REL}"><sheets>{sheets}</sheets></workbook>')
+        z.writestr("xl/_rels/workbook.xml.rels",
+                   f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="{PKG}">'
+                   f'<Relationship Id="rId1" Type="{REL}/sharedStrings" '
+                   f'Target="sharedStrings.xml"/>{rels}</Relationships>')
+        with z.open("xl/sharedStrings.xml", "w", force_zip64=True) as out:
+            out.write(f'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="{MAIN}">'.encode())
+            for chunk in string_chunks:
                 out.write(chunk)
-            out.write(b"</sheetData></worksheet>")
+            out.write(b"</sst>")
+        for part, chunks in parts.items():
+            with z.open(f"xl/worksheets/{part}", "w", force_zip64=True) as out:
+                out.write(f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{MAIN}">'
+                          '<sheetData>'.encode())
+                for chunk in chunks:
+                    out.write(chunk)
+                out.write(b"</sheetData></worksheet>")
 
 
 def repeated(piece, count, per_chunk=65536):
@@ -70,6 +95,33 @@ def shared_string_xlsx(path, characters, cells):
 
 def empty_elements_xlsx(path, mebibytes):
     write_package(path, repeated(b"<a/>x", mebibytes * (1 << 20) // 5), [])
+
+
+ONE_CELL_ROW = b"<row><c><v>1</v></c></row>"
+
+
+def many_sheets_xlsx(path, sheets, rows):
+    write_parts(path, ["sheet1.xml"] * sheets, {"sheet1.xml": repeated(ONE_CELL_ROW, rows)}, [])
+
+
+def long_sheets_xlsx(path, sheets, rows):
+    names = [f"sheet{i + 1}.xml" for i in range(sheets)]
+    write_parts(path, names, {n: repeated(ONE_CELL_ROW, rows) for n in names}, [])
+
+
+def empty_strings_xlsx(path, count):
+    write_parts(path, ["sheet1.xml"], {"sheet1.xml": []}, repeated(b"<si/>", count))
+
+
+def nested_runs_xlsx(path, count):
+    chunks = [b"<si>", *repeated(b"<r>", count), b"<t>a</t>", *repeated(b"</r>", count),
+              b"</si>"]
+    write_parts(path, ["sheet1.xml"], {"sheet1.xml": [b'<row><c t="s"><v>0</v></c></row>']},
+                chunks)
+
+
+def unclosed_xlsx(path, count):
+    write_parts(path, ["sheet1.xml"], {"sheet1.xml": repeated(b"<a>", count)}, [])
 
 
 def numbers_xlsx(path, rows, columns):
@@ -155,6 +207,13 @@ def main():
     shared_string_xlsx(f"{folder}/shared_string.xlsx", 100000 // scale, 30000 // scale)
     shared_string_xls(f"{folder}/shared_string.xls", 65535 // scale, 20000 // scale)
     empty_elements_xlsx(f"{folder}/empty_elements.xlsx", max(1, 127 // scale))
+    many_sheets_xlsx(f"{folder}/many_sheets.xlsx", 1000 // scale, 5000)
+    long_sheets_xlsx(f"{folder}/long_sheets.xlsx", 5, 1000000 // scale)
+    empty_strings_xlsx(f"{folder}/empty_strings.xlsx", 25000000 // scale)
+    nested_runs_xlsx(f"{folder}/nested_runs.xlsx", 2000000 // scale)
+    unclosed_xlsx(f"{folder}/unclosed.xlsx", 10000000 // scale)
+    if "--deeper" in flags:
+        unclosed_xlsx(f"{folder}/unclosed_deeper.xlsx", 40000000)
     if "--numbers" in flags:
         numbers_xlsx(f"{folder}/numbers.xlsx", 83000, 100)
     if "--ordinary" in flags:

@@ -189,6 +189,30 @@ TEST(NumberFormat, HostileCodesAndExtremeValuesShowSaneTexts) {
     }
 }
 
+// A subnormal double holds fewer digits than a spreadsheet prints: it shows the shortest digits
+// that read back to it. Neither rim of the double overflows on its way to the digits.
+TEST(NumberFormat, NumbersAtTheDoublesRimsShowTheirOwnDigits) {
+    const FormatCase cases[] = {
+        {number(5e-324), "General", "5E-324"},
+        {number(-5e-324), "General", "-5E-324"},
+        {number(1e-320), "General", "1E-320"},
+        {number(4.9406564584124654e-322), "General", "4.94E-322"},
+        {number(2.225073858507201e-308), "General", "2.2251E-308"},  // the largest subnormal
+        {number(2.2250738585072014e-308), "General", "2.2251E-308"},
+        {number(1.7976931348623157e308), "General", "1.7977E+308"},
+        {number(9.999999e307), "General", "1E+308"},
+        {number(5e-324), "0.00E+00", "5.00E-324"},
+        {number(1e-320), "##0.0E+0", "10.0E-321"},
+        {number(1.7976931348623157e308), "0.00E+00", "1.80E+308"},
+        {number(9.999e307), "0.00E+00", "1.00E+308"},
+        {number(5e-324), "0.00", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.cell.value.number));
+        EXPECT_EQ(FormatCellText(c.cell, c.code), c.shown);
+    }
+}
+
 TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
     const struct {
         const char* code;

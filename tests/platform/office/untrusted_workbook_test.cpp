@@ -60,10 +60,12 @@ std::string packageWithSheet(const std::string& name, const std::string& sheetXm
     return path;
 }
 
+// A value the cell cannot hold names its place; a place outside the sheet has none to name.
 TEST(UntrustedXlsx, CellsOutsideTheFormatOrNoNumbersAreNoWorkbook) {
     const struct {
         const char* name;
         std::string rows;
+        const char* cell = "";
     } cases[] = {
         {"row-zero", R"(<row r="0"><c r="A1"><v>1</v></c></row>)"},
         {"row-negative", R"(<row r="-3"><c><v>1</v></c></row>)"},
@@ -75,15 +77,40 @@ TEST(UntrustedXlsx, CellsOutsideTheFormatOrNoNumbersAreNoWorkbook) {
         {"column-counted-past-xfd", R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"},
         {"reference-row-zero", R"(<row r="1"><c r="A0"><v>1</v></c></row>)"},
         {"reference-row-past-limit", R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)"},
-        {"infinity", R"(<row r="1"><c r="A1"><v>inf</v></c></row>)"},
-        {"not-a-number", R"(<row r="1"><c r="A1"><v>nan</v></c></row>)"},
-        {"overflowing-number", R"(<row r="1"><c r="A1"><v>1e999</v></c></row>)"},
-        {"text-in-a-number-cell", R"(<row r="1"><c r="A1"><v>abc</v></c></row>)"},
+        {"infinity", R"(<row r="1"><c r="A1"><v>inf</v></c></row>)", ",单元格导入!A1"},
+        {"not-a-number", R"(<row r="1"><c r="A1"><v>nan</v></c></row>)", ",单元格导入!A1"},
+        {"overflowing-number", R"(<row r="1"><c r="A1"><v>1e999</v></c></row>)", ",单元格导入!A1"},
+        {"past-the-largest-double", R"(<row r="7"><c><v>1</v></c><c><v>1.8E+308</v></c></row>)",
+         ",单元格导入!B7"},
+        {"below-the-lowest-double", R"(<row r="2"><c r="AB2"><v>-1.8E+308</v></c></row>)",
+         ",单元格导入!AB2"},
+        {"text-in-a-number-cell", R"(<row r="1"><c r="A1"><v>abc</v></c></row>)", ",单元格导入!A1"},
+        {"string-index-past-table", R"(<row r="3"><c r="XFD3" t="s"><v>99</v></c></row>)",
+         ",单元格导入!XFD3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = packageWithSheet(std::string(c.name) + ".xlsx", worksheet(c.rows));
-        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path);
+        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path + c.cell);
+    }
+}
+
+TEST(UntrustedXlsx, ABadCellIsNamedAsAReferenceWritesIt) {
+    const struct {
+        const char* sheet;
+        int row;
+        int column;
+        const char* named;
+    } cases[] = {
+        {"Sheet1", 1, 1, "Sheet1!A1"},
+        {"数据_2", 1048576, 16384, "数据_2!XFD1048576"},
+        {"My Sheet", 2, 28, "'My Sheet'!AB2"},
+        {"it's", 10, 702, "'it''s'!ZZ10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        EXPECT_EQ(office::BadCellText("a.xlsx", c.sheet, c.row, c.column),
+                  std::string("文件不是有效的Excel工作簿:a.xlsx,单元格") + c.named);
     }
 }
 
@@ -108,6 +135,83 @@ TEST(UntrustedXlsx, TextsOfBlanksStayTexts) {
         EXPECT_EQ(sheet.value(1, column).text.str(), texts[column - 1]);
     }
     EXPECT_EQ(sheet.value(1, 6).type, CellType::Empty);  // a number cell of blanks holds none
+}
+
+// What one cell holds and shows.
+struct ExactCell {
+    const char* name;
+    std::string xml;  // the <c>'s attributes and content, xlsx; the record, xls
+    CellType type;
+    std::string text;  // Text: the value; else the displayed text
+    double number = 0;
+    std::string valueText = {};  // ValueText, when it differs from the displayed text
+};
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+const std::string kGrin = "\xF0\x9F\x98\x80";    // U+1F600, "_xD83D__xDE00_" escaped
+
+void expectCells(const Workbook& book, const std::vector<ExactCell>& cases) {
+    const office::Sheet& sheet = book.sheet(0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ExactCell& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int row = static_cast<int>(i) + 1;
+        const office::CellValue value = sheet.value(row, 1);
+        EXPECT_EQ(value.type, c.type);
+        if (c.type == CellType::Text) {
+            EXPECT_EQ(value.text.str(), c.text);
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(&value.number, &c.number, sizeof(double)), 0) << value.number;
+        EXPECT_EQ(sheet.displayText(row, 1), c.text);
+        EXPECT_EQ(office::ValueText(value), c.valueText.empty() ? c.text : c.valueText);
+    }
+}
+
+// A character outside the basic plane escaped as its two UTF-16 halves reads as that one
+// character, in shared, inline and rich-text strings and formula texts; a half without its
+// partner reads as U+FFFD. Numbers at the rims of the double read exact and show the shortest
+// digits that read back to them.
+TEST(UntrustedXlsx, EscapedHalvesAndNumbersAtTheDoublesRimsReadExact) {
+    const std::vector<ExactCell> cases = {
+        {"shared", R"(t="s"><v>0</v>)", CellType::Text, kGrin},
+        {"shared-runs", R"(t="s"><v>1</v>)", CellType::Text, "a" + kGrin + "b"},
+        {"inline", R"(t="inlineStr"><is><t>x_xD83D__xDE00_</t></is>)", CellType::Text, "x" + kGrin},
+        {"inline-runs-lower-case",
+         R"(t="inlineStr"><is><r><t>_xd83d_</t></r><r><t>_xde00_</t></r></is>)", CellType::Text,
+         kGrin},
+        {"two-in-a-row", R"(t="str"><v>_xD83D__xDE00__xD83D__xDE01_</v>)", CellType::Text,
+         kGrin + "\xF0\x9F\x98\x81"},
+        {"lone-high", R"(t="str"><v>_xD83D_x</v>)", CellType::Text, kReplacement + "x"},
+        {"lone-high-at-end", R"(t="str"><v>x_xD83D_</v>)", CellType::Text, "x" + kReplacement},
+        {"lone-low", R"(t="str"><v>_xDE00_</v>)", CellType::Text, kReplacement},
+        {"high-high-low", R"(t="str"><v>_xD83D__xD83D__xDE00_</v>)", CellType::Text,
+         kReplacement + kGrin},
+        {"low-then-high", R"(t="str"><v>_xDE00__xD83D_</v>)", CellType::Text,
+         kReplacement + kReplacement},
+        {"escaped-underscore", R"(t="str"><v>_x005F_xD83D_</v>)", CellType::Text, "_xD83D_"},
+        {"least-subnormal", "><v>5E-324</v>", CellType::Number, "5E-324", 5e-324},
+        {"least-subnormal-negative", "><v>-4.9406564584124654E-324</v>", CellType::Number,
+         "-5E-324", -5e-324},
+        {"subnormal", "><v>1E-320</v>", CellType::Number, "1E-320", 1e-320},
+        {"least-normal", "><v>2.2250738585072014E-308</v>", CellType::Number, "2.2251E-308",
+         2.2250738585072014e-308, "2.2250738585072E-308"},
+        {"largest", "><v>1.7976931348623157E+308</v>", CellType::Number, "1.7977E+308",
+         1.7976931348623157e308, "1.79769313486232E308"},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string row = std::to_string(i + 1);
+        rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\" " + cases[i].xml + "</c></row>";
+    }
+    Parts parts = handMadeParts(false);
+    parts[4].second = std::string("<sst xmlns=\"") + office_test::kMainNs +
+                      "\"><si><t>_xD83D__xDE00_</t></si>"
+                      "<si><r><t>a_xD83D_</t></r><r><t>_xDE00_b</t></r></si></sst>";
+    parts[kSheet1].second = worksheet(rows);
+    const std::string path = tempPath("exact-cells.xlsx");
+    writeZip(path, parts);
+    expectCells(Workbook::open(path), cases);
 }
 
 // Parts that are no XML, or declare a document type whose entities would grow them, are no
@@ -359,11 +463,12 @@ TEST(UntrustedXls, RecordsThatDoNotHoldWhatTheyDeclareAreNoWorkbook) {
         const char* name;
         std::string stream;
         const char* streamName;
+        const char* cell = "";
     } cases[] = {
         {"cut-record", biffStream("", le16(0x0203) + le16(255) + place(0, 0)), "Workbook"},
-        {"string-index-past-table", biffStream(kOneString, rec(0x00FD, place(0, 0) + le32(5))), "Workbook"},
-        {"not-a-number", biffStream("", rec(0x0203, place(0, 0) + le64(std::nan("")))), "Workbook"},
-        {"infinity", biffStream("", rec(0x0203, place(0, 0) + le64(HUGE_VAL))), "Workbook"},
+        {"string-index-past-table", biffStream(kOneString, rec(0x00FD, place(0, 0) + le32(5))), "Workbook", ",单元格S!A1"},
+        {"not-a-number", biffStream("", rec(0x0203, place(0, 0) + le64(std::nan("")))), "Workbook", ",单元格S!A1"},
+        {"infinity", biffStream("", rec(0x0203, place(4, 2) + le64(HUGE_VAL))), "Workbook", ",单元格S!C5"},
         {"column-past-iv", biffStream("", rec(0x0203, place(0, 256) + le64(1))), "Workbook"},
         {"mulrk-past-iv", biffStream("", rec(0x00BD, le16(0) + le16(255) + le16(0) + le32(2) + le16(0) + le32(2) + le16(256))), "Workbook"},
         {"short-mulrk", biffStream("", rec(0x00BD, le16(0) + le16(0))), "Workbook"},
@@ -376,8 +481,38 @@ TEST(UntrustedXls, RecordsThatDoNotHoldWhatTheyDeclareAreNoWorkbook) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = writeCompound(std::string(c.name) + ".xls", c.stream, c.streamName);
-        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path);
+        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path + c.cell);
     }
+}
+
+std::string wideText(const std::u16string& units) {
+    std::string bytes = le16(static_cast<unsigned>(units.size())) + '\x01';
+    for (const char16_t unit : units) bytes += le16(unit);
+    return bytes;
+}
+
+// The .xls twin of the escaped halves: its texts are UTF-16 already.
+TEST(UntrustedXls, HalvesAndNumbersAtTheDoublesRimsReadExact) {
+    const auto label = [](unsigned row, const std::u16string& units) {
+        return rec(0x0204, place(row, 0) + wideText(units));
+    };
+    const auto number = [](unsigned row, double value) {
+        return rec(0x0203, place(row, 0) + le64(value));
+    };
+    const std::vector<ExactCell> cases = {
+        {"pair", label(0, u"\xD83D\xDE00"), CellType::Text, kGrin},
+        {"lone-high", label(1, u"\xD83Dx"), CellType::Text, kReplacement + "x"},
+        {"lone-high-at-end", label(2, u"x\xD83D"), CellType::Text, "x" + kReplacement},
+        {"lone-low", label(3, u"\xDE00"), CellType::Text, kReplacement},
+        {"high-high-low", label(4, u"\xD83D\xD83D\xDE00"), CellType::Text, kReplacement + kGrin},
+        {"least-subnormal", number(5, 5e-324), CellType::Number, "5E-324", 5e-324},
+        {"subnormal", number(6, -1e-320), CellType::Number, "-1E-320", -1e-320},
+        {"largest", number(7, 1.7976931348623157e308), CellType::Number, "1.7977E+308",
+         1.7976931348623157e308, "1.79769313486232E308"},
+    };
+    std::string cells;
+    for (const ExactCell& c : cases) cells += c.xml;
+    expectCells(Workbook::open(writeCompound("exact-cells.xls", biffStream("", cells))), cases);
 }
 
 TEST(UntrustedXls, DeclaredCountsAndPlacesAreNotTrusted) {

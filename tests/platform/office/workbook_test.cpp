@@ -314,7 +314,7 @@ TEST(Workbook, RefusesFilesItCannotRead) {
         {brokenZip, "文件不是有效的Excel工作簿:" + brokenZip},
         {noWorkbook, "文件不是有效的Excel工作簿:" + noWorkbook},
         {badXml, "文件不是有效的Excel工作簿:" + badXml},
-        {badString, "文件不是有效的Excel工作簿:" + badString},
+        {badString, "文件不是有效的Excel工作簿:" + badString + ",单元格导入!A1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
