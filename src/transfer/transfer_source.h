@@ -18,6 +18,10 @@ struct SourceField {
     bool operator==(const SourceField&) const = default;
 };
 
+// A select's columns named as a dataset names its fields: a repeated name gets "_1", "_2", ...
+// so that each column is listed, mapped and read on its own.
+void NameFieldsApart(std::vector<SourceField>& fields);
+
 // The rows of one select, read one at a time.
 class SourceRows {
 public:
