@@ -18,6 +18,7 @@ public:
             m_fields.push_back({def.name,
                                 def.type == fb::DataType::Blob || def.type == fb::DataType::Memo,
                                 def.type == fb::DataType::FixedChar});
+        NameFieldsApart(m_fields);
     }
     const std::vector<SourceField>& fields() const override { return m_fields; }
     bool next(std::vector<fb::Value>& row) override { return m_cursor.next(row); }

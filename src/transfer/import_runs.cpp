@@ -72,7 +72,7 @@ public:
         std::vector<fb::Value> row;
         while (rows->next(row)) m_rows.push_back(row);
         linkChosen();
-        for (int row : m_rowOfLink) m_sourceOfLink.push_back(sourceIndex(m_columns[row].from_name));
+        for (int row : m_rowOfLink) m_sourceOfLink.push_back(sourceIndexOf(row));
         m_host.progress(0, static_cast<std::int64_t>(m_rows.size()), "");
     }
 
@@ -114,6 +114,16 @@ public:
     }
 
 private:
+    // Column row i lists the query's column i, named apart from the others; a name found
+    // elsewhere means the query's columns changed since they were listed.
+    int sourceIndexOf(int row) const {
+        const std::string name(rtl::trimBlanks(m_columns[static_cast<std::size_t>(row)].from_name));
+        if (static_cast<std::size_t>(row) < m_fields.size() &&
+            m_fields[static_cast<std::size_t>(row)].name == name)
+            return row;
+        return sourceIndex(name);
+    }
+
     int sourceIndex(const std::string& name) const {
         std::vector<std::string> names;
         for (const SourceField& field : m_fields) names.push_back(field.name);
@@ -169,6 +179,7 @@ private:
         m_writer->startRow();
         for (std::size_t i = 0; filled.ok && i < cells.size(); ++i) {
             SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
+            cell.noCalendarDay = cells[i].noCalendarDay;
             filled = m_writer->fill(static_cast<int>(i), cell, detail);
         }
         if (filled.ok) {

@@ -57,6 +57,7 @@ public:
     explicit OdbcRows(odbc::StatementRows rows) : m_rows(std::move(rows)) {
         for (const odbc::Column& column : m_rows.columns())
             m_fields.push_back({column.name, column.kind == ColumnKind::Binary});
+        NameFieldsApart(m_fields);
     }
     const std::vector<SourceField>& fields() const override { return m_fields; }
     bool next(std::vector<fb::Value>& row) override {

@@ -18,6 +18,10 @@ struct SourceField {
     bool operator==(const SourceField&) const = default;
 };
 
+// A select's columns named as a dataset names its fields: a repeated name gets "_1", "_2", ...
+// so that each column is listed, mapped and read on its own.
+void NameFieldsApart(std::vector<SourceField>& fields);
+
 // The rows of one select, read one at a time.
 class SourceRows {
 public:
@@ -48,6 +52,9 @@ public:
 struct SheetCell {
     fb::Value value;
     std::string text;
+    // A date cell on no day of the calendar: the sheet's 1900-01-00 or 1900-02-29, or a negative
+    // serial (shown as '#'). `value` holds the serial as the sheet does; the row fails.
+    bool noCalendarDay = false;
 };
 
 // The active sheet of a workbook: rows and columns are 1-based.

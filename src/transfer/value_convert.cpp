@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "foundation/date_procs.h"
@@ -30,6 +31,95 @@ std::string exactText(const SourceCell& cell) {
 }
 
 bool isFloatType(DataType type) { return type == DataType::Float || type == DataType::Double; }
+
+bool isIntegerType(DataType type) {
+    return type == DataType::Smallint || type == DataType::Integer || type == DataType::Bigint;
+}
+
+bool fitsIntegerType(std::int64_t number, DataType type) {
+    if (type == DataType::Smallint) return number >= INT16_MIN && number <= INT16_MAX;
+    if (type == DataType::Integer) return number >= INT32_MIN && number <= INT32_MAX;
+    return true;
+}
+
+// The whole number a number text stands for, read exactly rather than through a double: "1.0",
+// "1e2" and "-0" are whole, "1.5" and "-0.5" are not, nor is anything past 64 bits. The text
+// has the syntax tryTextToFloat reads.
+std::optional<std::int64_t> wholeNumberOf(std::string_view text) {
+    text = rtl::trimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::string digits;
+    long long point = 0;  // digits before the decimal point
+    bool seenPoint = false;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digits += text[i];
+            point += seenPoint ? 0 : 1;
+        } else if (text[i] == '.' && !seenPoint) {
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    long long exponent = 0;
+    if (i < text.size()) {
+        if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
+        const bool down = ++i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000LL);
+        if (i != text.size()) return std::nullopt;
+        if (down) exponent = -exponent;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    digits.erase(0, first);
+    point += exponent - static_cast<long long>(first);
+    // A nonzero digit after the point is a fraction; 20 digits before it are past 64 bits.
+    if (point <= 0 || point > 19 ||
+        digits.find_first_not_of('0', static_cast<std::size_t>(point)) != std::string::npos)
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    for (long long k = 0; k < point; ++k) {
+        const unsigned digit = static_cast<std::size_t>(k) < digits.size()
+                                   ? digits[static_cast<std::size_t>(k)] - '0'
+                                   : 0;
+        if (magnitude > (UINT64_MAX - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : INT64_MAX;
+    if (magnitude > limit) return std::nullopt;
+    return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+bool wholeTextInIntegerType(std::string_view text, DataType type) {
+    const std::optional<std::int64_t> whole = wholeNumberOf(text);
+    return whole && fitsIntegerType(*whole, type);
+}
+
+// Whether an integer column holds the number exactly: the server would round a fraction away
+// without a word.
+bool wholeInIntegerType(const Value& value, DataType type) {
+    std::optional<std::int64_t> whole;
+    if (value.kind() == Value::Kind::Integer) {
+        std::int64_t unit = 1;
+        for (int s = value.scale(); s < 0 && unit <= INT64_MAX / 10; ++s) unit *= 10;
+        if (value.scale() < -18 || value.integerDigits() % unit != 0) return false;
+        whole = value.integerDigits() / unit;
+    } else if (value.kind() == Value::Kind::Float) {
+        const double v = value.real();
+        if (!(v >= -0x1p63 && v < 0x1p63) || v != std::trunc(v)) return false;
+        whole = static_cast<std::int64_t>(v);
+    } else {
+        return wholeTextInIntegerType(value.exactText(), type);
+    }
+    return whole && fitsIntegerType(*whole, type);
+}
 
 bool isNumberValue(const Value& value) {
     return value.kind() == Value::Kind::Integer || value.kind() == Value::Kind::Float;
@@ -64,7 +154,8 @@ std::optional<Value> blobValue(const SourceCell& cell) {
 }
 
 // A boolean column takes numbers as true when not zero; other numeric columns take numbers as
-// they are and texts that read as numbers as texts, which the engine converts exactly.
+// they are and texts that read as numbers as texts, which the engine converts exactly. An
+// integer column takes whole numbers only, a float column finite ones.
 std::optional<Value> numericValue(const SourceCell& cell, const TargetField& target,
                                   Conversion& result) {
     const bool toBoolean = target.type == DataType::Boolean;
@@ -75,24 +166,26 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
     const Value& v = cell.value;
     if (v.kind() == Value::Kind::Boolean)
         return toBoolean ? v : Value::integer(v.boolean() ? 1 : 0);
-    // A sheet's number is a double: integer and decimal columns take its shortest exact text,
-    // which the server rounds by decimal rules, as it rounds the same literal in SQL.
-    if (cell.sheet && v.kind() == Value::Kind::Float && !toBoolean && !isFloatType(target.type))
-        return Value::text(rtl::shortestDoubleText(v.real()));
-    if (isNumberValue(v) && !toBoolean) return v;
-    const std::string text = cell.sheet && v.kind() == Value::Kind::Float
-                                 ? rtl::shortestDoubleText(v.real())
-                                 : trimmedText(v);
+    // A sheet's number is a double, which a sheet may show rounded: integer and decimal columns
+    // take its shortest exact text, which the server rounds by decimal rules, as it rounds the
+    // same literal in SQL, and a message quotes it.
+    const bool sheetNumber = cell.sheet && v.kind() == Value::Kind::Float;
+    const std::string text = sheetNumber        ? rtl::shortestDoubleText(v.real())
+                             : isNumberValue(v) ? v.exactText()
+                                                : trimmedText(v);
     if (text.empty()) return std::nullopt;
     if (toBoolean)
         if (const std::optional<bool> word = booleanWord(text)) return Value::boolean(*word);
     rtl::Extended number = 0;
-    if (!rtl::tryTextToFloat(text, number) || !std::isfinite(static_cast<double>(number))) {
-        refuse(result, "转换成数字出错,字段名:" + target.name + ",字段值:" +
-                           (cell.sheet ? std::string(rtl::trimBlanks(cell.shown)) : text));
+    if (!rtl::tryTextToFloat(text, number) || !std::isfinite(static_cast<double>(number)) ||
+        (isIntegerType(target.type) && !wholeTextInIntegerType(text, target.type))) {
+        refuse(result,
+               "转换成数字出错,字段名:" + target.name + ",字段值:" +
+                   (cell.sheet && !sheetNumber ? std::string(rtl::trimBlanks(cell.shown)) : text));
         return std::nullopt;
     }
     if (toBoolean) return Value::boolean(number != 0);
+    if (isNumberValue(v) && !sheetNumber) return v;
     return Value::text(text);
 }
 
@@ -129,8 +222,8 @@ std::optional<Value> convertByType(const SourceCell& cell, const TargetField& ta
     if (cell.sheet && cell.value.kind() == Value::Kind::Text && cell.value.text().empty())
         return std::nullopt;
     // A day outside every calendar has no text to give any column; a sheet shows it as
-    // "########", so the message gives the day count it holds.
-    if (cell.value.isDateKind() && !rtl::serialInRange(cell.value.real()))
+    // "########" (or as a day that never was), so the message gives the day count it holds.
+    if (cell.value.isDateKind() && (cell.noCalendarDay || !rtl::serialInRange(cell.value.real())))
         return refuseDate(rtl::shortestDoubleText(cell.value.real()), target, result);
     if (IsTextType(target.type)) return textValue(cell);
     if (IsBlobType(target.type)) return blobValue(cell);
@@ -168,6 +261,8 @@ bool tryUnchanged(const SourceCell& cell, const TargetField& target, Value& valu
                 return false;
             if (cell.sheet && v.kind() == Value::Kind::Float && !isFloatType(target.type))
                 return false;
+            if (v.kind() == Value::Kind::Float && !std::isfinite(v.real())) return false;
+            if (isIntegerType(target.type) && !wholeInIntegerType(v, target.type)) return false;
             value = v;
             return true;
         case Value::Kind::Boolean:

@@ -29,6 +29,8 @@ struct SourceCell {
     std::string shown;
     // A fixed-length CHAR source: its trailing blanks are padding, which the target adds again.
     bool fixedChar = false;
+    // A sheet's date on no day of the calendar (SheetCell's): no column takes it.
+    bool noCalendarDay = false;
 };
 
 // The value to bind and the details to log. A value that cannot be converted, or a required

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/office/number_format.h"
+#include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
 
 namespace transfer {
@@ -17,6 +19,23 @@ fb::Value serialValue(double serial) {
     if (serial == std::trunc(serial)) return fb::Value::date(serial);
     if (std::fabs(serial) < 1) return fb::Value::time(serial);
     return fb::Value::dateTime(serial);
+}
+
+// The sheet's day 0 and 1900-02-29 and its negative serials are days no calendar has; day 0
+// shown without its day is a time of day.
+bool noCalendarDay(const office::Sheet& sheet, int row, int column) {
+    const std::optional<office::StoredCell> stored = sheet.data().find(row, column);
+    if (!stored) return false;
+    switch (stored->day) {
+        case office::SheetDay::Real:
+            return false;
+        case office::SheetDay::DayZero:
+            return office::ShowsDay(sheet.numberFormat(row, column));
+        case office::SheetDay::LeapDay:
+        case office::SheetDay::Negative:
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -34,6 +53,7 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             break;
         case office::CellType::DateTime:
             cell.value = serialValue(value.number);
+            cell.noCalendarDay = noCalendarDay(sheet, row, column);
             break;
         case office::CellType::Text:
             cell.value = fb::Value::text(value.text);

@@ -377,9 +377,9 @@ std::vector<office::ExportColumn> shownColumns(QTableView* grid, const DataSetMo
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (header->isSectionHidden(logical)) continue;
-        const GridColumn& column = model.shownColumn(logical);
-        const int field = model.dataSet()->fieldIndex(column.field);
-        if (field >= 0) columns.push_back({field, fromQString(column.caption)});
+        // By the column's own field: a name may stand for several fields of a result.
+        const int field = model.fieldOfColumn(logical);
+        if (field >= 0) columns.push_back({field, fromQString(model.shownColumn(logical).caption)});
     }
     return columns;
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 # One table of cells written as other programs write it: openpyxl's .xlsx and xlwt's .xls.
-#   make_value_sheets.py FOLDER CASES
+#   make_value_sheets.py FOLDER CASES [1904]
 # CASES holds a line per cell: row|column|kind|format|value, the value's UTF-8 in hex; kind n
 # is a number, d a date serial (a number under a date format), s a text; format "" is General.
-# Writes FOLDER/values.xlsx and FOLDER/values.xls.
+# Writes FOLDER/values.xlsx and FOLDER/values.xls, whose date serials count from 1904-01-01
+# when "1904" follows.
 import sys
 
 import openpyxl
 import xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 
 def read_cases(path):
@@ -20,8 +22,10 @@ def read_cases(path):
     return cells
 
 
-def write_xlsx(cells, path):
+def write_xlsx(cells, path, date1904):
     book = openpyxl.Workbook()
+    if date1904:
+        book.epoch = CALENDAR_MAC_1904
     sheet = book.active
     for row, column, kind, code, value in cells:
         cell = sheet.cell(row=row, column=column, value=value)
@@ -30,8 +34,9 @@ def write_xlsx(cells, path):
     book.save(path)
 
 
-def write_xls(cells, path):
+def write_xls(cells, path, date1904):
     book = xlwt.Workbook(encoding="utf-8")
+    book.dates_1904 = date1904
     sheet = book.add_sheet("Sheet1")
     styles = {}
     for row, column, kind, code, value in cells:
@@ -43,5 +48,6 @@ def write_xls(cells, path):
 
 if __name__ == "__main__":
     table = read_cases(sys.argv[2])
-    write_xlsx(table, sys.argv[1] + "/values.xlsx")
-    write_xls(table, sys.argv[1] + "/values.xls")
+    date1904 = sys.argv[3:] == ["1904"]
+    write_xlsx(table, sys.argv[1] + "/values.xlsx", date1904)
+    write_xls(table, sys.argv[1] + "/values.xls", date1904)

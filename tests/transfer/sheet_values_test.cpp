@@ -1,7 +1,8 @@
 // A sheet's cells reach a Firebird table exactly as the same literals inserted through SQL:
 // numbers by their value whatever their format shows, texts with their blanks, dates by their
-// serial; a date outside every calendar fails its row. The table is written by other programs
-// (openpyxl's .xlsx, xlwt's .xls; see make_value_sheets.py).
+// serial; a fraction into an integer column and a date on no day of the calendar fail their
+// row. The table is written by other programs (openpyxl's .xlsx, xlwt's .xls; see
+// make_value_sheets.py), in the 1900 and the 1904 date systems.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/dataset/data_set.h"
 #include "platform/office/workbook.h"
+#include "platform/office/workbook_export.h"
+#include "platform/rtl/date_serial.h"
+#include "platform/rtl/float_text.h"
 #include "support/script_files.h"
 #include "support/temp_database.h"
 #include "transfer/transfer_engine.h"
@@ -26,13 +32,14 @@ using testing_support::TempDatabase;
 using transfer_testing::RecordingHost;
 using transfer_testing::Rows;
 
-const char* const kColumns[] = {"ID", "BIG", "AMT", "DBL", "TXT", "DT", "D"};
+const char* const kColumns[] = {"ID", "BIG", "AMT", "DBL", "TXT", "DT", "D", "SI", "I", "T"};
 const char* const kTable =
     "(id integer not null primary key, big bigint, amt numeric(18,4), dbl double precision,"
-    " txt varchar(100), dt timestamp, d date)";
+    " txt varchar(100), dt timestamp, d date, si smallint, i integer, t time)";
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 // One sheet row: its id, the column its value goes to, the value as the sheet holds it, and
-// the SQL literal that must arrive ("" when the row must fail).
+// the SQL literal that must arrive, or "" when the row must fail with `refusal`.
 struct Case {
     const char* what;
     const char* column;
@@ -40,9 +47,15 @@ struct Case {
     const char* format;
     std::string value;
     const char* literal;
+    const char* refusal = "";
 };
 
-const std::vector<Case>& cases() {
+// 9999-12-31 23:59:59.9999 and 23:59:59.9999 as serials: the last 1/10,000 s Firebird keeps.
+const std::string kLastInstant =
+    rtl::shortestDoubleText(rtl::encodeDate(9999, 12, 31) + 863999999.0 / 864000000.0);
+const std::string kLastTime = rtl::shortestDoubleText(863999999.0 / 864000000.0);
+
+const std::vector<Case>& cases1900() {
     static const std::vector<Case> all = {
         {"a decimal in General", "AMT", 'n', "", "123456789012.3456", "123456789012.3456"},
         {"a decimal rounds as decimal", "AMT", 'n', "", "1.00005", "1.00005"},
@@ -71,18 +84,93 @@ const std::vector<Case>& cases() {
          "timestamp '2024-01-01 12:00:00'"},
         {"a time of day", "DT", 'd', "hh:mm", "0.75", "timestamp '1899-12-30 18:00:00'"},
         {"the last day", "D", 'd', "yyyy-mm-dd", "2958465", "date '9999-12-31'"},
-        {"a day past the last", "D", 'd', "yyyy-mm-dd", "2958466", ""},
-        {"a day past the last into text", "TXT", 'd', "yyyy-mm-dd", "2958466", ""},
-        {"1e300 days", "D", 'd', "yyyy-mm-dd", "1e300", ""},
-        {"-1e300 days", "DT", 'd', "yyyy-mm-dd hh:mm", "-1e300", ""},
+        {"a day past the last", "D", 'd', "yyyy-mm-dd", "2958466", "",
+         "转换成时间出错,字段名:D,字段值:2958466"},
+        {"a day past the last into text", "TXT", 'd', "yyyy-mm-dd", "2958466", "",
+         "转换成时间出错,字段名:TXT,字段值:2958466"},
+        {"1e300 days", "D", 'd', "yyyy-mm-dd", "1e300", "",
+         "转换成时间出错,字段名:D,字段值:1e+300"},
+        {"-1e300 days", "DT", 'd', "yyyy-mm-dd hh:mm", "-1e300", "",
+         "转换成时间出错,字段名:DT,字段值:-1e+300"},
         // 4294967296 + 45292, which a cast to 32 bits would read as 2024-01-01.
-        {"2^32 days after 2024-01-01", "D", 'd', "yyyy-mm-dd", "4295012588", ""},
+        {"2^32 days after 2024-01-01", "D", 'd', "yyyy-mm-dd", "4295012588", "",
+         "转换成时间出错,字段名:D,字段值:4295012588"},
+        // Integer columns take whole numbers only; the server would round a fraction away.
+        {"a fraction into an integer", "I", 'n', "", "1.5", "",
+         "转换成数字出错,字段名:I,字段值:1.5"},
+        {"a fraction shown whole into a bigint", "BIG", 'n', "0", "1.5", "",
+         "转换成数字出错,字段名:BIG,字段值:1.5"},
+        {"minus a half into a smallint", "SI", 'n', "", "-0.5", "",
+         "转换成数字出错,字段名:SI,字段值:-0.5"},
+        {"a fraction's text into an integer", "I", 's', "", "2.5", "",
+         "转换成数字出错,字段名:I,字段值:2.5"},
+        {"a whole number shown with decimals", "I", 'n', "0.00", "2", "2"},
+        {"a whole number's text with a decimal", "I", 's', "", "1.0", "1"},
+        {"a whole number's text with an exponent", "I", 's', "", "1e2", "100"},
+        {"the smallest smallint", "SI", 'n', "", "-32768", "-32768"},
+        {"past the largest smallint", "SI", 'n', "", "32768", "",
+         "转换成数字出错,字段名:SI,字段值:32768"},
+        {"past the largest integer", "I", 'n', "", "2147483648", "",
+         "转换成数字出错,字段名:I,字段值:2147483648"},
+        {"a fraction into a decimal rounds to its scale", "AMT", 'n', "", "0.00005", "0.00005"},
+        // No double column keeps an infinity or a NaN.
+        {"inf into a double", "DBL", 's', "", "inf", "", "转换成数字出错,字段名:DBL,字段值:inf"},
+        {"nan into a double", "DBL", 's', "", "nan", "", "转换成数字出错,字段名:DBL,字段值:nan"},
+        {"1e400 into a double", "DBL", 's', "", "1e400", "",
+         "转换成数字出错,字段名:DBL,字段值:1e400"},
+        // The 1900 date system counts a 1900-02-29 and shows a day 0 and negative serials as
+        // '#': days 1 to 59 are one behind the real calendar, 60, 0 and below no day at all.
+        {"serial 1", "D", 'd', "yyyy-mm-dd", "1", "date '1900-01-01'"},
+        {"serial 59", "D", 'd', "yyyy-mm-dd", "59", "date '1900-02-28'"},
+        {"serial 61", "D", 'd', "yyyy-mm-dd", "61", "date '1900-03-01'"},
+        {"serial 60, 1900-02-29", "D", 'd', "yyyy-mm-dd", "60", "",
+         "转换成时间出错,字段名:D,字段值:60"},
+        {"serial 60.5 into a time stamp", "DT", 'd', "yyyy-mm-dd hh:mm", "60.5", "",
+         "转换成时间出错,字段名:DT,字段值:60.5"},
+        {"serial 60 into text", "TXT", 'd', "yyyy-mm-dd", "60", "",
+         "转换成时间出错,字段名:TXT,字段值:60"},
+        {"serial 0, 1900-01-00", "D", 'd', "yyyy-mm-dd", "0", "",
+         "转换成时间出错,字段名:D,字段值:0"},
+        {"serial 0 shown with its day into a time", "T", 'd', "yyyy-mm-dd hh:mm", "0", "",
+         "转换成时间出错,字段名:T,字段值:0"},
+        {"serial 0 shown as a time", "T", 'd', "hh:mm:ss", "0", "time '00:00:00'"},
+        {"a time of day into a time", "T", 'd', "h:mm", "0.25", "time '06:00:00'"},
+        {"serial -1", "D", 'd', "yyyy-mm-dd", "-1", "", "转换成时间出错,字段名:D,字段值:-1"},
+        {"serial -0.25 as a time", "T", 'd', "hh:mm:ss", "-0.25", "",
+         "转换成时间出错,字段名:T,字段值:-0.25"},
+        {"serial -1 into text", "TXT", 'd', "yyyy-mm-dd", "-1", "",
+         "转换成时间出错,字段名:TXT,字段值:-1"},
+        // The last 1/10,000 s of the calendar, and the first instant as a sheet writes it.
+        {"the last instant", "DT", 'd', "yyyy-mm-dd hh:mm:ss", kLastInstant,
+         "timestamp '9999-12-31 23:59:59.9999'"},
+        {"the last instant into text", "TXT", 'd', "yyyy-mm-dd hh:mm:ss", kLastInstant,
+         "'9999-12-31 23:59:59.9999'"},
+        {"the last time", "T", 'd', "hh:mm:ss", kLastTime, "time '23:59:59.9999'"},
+        {"the first instant's text", "DT", 's', "", "0001-01-01 00:00:00",
+         "timestamp '0001-01-01 00:00:00.0000'"},
+    };
+    return all;
+}
+
+// Serial 0 is 1904-01-01; negative serials are no day.
+const std::vector<Case>& cases1904() {
+    static const std::vector<Case> all = {
+        {"serial 0", "D", 'd', "yyyy-mm-dd", "0", "date '1904-01-01'"},
+        {"serial 1", "D", 'd', "yyyy-mm-dd", "1", "date '1904-01-02'"},
+        {"2024-01-01 12:00", "DT", 'd', "yyyy-mm-dd hh:mm", "43830.5",
+         "timestamp '2024-01-01 12:00:00'"},
+        {"the last instant", "DT", 'd', "yyyy-mm-dd hh:mm:ss",
+         rtl::shortestDoubleText(rtl::encodeDate(9999, 12, 31) - 1462 + 863999999.0 / 864000000.0),
+         "timestamp '9999-12-31 23:59:59.9999'"},
+        {"serial -1", "D", 'd', "yyyy-mm-dd", "-1", "", "转换成时间出错,字段名:D,字段值:-1"},
+        {"serial -0.5 into text", "TXT", 'd', "hh:mm", "-0.5", "",
+         "转换成时间出错,字段名:TXT,字段值:-0.5"},
     };
     return all;
 }
 
 int columnOf(const char* name) {
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < kColumnCount; ++i)
         if (std::string(name) == kColumns[i]) return i + 1;
     return 0;
 }
@@ -98,11 +186,12 @@ std::string hex(const std::string& text) {
 }
 
 // The header in row 1, case i in row i + 2 with its id i + 1 in column 1.
-std::string writeCases(const std::string& path) {
+std::string writeCases(const std::string& path, const std::vector<Case>& cases) {
     std::ofstream list(path);
-    for (int c = 0; c < 7; ++c) list << "1|" << c + 1 << "|s||" << hex(kColumns[c]) << "\n";
-    for (std::size_t i = 0; i < cases().size(); ++i) {
-        const Case& c = cases()[i];
+    for (int c = 0; c < kColumnCount; ++c)
+        list << "1|" << c + 1 << "|s||" << hex(kColumns[c]) << "\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         list << i + 2 << "|1|n||" << hex(std::to_string(i + 1)) << "\n";
         list << i + 2 << "|" << columnOf(c.column) << "|" << c.kind << "|" << c.format << "|"
              << hex(c.value) << "\n";
@@ -110,32 +199,52 @@ std::string writeCases(const std::string& path) {
     return path;
 }
 
-class SheetValuesTest : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override { ASSERT_FALSE(folder().empty()) << "make_value_sheets.py failed"; }
+struct Workbooks {
+    const char* name;
+    const char* file;
+    bool date1904;
+};
 
-    static std::string folder() {
-        static const std::string cases =
-            writeCases(testing_support::runDirectory() + "/sheet-value-cases.txt");
+class SheetValuesTest : public ::testing::TestWithParam<Workbooks> {
+protected:
+    const std::vector<Case>& cases() const {
+        return GetParam().date1904 ? cases1904() : cases1900();
+    }
+
+    std::string folder() const {
+        const std::string system = GetParam().date1904 ? "1904" : "1900";
+        const std::string list = writeCases(
+            testing_support::runDirectory() + "/sheet-value-cases-" + system + ".txt", cases());
         return testing_support::ScriptFolder(
-            std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_value_sheets.py", "sheet-values",
-            "'" + cases + "'");
+            std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_value_sheets.py",
+            "sheet-values-" + system, "'" + list + "'" + (GetParam().date1904 ? " 1904" : ""));
     }
 };
 
+// The rows of vals and vals_sql whose values differ in some column, with id `id`.
+std::string sameRowCount(fb::Connection& connection, const std::string& id) {
+    std::string differs;
+    for (int col = 1; col < kColumnCount; ++col)
+        differs += std::string(col > 1 ? " or " : "") + "a." + kColumns[col] +
+                   " is distinct from b." + kColumns[col];
+    return Rows(connection,
+                "select count(*) from vals a join vals_sql b on a.id = b.id where a.id = " + id +
+                    " and not (" + differs + ")")
+        .at(0);
+}
+
 TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
+    const std::string made = folder();
+    ASSERT_FALSE(made.empty()) << "make_value_sheets.py failed";
     TempDatabase target(std::string("create table vals ") + kTable + ";create table vals_sql " +
                         kTable);
-    office::Workbook workbook = office::Workbook::open(folder() + "/" + GetParam());
+    office::Workbook workbook = office::Workbook::open(made + "/" + GetParam().file);
     transfer::WorkbookSheet sheet(workbook);
-    ASSERT_EQ(sheet.headerNames(1),
-              std::vector<std::string>(std::begin(kColumns), std::end(kColumns)));
+    const std::vector<std::string> names(std::begin(kColumns), std::end(kColumns));
+    ASSERT_EQ(sheet.headerNames(1), names);
     RecordingHost host;
     transfer::TransferEngine engine(target.connection(), host);
-    engine.startSheet(sheet, "VALS",
-                      transfer::ListSourceColumns(sheet.headerNames(1),
-                                                  {"BIG", "D", "DBL", "AMT", "DT", "ID", "TXT"}),
-                      1, 0);
+    engine.startSheet(sheet, "VALS", transfer::ListSourceColumns(names, names), 1, 0);
     engine.runToEnd();
 
     int failing = 0;
@@ -147,19 +256,15 @@ TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
             ++failing;
             EXPECT_EQ(Rows(target.connection(), "select count(*) from vals where id = " + id),
                       std::vector<std::string>{"0"});
+            EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
+                                "--从表  接转数据至表 VALS在行:" + std::to_string(i + 2) +
+                                    " 处失败: " + c.refusal),
+                      host.lines.end());
             continue;
         }
         ASSERT_NO_THROW(target.run("insert into vals_sql (id, " + std::string(c.column) +
                                    ") values (" + id + ", " + c.literal + ")"));
-        std::string differs;
-        for (int col = 1; col < 7; ++col)
-            differs += std::string(col > 1 ? " or " : "") + "a." + kColumns[col] +
-                       " is distinct from b." + kColumns[col];
-        EXPECT_EQ(Rows(target.connection(),
-                       "select count(*) from vals a join vals_sql b on "
-                       "a.id = b.id where a.id = " +
-                           id + " and not (" + differs + ")"),
-                  std::vector<std::string>{"1"})
+        EXPECT_EQ(sameRowCount(target.connection(), id), "1")
             << Rows(target.connection(), "select * from vals where id = " + id).at(0) << " vs "
             << Rows(target.connection(), "select * from vals_sql where id = " + id).at(0);
     }
@@ -168,18 +273,52 @@ TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
     EXPECT_EQ(host.lines.back(), "导入数据至表 VALS 记录：" + std::to_string(rows) + "　成功：" +
                                      std::to_string(rows - failing) + " 失败：" +
                                      std::to_string(failing));
-    // A date outside the calendar is refused as any value that reads as no date.
-    int refused = 0;
-    for (const std::string& line : host.lines)
-        if (line.find("处失败: 转换成时间出错,字段名:") != std::string::npos) ++refused;
-    EXPECT_EQ(refused, failing);
-    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
-                        "--从表  接转数据至表 VALS在行:" + std::to_string(rows - 1) +
-                            " 处失败: 转换成时间出错,字段名:D,字段值:1e+300"),
-              host.lines.end());
+    // One line per failed row, and nothing else before the summary.
+    EXPECT_EQ(host.lines.size(), static_cast<std::size_t>(failing) + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Workbooks, SheetValuesTest, ::testing::Values("values.xlsx", "values.xls"),
-                         [](const auto& info) { return std::string(info.param).substr(7); });
+INSTANTIATE_TEST_SUITE_P(Workbooks, SheetValuesTest,
+                         ::testing::Values(Workbooks{"xlsx", "values.xlsx", false},
+                                           Workbooks{"xls", "values.xls", false},
+                                           Workbooks{"xlsx1904", "values.xlsx", true},
+                                           Workbooks{"xls1904", "values.xls", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The calendar's rims exported from a dataset and read back: each shows as its own day and
+// second, never rounded past the calendar's end, and goes back into a table as it left.
+TEST(SheetValuesExport, TheCalendarsRimsComeBack) {
+    const char* const columns = "(id integer not null primary key, dt timestamp, t time, d date)";
+    TempDatabase db(std::string("create table rims ") + columns + ";create table back " + columns);
+    db.run(
+        "insert into rims values (1, timestamp '9999-12-31 23:59:59.9999',"
+        " time '23:59:59.9999', date '9999-12-31');"
+        "insert into rims values (2, timestamp '0001-01-01 00:00:00.0000',"
+        " time '00:00:00.0000', date '0001-01-01')");
+    dataset::DataSet rows;
+    fb::Query query(&db.connection(), "select * from rims order by id");
+    rows.open(query.open());
+    for (const char* file : {"/rims.xlsx", "/rims.xls"}) {
+        SCOPED_TRACE(file);
+        const std::string path = testing_support::runDirectory() + file;
+        office::ExportWorkbook(office::DataSetSheet(rows, office::AllColumns(rows)), path);
+        office::Workbook workbook = office::Workbook::open(path);
+        EXPECT_EQ(workbook.activeSheet().displayText(2, 2), "9999-12-31 23:59:59");
+        EXPECT_EQ(workbook.activeSheet().displayText(3, 2), "0001-01-01 00:00:00");
+        db.run("delete from back");
+        transfer::WorkbookSheet sheet(workbook);
+        RecordingHost host;
+        transfer::TransferEngine engine(db.connection(), host);
+        engine.startSheet(sheet, "BACK",
+                          transfer::ListSourceColumns(sheet.headerNames(1), {"D", "DT", "ID", "T"}),
+                          1, 0);
+        engine.runToEnd();
+        EXPECT_EQ(host.lines,
+                  std::vector<std::string>{"导入数据至表 BACK 记录：2　成功：2 失败：0"});
+        EXPECT_EQ(Rows(db.connection(),
+                       "select count(*) from rims r join back b on b.id = r.id and b.dt = r.dt"
+                       " and b.t = r.t and b.d = r.d"),
+                  std::vector<std::string>{"2"});
+    }
+}
 
 }  // namespace

@@ -94,6 +94,26 @@ TEST_F(OdbcSourceTest, ReadsAQuery) {
     EXPECT_EQ(Rows(target.connection(), "select id, name from orders"), (Lines{"6|one"}));
 }
 
+// An ODBC query's columns of one name are listed apart, and a fraction fails its row in an
+// integer column rather than arriving rounded.
+TEST_F(OdbcSourceTest, ReadsColumnsOfOneNameApartAndRefusesFractionsInIntegers) {
+    transfer::OdbcSource source(sqlite);
+    std::vector<std::string> names;
+    const std::unique_ptr<transfer::SourceRows> listed =
+        source.select("select id, qty, order_id as id from item");
+    for (const transfer::SourceField& field : listed->fields()) names.push_back(field.name);
+    EXPECT_EQ(names, (Lines{"id", "qty", "id_1"}));
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startQuery(source, "select qty as id, id as name from item order by item.id", "orders",
+                      transfer::ListSourceColumns({"id", "name"}, {"ID", "NAME"}));
+    engine.runToEnd();
+    EXPECT_EQ(
+        host.lines,
+        (Lines{"--从表  接转数据至表 ORDERS在行:2 处失败: 转换成数字出错,字段名:ID,字段值:12.5",
+               "从查询导入数据至表 ORDERS 记录：2　成功：1 失败：1"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, name from orders"), (Lines{"0|10"}));
+}
+
 // A sheet: header in row 2, data below; row 4 repeats a key, row 6 is empty and ends the import
 // before row 7.
 std::string writeSheet() {

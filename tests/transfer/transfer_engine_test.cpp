@@ -262,6 +262,91 @@ TEST(QueryMode, CopiesTheQueryRowsIntoTheChosenColumns) {
               (Lines{"1|one|<null>", "2|two|<null>"}));
 }
 
+// Columns of one name are listed apart, as a dataset names its fields, and each is read from its
+// own place: a column really named N_1 keeps its name beside N and N_2.
+TEST(QueryMode, ColumnsOfOneNameAreListedAndReadApart) {
+    TempDatabase source(
+        "create table a (id integer, n integer);"
+        "create table b (id integer, n integer, n_1 integer)");
+    TempDatabase target(
+        "create table dest (id integer, id_1 integer, n integer, n_1 integer, n_2 integer,"
+        " n_3 integer)");
+    source.run("insert into a values (1, 10); insert into b values (2, 20, 21)");
+    const std::string query = "select a.id, b.id, a.n, b.n, b.n_1, a.n + 100 as n from a, b";
+    transfer::FirebirdSource from(source.connection());
+    std::vector<std::string> names;
+    const std::unique_ptr<transfer::SourceRows> listed = from.select(query);
+    for (const transfer::SourceField& field : listed->fields()) names.push_back(field.name);
+    EXPECT_EQ(names, (Lines{"ID", "ID_1", "N", "N_2", "N_1", "N_3"}));
+    const std::vector<ColumnEntry> columns =
+        transfer::ListSourceColumns(names, {"ID", "ID_1", "N", "N_1", "N_2", "N_3"});
+    for (const ColumnEntry& entry : columns) EXPECT_EQ(entry.to_name, entry.from_name);
+    RecordingHost host;
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startQuery(from, query, "DEST", columns);
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{"从查询导入数据至表 DEST 记录：1　成功：1 失败：0"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, id_1, n, n_1, n_2, n_3 from dest"),
+              (Lines{"1|2|10|21|20|110"}));
+}
+
+// A fraction fails its row in an integer column, whether it comes as a double, a decimal or a
+// text, and so does a number past the column's range; whole numbers of any kind arrive.
+TEST(QueryMode, FractionsFailTheirRowInIntegerColumns) {
+    TempDatabase source(
+        "create table s (id integer, d double precision, n numeric(9,2), v varchar(10))");
+    TempDatabase target("create table dest (id integer, d integer, n smallint, v bigint)");
+    source.run(
+        "insert into s values (1, 1.5, null, null);"
+        "insert into s values (2, null, 1.5, null);"
+        "insert into s values (3, null, null, '-0.5');"
+        "insert into s values (4, 2, 3, '1e2');"
+        "insert into s values (5, null, 40000, null)");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startQuery(from, "select id, d, n, v from s order by id", "DEST",
+                      transfer::ListSourceColumns({"ID", "D", "N", "V"}, {"D", "ID", "N", "V"}));
+    engine.runToEnd();
+    const std::string failed = "--从表  接转数据至表 DEST在行:";
+    EXPECT_EQ(host.lines, (Lines{failed + "1 处失败: 转换成数字出错,字段名:D,字段值:1.5",
+                                 failed + "2 处失败: 转换成数字出错,字段名:N,字段值:1.50",
+                                 failed + "3 处失败: 转换成数字出错,字段名:V,字段值:-0.5",
+                                 failed + "5 处失败: 转换成数字出错,字段名:N,字段值:40000.00",
+                                 "从查询导入数据至表 DEST 记录：5　成功：1 失败：4"}));
+    EXPECT_EQ(Rows(target.connection(), "select id, d, n, v from dest"), (Lines{"4|2|3|100"}));
+}
+
+// The first and last 1/10,000 s of the calendar go across as they are, into their own types and
+// into text.
+TEST(QueryMode, TheCalendarsRimsGoAcrossExactly) {
+    const char* const columns = "(id integer, dt timestamp, t time, d date, txt varchar(30))";
+    TempDatabase source(std::string("create table s ") + columns);
+    TempDatabase target(std::string("create table dest ") + columns);
+    source.run(
+        "insert into s values (1, '9999-12-31 23:59:59.9999', '23:59:59.9999', '9999-12-31',"
+        " null);"
+        "insert into s values (2, '0001-01-01 00:00:00.0000', '00:00:00.0000', '0001-01-01',"
+        " null)");
+    RecordingHost host;
+    transfer::FirebirdSource from(source.connection());
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startQuery(
+        from, "select id, dt, t, d, dt as txt from s order by id", "DEST",
+        transfer::ListSourceColumns({"ID", "DT", "T", "D", "TXT"}, {"D", "DT", "ID", "T", "TXT"}));
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{"从查询导入数据至表 DEST 记录：2　成功：2 失败：0"}));
+    target.run(std::string("create table same ") + columns +
+               ";insert into same values (1, '9999-12-31 23:59:59.9999', '23:59:59.9999',"
+               " '9999-12-31', '9999-12-31 23:59:59.9999');"
+               "insert into same values (2, '0001-01-01 00:00:00.0000', '00:00:00.0000',"
+               " '0001-01-01', '0001-01-01 00:00:00')");
+    EXPECT_EQ(Rows(target.connection(),
+                   "select count(*) from dest a join same b on a.id = b.id and a.dt = b.dt and"
+                   " a.t = b.t and a.d = b.d and a.txt = b.txt"),
+              (Lines{"2"}));
+}
+
 TEST(QueryMode, ReportsMissingTargetColumnsAndRefusedRows) {
     TempDatabase source("create table s (a integer, z integer)");
     TempDatabase target("create table dest (a integer not null primary key)");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/rtl/date_serial.h"
 #include "support/scoped_locale.h"
 
@@ -115,6 +118,62 @@ std::vector<Case> numberCases() {
 }
 
 TEST(ConvertFieldValue, Numbers) { runCases(numberCases()); }
+
+// An integer column takes a number only when it holds it exactly: the server would round a
+// fraction away and refuse a number past its range without naming the column. A float column
+// takes finite numbers only.
+TEST(ConvertFieldValue, IntegerColumnsTakeWholeNumbersOnly) {
+    const TargetField smallint{"S", DataType::Smallint, false, true};
+    const TargetField bigint{"B", DataType::Bigint, false, true};
+    const TargetField real{"R", DataType::Double, false, true};
+    const auto refused = [](const char* column, const char* value) {
+        return std::vector<std::string>{std::string("转换成数字出错,字段名:") + column +
+                                        ",字段值:" + value};
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    runCases({
+        {"a fraction's text", field(Value::text("1.5")), kInteger, Value(), refused("QTY", "1.5"),
+         Row::Unconverted},
+        {"minus a half", field(Value::text("-0.5")), kInteger, Value(), refused("QTY", "-0.5"),
+         Row::Unconverted},
+        {"a double fraction", field(Value::real(1.5)), kInteger, Value(), refused("QTY", "1.5"),
+         Row::Unconverted},
+        {"a decimal fraction", field(Value::integer(150, -2)), kInteger, Value(),
+         refused("QTY", "1.50"), Row::Unconverted},
+        {"a sheet fraction shown whole", sheetValue(Value::real(1.5), "2"), bigint, Value(),
+         refused("B", "1.5"), Row::Unconverted},
+        {"a whole double", field(Value::real(2)), kInteger, Value::real(2), {}},
+        {"a whole decimal", field(Value::integer(300, -2)), kInteger, Value::integer(300, -2), {}},
+        {"a whole text with decimals", field(Value::text("1.0")), kInteger, Value::text("1.0"), {}},
+        {"a tiny fraction's text", field(Value::text("1.0000000000000000001")), bigint, Value(),
+         refused("B", "1.0000000000000000001"), Row::Unconverted},
+        {"the largest smallint", field(Value::text("32767")), smallint, Value::text("32767"), {}},
+        {"past the largest smallint", field(Value::integer(32768)), smallint, Value(),
+         refused("S", "32768"), Row::Unconverted},
+        {"the smallest bigint",
+         field(Value::text("-9223372036854775808")),
+         bigint,
+         Value::text("-9223372036854775808"),
+         {}},
+        {"past the largest bigint", field(Value::text("9223372036854775808")), bigint, Value(),
+         refused("B", "9223372036854775808"), Row::Unconverted},
+        {"2^63 as a double", field(Value::real(9223372036854775808.0)), bigint, Value(),
+         refused("B", "9223372036854775808"), Row::Unconverted},
+        {"a fraction into a decimal column",
+         field(Value::text("1.005")),
+         kNumber,
+         Value::text("1.005"),
+         {}},
+        {"inf's text into a double", field(Value::text("inf")), real, Value(), refused("R", "inf"),
+         Row::Unconverted},
+        {"nan's text into a double", sheet("nan"), real, Value(), refused("R", "nan"),
+         Row::Unconverted},
+        {"an infinite double", field(Value::real(-inf)), real, Value(), refused("R", "-inf"),
+         Row::Unconverted},
+        {"a NaN double into a decimal", field(Value::real(std::nan(""))), kNumber, Value(),
+         refused("AMOUNT", "nan"), Row::Unconverted},
+    });
+}
 
 TEST(ConvertFieldValue, BooleansTakeTheWorkbooksWordsInAnyCase) {
     runCases({

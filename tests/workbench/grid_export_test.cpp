@@ -1,4 +1,5 @@
-// Exporting a grid tells, once at its end, how many texts were cut to what a cell holds.
+// Exporting a grid: each column with its own values, and, once at the end, how many texts were
+// cut to what a cell holds.
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
@@ -8,6 +9,8 @@
 #include <memory>
 
 #include "platform/dataset/data_set.h"
+#include "platform/fb/query.h"
+#include "platform/office/workbook.h"
 #include "support/field_def_builder.h"
 #include "support/temp_database.h"
 #include "workbench/data_page.h"
@@ -78,6 +81,39 @@ TEST(GridExportTest, CutTextsAreCountedOnceAtTheEnd) {
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, k.message);
         EXPECT_EQ(dialogs.messages[0].type, k.type);
+    }
+}
+
+// A result names its columns alike: each is exported under its own field's name with its own
+// values, as the grid shows them, never the first column twice.
+TEST(GridExportTest, ColumnsOfOneNameKeepTheirOwnValues) {
+    testing_support::TempDatabase db(
+        "create table a (id integer, n integer); create table b (id integer, n_1 integer);"
+        "insert into a values (1, 10); insert into b values (2, 21)");
+    fb::Query query(&db.connection(),
+                    "select a.id, b.id, a.n, a.n + 1 as n, b.n_1, a.n + 2 as n "
+                    "from a, b");
+    auto rows = std::make_unique<dataset::DataSet>();
+    rows->open(query.open());
+    QTableView grid;
+    auto* model = new DataSetModel(&grid);
+    model->setOwnedDataSet(std::move(rows));
+    grid.setModel(model);
+    for (const char* file : {"/same_names.xlsx", "/same_names.xls"}) {
+        SCOPED_TRACE(file);
+        RecordingDialogs dialogs;
+        const std::string path = testing_support::runDirectory() + file;
+        answerSaveDialog(&grid, toQString(path));
+        ExportGrid(&grid);
+        const office::Workbook book = office::Workbook::open(path);
+        const office::Sheet& sheet = book.activeSheet();
+        std::vector<std::string> header, values;
+        for (int c = 1; c <= 6; ++c) {
+            header.push_back(sheet.displayText(1, c));
+            values.push_back(sheet.displayText(2, c));
+        }
+        EXPECT_EQ(header, (std::vector<std::string>{"ID", "ID_1", "N", "N_2", "N_1", "N_3"}));
+        EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "10", "11", "21", "12"}));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/dataset/error.h"
+#include "platform/dataset/field_names.h"
 #include "platform/dataset/provider.h"
 #include "platform/dataset/row_record.h"
 #include "platform/dataset/statement_cache.h"
@@ -29,6 +30,14 @@ bool sameFields(const std::vector<fb::FieldDef>& a, const std::vector<fb::FieldD
            std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
                return x.name == y.name && x.type == y.type;
            });
+}
+
+// Fields are found by name (grids, exports, a transfer's column list): each gets its own.
+void nameFieldsApart(std::vector<fb::FieldDef>& fields) {
+    std::vector<std::string> names;
+    for (const fb::FieldDef& f : fields) names.push_back(f.name);
+    names = UniqueFieldNames(std::move(names));
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i].name = std::move(names[i]);
 }
 
 }  // namespace
@@ -59,6 +68,7 @@ void DataSet::createDataSet(std::vector<fb::FieldDef> fields) {
 }
 
 void DataSet::load(fb::ResultSet rows) {
+    nameFieldsApart(rows.fields);
     // Reopening the same columns keeps the flags the caller gave them.
     bool keepFlags = sameFields(m_fields, rows.fields);
     m_fields = std::move(rows.fields);

@@ -546,6 +546,14 @@ std::string BuiltinNumberFormat(int id) { return std::string(builtinCode(id)); }
 
 bool IsDateFormat(std::string_view code) { return parseCode(code).front().isDate; }
 
+bool ShowsDay(std::string_view code) {
+    const Section& section = parseCode(code).front();
+    return section.isDate &&
+           std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
+               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day;
+           });
+}
+
 namespace {
 
 // ---- numbers -----------------------------------------------------------------------------
@@ -856,7 +864,12 @@ DateParts datePartsOf(double serial, SheetDay sheetDay, int subDigits) {
     long long units = std::llround(std::fabs(serial - static_cast<double>(day)) * 86400.0 *
                                    static_cast<double>(unitsPerSecond));
     const long long unitsPerDay = 86400 * unitsPerSecond;
-    if (units >= unitsPerDay) units -= unitsPerDay, ++day, sheetDay = SheetDay::Real;
+    static const long long lastDay = static_cast<long long>(rtl::encodeDate(9999, 12, 31));
+    // The calendar's last instant has no next day to round up to: it shows as its own second.
+    if (units >= unitsPerDay && day == lastDay)
+        units = unitsPerDay - 1;
+    else if (units >= unitsPerDay)
+        units -= unitsPerDay, ++day, sheetDay = SheetDay::Real;
     DateParts parts;
     rtl::decodeDate(static_cast<double>(day), parts.year, parts.month, parts.day);
     parts.weekday = static_cast<int>(((day % 7) + 7 + 6) % 7);
@@ -938,7 +951,7 @@ bool showsAsDate(double serial) {
 constexpr std::string_view kNoDateText = "########";
 
 std::string renderDate(double serial, SheetDay sheetDay, const std::vector<Token>& tokens) {
-    if (!showsAsDate(serial)) return std::string(kNoDateText);
+    if (sheetDay == SheetDay::Negative || !showsAsDate(serial)) return std::string(kNoDateText);
     const DateParts parts = datePartsOf(serial, sheetDay, subSecondDigits(tokens));
     const bool twelveHour = std::any_of(tokens.begin(), tokens.end(),
                                         [](const Token& t) { return t.kind == Tok::AmPm; });

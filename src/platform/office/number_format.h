@@ -18,6 +18,10 @@ std::string BuiltinNumberFormat(int id);
 // literals), so the cell's value is a date.
 bool IsDateFormat(std::string_view code);
 
+// True when a date cell under `code` shows its day (a year, a month or a day), not only a time:
+// under "yyyy-mm-dd" the sheet's day 0 shows as 1900-01-00, under "h:mm" as a time of day.
+bool ShowsDay(std::string_view code);
+
 // A number in the General format: at most 11 characters besides the sign, fixed while that
 // fits, else scientific ("1.23457E+11", "1.234E-05").
 std::string GeneralNumberText(double value);

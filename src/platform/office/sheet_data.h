@@ -17,8 +17,9 @@
 namespace office {
 
 // The sheet calendar has two days the real one lacks: day 0 shows as 1900-01-00 and day 60 as
-// 1900-02-29. Their values are real dates; the display keeps the sheet's own day.
-enum class SheetDay : std::uint8_t { Real, DayZero, LeapDay };
+// 1900-02-29. Their values are real dates; the display keeps the sheet's own day. A serial
+// below 0 is no day at all (the sheet shows '#'); its value is the serial as the sheet holds it.
+enum class SheetDay : std::uint8_t { Real, DayZero, LeapDay, Negative };
 
 struct StoredCell {
     CellValue value;

@@ -230,6 +230,10 @@ UsedRange SheetData::usedRange() const {
 
 StoredCell SheetDateCell(double sheetSerial, bool date1904, std::uint32_t format) {
     StoredCell cell{{CellType::DateTime, sheetSerial, {}}, format, SheetDay::Real};
+    if (sheetSerial < 0) {
+        cell.day = SheetDay::Negative;
+        return cell;
+    }
     if (date1904) {
         cell.value.number = sheetSerial + 1462;
         return cell;

@@ -27,12 +27,14 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 // A real date serial as the 1900 date system stores it; false for days that system cannot
-// hold (before 1900-01-01, where 0 is taken by times of day).
+// hold (before 1900-01-01, where 0 is taken by times of day). A negative serial stays itself.
 bool sheetSerialOf(const StoredCell& cell, double& out) {
     const double serial = cell.value.number;
     const double day = std::trunc(serial);
     const double time = serial - day;
-    if (cell.day == SheetDay::DayZero)
+    if (cell.day == SheetDay::Negative)
+        out = serial;
+    else if (cell.day == SheetDay::DayZero)
         out = time;
     else if (cell.day == SheetDay::LeapDay)
         out = 60 + time;

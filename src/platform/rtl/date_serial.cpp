@@ -9,6 +9,8 @@ namespace rtl {
 namespace {
 
 constexpr long long kMsPerDay = 86'400'000;
+// Firebird keeps times to 1/10,000 s, so 9999-12-31 23:59:59.9999 is the calendar's last instant.
+constexpr long long kUnitsPerDay = 864'000'000;
 // Serial day numbers of 0001-01-01 and 9999-12-31.
 constexpr long long kFirstDay = -693'593;
 constexpr long long kLastDay = 2'958'465;
@@ -120,9 +122,11 @@ void decodeTime(double serial, int& hour, int& minute, int& second, int& msec) {
 }
 
 bool serialInRange(double serial) {
-    long long day;
-    long long ms;
-    return splitSerial(serial, day, ms);
+    if (!std::isfinite(serial) || std::fabs(serial) > 1e7) return false;
+    const double whole = std::trunc(serial);
+    long long day = static_cast<long long>(whole);
+    if (std::llround(std::fabs(serial - whole) * kUnitsPerDay) >= kUnitsPerDay) ++day;
+    return day >= kFirstDay && day <= kLastDay;
 }
 
 double combineDateTime(double date, double time) {

@@ -27,7 +27,9 @@ bool tryEncodeTime(int hour, int minute, int second, int msec, double& out);
 // 1 to 9999 (or not finite) gives zeros.
 void decodeDate(double serial, int& year, int& month, int& day);
 void decodeTime(double serial, int& hour, int& minute, int& second, int& msec);
-// True for a finite serial inside years 1 to 9999, rounded as decodeDate rounds it.
+// True for a finite serial inside years 1 to 9999, its time rounded to the 1/10,000 s a
+// database keeps (not to the millisecond, which would carry 9999-12-31 23:59:59.9999 past the
+// calendar's end).
 bool serialInRange(double serial);
 
 // The day of `date` at the time of day of `time`, following the sign convention.

@@ -177,6 +177,14 @@ TEST(NumberFormat, HostileCodesAndExtremeValuesShowSaneTexts) {
         {number(1e300), "yyyy/m/d", "########"},
         {date(day(9999, 12, 31)), "yyyy-mm-dd", "9999-12-31"},
         {date(day(1, 1, 1)), "yyyy-mm-dd", "0001-01-01"},
+        // the last 1/10,000 s of the calendar has no next second to round up to
+        {date(day(9999, 12, 31) + 863999999.0 / 864000000), "yyyy-mm-dd hh:mm:ss",
+         "9999-12-31 23:59:59"},
+        {date(day(9999, 12, 31) + 863999999.0 / 864000000), "yyyy-mm-dd hh:mm:ss.000",
+         "9999-12-31 23:59:59.999"},
+        {date(day(9999, 12, 30) + 863999999.0 / 864000000), "yyyy-mm-dd hh:mm:ss",
+         "9999-12-31 00:00:00"},
+        {date(day(1, 1, 1)), "yyyy-mm-dd hh:mm:ss", "0001-01-01 00:00:00"},
         // no value of a cell is infinite or NaN, and none becomes one by a percent
         {number(std::numeric_limits<double>::infinity()), "0.00", "#NUM!"},
         {number(std::nan("")), "General", "#NUM!"},
@@ -213,30 +221,35 @@ TEST(NumberFormat, NumbersAtTheDoublesRimsShowTheirOwnDigits) {
     }
 }
 
+// A date code shows a day when it has a year, a month or a day; "mm" after an hour is minutes.
 TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
     const struct {
         const char* code;
         bool isDate;
+        bool showsDay;
     } cases[] = {
-        {"General", false},
-        {"0.00", false},
-        {"0.00E+00", false},
-        {"#,##0;[Red]-#,##0", false},
-        {"\"yd\"0", false},
-        {"\\d0", false},
-        {"[Red]0", false},
-        {"@", false},
-        {"yyyy/m/d", true},
-        {"h:mm", true},
-        {"[h]:mm:ss", true},
-        {"mm:ss", true},
-        {"[$-804]yyyy\"年\"m\"月\"", true},
-        {"上午/下午h\"时\"", true},
-        {"d-mmm", true},
+        {"General", false, false},
+        {"0.00", false, false},
+        {"0.00E+00", false, false},
+        {"#,##0;[Red]-#,##0", false, false},
+        {"\"yd\"0", false, false},
+        {"\\d0", false, false},
+        {"[Red]0", false, false},
+        {"@", false, false},
+        {"yyyy/m/d", true, true},
+        {"h:mm", true, false},
+        {"[h]:mm:ss", true, false},
+        {"mm:ss", true, false},
+        {"[$-804]yyyy\"年\"m\"月\"", true, true},
+        {"上午/下午h\"时\"", true, false},
+        {"d-mmm", true, true},
+        {"hh:mm \"d\"", true, false},
+        {"yyyy-mm-dd hh:mm", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(office::IsDateFormat(c.code), c.isDate);
+        EXPECT_EQ(office::ShowsDay(c.code), c.showsDay);
     }
 }
 
@@ -266,6 +279,10 @@ TEST(SheetCalendar, SerialsBecomeRealDates) {
         {45292.75, false, at(2024, 1, 1, 18, 0, 0), "2024-01-01 18:00"},
         {0, true, day(1904, 1, 1), "1904-01-01 00:00"},
         {60, true, day(1904, 3, 1), "1904-03-01 00:00"},
+        // negative serials are no day in either system: the value stays the sheet's serial
+        {-1, false, -1, "########"},
+        {-0.25, false, -0.25, "########"},
+        {-1, true, -1, "########"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.sheetSerial) + (c.date1904 ? " (1904)" : ""));

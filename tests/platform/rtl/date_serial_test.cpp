@@ -167,6 +167,31 @@ TEST(DateSerial, DecodeEdges) {
     }
 }
 
+// The range is checked at the 1/10,000 s a database keeps: rounding to whole milliseconds would
+// carry the calendar's last instant past its end.
+TEST(DateSerial, InRangeToTheLastTenThousandthOfASecond) {
+    const double lastDay = rtl::encodeDate(9999, 12, 31);
+    const double firstDay = rtl::encodeDate(1, 1, 1);
+    const struct {
+        const char* name;
+        double serial;
+        bool inRange;
+    } cases[] = {
+        {"the last instant", lastDay + 863999999.0 / 864000000, true},
+        {"rounding to the next midnight", lastDay + 863999999.6 / 864000000, false},
+        {"the day after", lastDay + 1, false},
+        {"the first instant", firstDay, true},
+        {"noon of the first day", firstDay - 0.5, true},
+        {"the day before", firstDay - 1, false},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+        {"infinite", std::numeric_limits<double>::infinity(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rtl::serialInRange(c.serial), c.inRange);
+    }
+}
+
 struct CombineCase {
     const char* name;
     double date, time, expected;
