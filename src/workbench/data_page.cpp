@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -22,6 +23,7 @@
 #include "workbench/command_guard.h"
 #include "workbench/dataset_model.h"
 #include "workbench/dialogs.h"
+#include "workbench/line_breaks.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
 
@@ -102,7 +104,8 @@ private:
 
 // The cell editors of the data page: a line editor, or a multi-line one where the model asks
 // for it. Each editor remembers the text it started with as it showed it, so an editor left
-// unchanged writes nothing even where it shows a text differently (line breaks).
+// unchanged writes nothing even where it shows a text differently (line breaks). A multi-line
+// editor holds every break as LF: the breaks of the value come back where the user left them.
 class CellDelegate final : public QStyledItemDelegate {
 public:
     CellDelegate(const EditableDataModel& model, QObject* parent)
@@ -118,10 +121,13 @@ public:
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
-            text->setPlainText(index.data(Qt::EditRole).toString());
-        else
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) {
+            const QString value = index.data(Qt::EditRole).toString();
+            text->setPlainText(value);
+            editor->setProperty(kValue, value);
+        } else {
             QStyledItemDelegate::setEditorData(editor, index);
+        }
         editor->setProperty(kStartText, editorText(editor));
     }
 
@@ -129,7 +135,11 @@ public:
                       const QModelIndex& index) const override {
         const QString text = editorText(editor);
         if (text == editor->property(kStartText).toString()) return;
-        model->setData(index, text, Qt::EditRole);
+        if (qobject_cast<QPlainTextEdit*>(editor))
+            model->setData(index, RestoreLineBreaks(editor->property(kValue).toString(), text),
+                           Qt::EditRole);
+        else
+            model->setData(index, text, Qt::EditRole);
     }
 
     // A multi-line editor opens a few lines tall, within the grid.
@@ -158,15 +168,26 @@ protected:
                 emit closeEditor(editor, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
                 return true;
             }
+            // Shift+Return breaks the line as Return does, not with a line separator that
+            // would reach the value as a character of its own.
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::InsertLineSeparator)) {
+                editor->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     static constexpr const char* kStartText = "cellStartText";
+    static constexpr const char* kValue = "cellValue";
 
+    // A multi-line editor's raw text, each break as LF: its plain text would also turn
+    // no-break spaces into spaces.
     static QString editorText(QWidget* editor) {
-        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) return text->toPlainText();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+            return text->document()->toRawText().replace(QChar::ParagraphSeparator,
+                                                         QLatin1Char('\n'));
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         return editor->metaObject()->userProperty().read(editor).toString();
     }
