@@ -2,6 +2,7 @@
 #include "workbench/data_page.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <set>
 
 #include "platform/office/workbook_export.h"
+#include "workbench/column_chooser.h"
 #include "workbench/command_guard.h"
 #include "workbench/dataset_model.h"
 #include "workbench/dialogs.h"
@@ -300,6 +302,48 @@ void DataEditMenu::p_cancelClick() {
 
 void DataEditMenu::p_outputClick() { ExportGrid(m_grid); }
 
+// --- the grid ---
+
+// The data page's grid: Down on the last row goes on to a new row, as "新增" makes one, while
+// the rows take edits.
+class DataGrid final : public QTableView {
+public:
+    DataGrid(QWidget* parent, EditableData& data) : QTableView(parent), m_data(data) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!downFromLastRow(*event) || m_data.rows().readOnly()) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        const int column = currentIndex().column();
+        commitOpenEditor();
+        bool appended = false;
+        RunGuarded([&] { appended = m_data.AppendPastLast(); });
+        if (appended) setCurrentIndex(model()->index(model()->rowCount() - 1, column));
+    }
+
+private:
+    bool downFromLastRow(const QKeyEvent& event) const {
+        return event.key() == Qt::Key_Down &&
+               (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+               currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1;
+    }
+
+    // What was typed into the last row goes into it before the new row is made, which reads
+    // the rows anew and would drop an open editor.
+    void commitOpenEditor() {
+        if (state() != EditingState) return;
+        QWidget* editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
+        if (!editor) return;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    EditableData& m_data;
+};
+
 // --- the page ---
 
 DataPage::DataPage(QWidget* parent) : QWidget(parent) {
@@ -312,7 +356,8 @@ DataPage::~DataPage() = default;
 void DataPage::buildGrid() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    dgrid_table = makeChild<QTableView>(this, "dgrid_table");
+    dgrid_table = new DataGrid(this, m_data);
+    dgrid_table->setObjectName(QStringLiteral("dgrid_table"));
     layout->addWidget(dgrid_table);
     m_model = new EditableDataModel(m_data, dgrid_table);
     m_model->setDataSet(&m_data.rows());
@@ -330,6 +375,7 @@ void DataPage::buildGrid() {
                 RunGuarded([&] { m_model->setCurrentRow(current.row()); });
             });
     p_data_edit = new DataEditMenu(dgrid_table, &m_data);
+    AttachColumnChooser(dgrid_table);
 }
 
 bool DataPage::SetEditTable(const std::string& table) {

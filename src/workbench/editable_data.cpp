@@ -414,6 +414,18 @@ void EditableData::AppendRow() {
     m_rows.append();
 }
 
+bool EditableData::AppendPastLast() {
+    if (!m_rows.active() || m_rows.readOnly()) return false;
+    if (m_rows.state() == dataset::State::Insert) {
+        bool empty = true;
+        for (int field = 0; field < m_rows.fieldCount() && empty; ++field)
+            empty = m_rows.value(field).isNull();
+        if (empty) return false;
+    }
+    AppendRow();
+    return true;
+}
+
 void EditableData::InsertRow() {
     makeWritable();
     m_rows.insert();

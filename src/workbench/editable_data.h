@@ -78,6 +78,9 @@ public:
     void AppendRow();
     void InsertRow();
     void EditRow();
+    // Down past the last row: a new row as AppendRow makes, while the rows take edits and the
+    // current row is not a new row still empty. False when no row was made.
+    bool AppendPastLast();
     // Deletes the rows at these 1-based positions.
     void DeleteRows(std::vector<int> recNos);
     // Logged changes, a new row, or a row being edited with a value it did not hold.

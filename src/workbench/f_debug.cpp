@@ -22,6 +22,7 @@
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/registry.h"
+#include "workbench/column_chooser.h"
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
 #include "workbench/data_page.h"
@@ -584,6 +585,7 @@ void TF_debug::addResultPage(const dataset::DataSet& rows) {
     model->setOwnedDataSet(std::move(copy));
     grid->setModel(model);
     AttachDataPopup(grid);
+    AttachColumnChooser(grid);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);

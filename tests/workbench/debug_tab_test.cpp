@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -701,7 +702,8 @@ TEST_F(DebugTabTest, ATracedCallShowsTheStoredTextUnchanged) {
 // A caption names what the tab holds: the name it was opened with, or the header of the
 // program it last ran; a plain program keeps the name, however often it is run and debugged.
 // Every run starts by removing the result pages of the one before, so its pages are numbered
-// from "数据1" again: program runs, a script between them, and a debugging run alike.
+// from "数据1" again: program runs, a script between them, and a debugging run alike. Each
+// result grid lets its columns be hidden from its header.
 TEST_F(DebugTabTest, EveryRunNumbersItsResultPagesFromOne) {
     const QString program = "select a from t\nselect a from t where a > 0";
     TF_debug* tab = programTab(program);
@@ -712,6 +714,7 @@ TEST_F(DebugTabTest, EveryRunNumbersItsResultPagesFromOne) {
             QWidget* page = pages->widget(i);
             if (page->objectName() != "dgrid_result") continue;
             EXPECT_TRUE(pages->isTabVisible(i));
+            EXPECT_NE(page->findChild<QMenu*>("p_columns"), nullptr);
             captions << pages->tabText(i);
         }
         return captions.join(' ');
