@@ -92,13 +92,16 @@ shoot_object_dialogs() {
   echo "$OUT/f_function.png"
 }
 
-# --- the data page of a tab bound to a table, in edit state, with its popup ---
-# Its layout test saves the page when VELMORA_SCREENSHOT_DIR is set.
+# --- the data page of a tab bound to a table, in edit state, with its popup; then with a
+# column hidden and the header's column popup ---
+# Its layout tests save the page when VELMORA_SCREENSHOT_DIR is set.
 shoot_data_page() {
   cmake --build "$BUILD" --target workbench_tests >/dev/null
   VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/workbench_tests" \
-    --gtest_filter='DataPageTest.EditStateFitsThePage' >/dev/null 2>&1
+    --gtest_filter='DataPageTest.EditStateFitsThePage:DataPageTest.TheHeaderHidesAndShowsColumns' \
+    >/dev/null 2>&1
   echo "$OUT/data_page.png"
+  echo "$OUT/data_page_columns.png"
 }
 
 # --- the table designer (F_table) on a table with keys, indexes, foreign keys, a check and

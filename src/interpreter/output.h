@@ -18,9 +18,10 @@ public:
     virtual void PrintText(const std::string& text) = 0;
     virtual void PrintInteger(std::int64_t value) = 0;
     virtual void MessageText(const std::string& text) = 0;
-    // A result page of a select: its caption ("数据" and the page number) and its rows. The
-    // rows are lent for the call only: the statement reuses its dataset at its next run, so a
-    // page keeps a copy, never the reference.
+    // A result page of a select: its caption ("数据" and the number of the window's page,
+    // counted since the window was made; a window that removes its pages at each run numbers
+    // them itself) and its rows. The rows are lent for the call only: the statement reuses its
+    // dataset at its next run, so a page keeps a copy, never the reference.
     virtual void ResultPage(const std::string& caption, const dataset::DataSet& rows) = 0;
     // Lets pending user input (a stop, another command) arrive between two statements. The run
     // goes on afterwards with what it held, so nothing it uses may be deleted during the pass:

@@ -2,6 +2,7 @@
 #include "workbench/data_page.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFileDialog>
@@ -14,14 +15,17 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
 
 #include "platform/office/workbook_export.h"
+#include "workbench/column_chooser.h"
 #include "workbench/command_guard.h"
 #include "workbench/dataset_model.h"
 #include "workbench/dialogs.h"
+#include "workbench/line_breaks.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
 
@@ -102,7 +106,8 @@ private:
 
 // The cell editors of the data page: a line editor, or a multi-line one where the model asks
 // for it. Each editor remembers the text it started with as it showed it, so an editor left
-// unchanged writes nothing even where it shows a text differently (line breaks).
+// unchanged writes nothing even where it shows a text differently (line breaks). A multi-line
+// editor holds every break as LF: the breaks of the value come back where the user left them.
 class CellDelegate final : public QStyledItemDelegate {
 public:
     CellDelegate(const EditableDataModel& model, QObject* parent)
@@ -118,10 +123,13 @@ public:
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
-            text->setPlainText(index.data(Qt::EditRole).toString());
-        else
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) {
+            const QString value = index.data(Qt::EditRole).toString();
+            text->setPlainText(value);
+            editor->setProperty(kValue, value);
+        } else {
             QStyledItemDelegate::setEditorData(editor, index);
+        }
         editor->setProperty(kStartText, editorText(editor));
     }
 
@@ -129,7 +137,11 @@ public:
                       const QModelIndex& index) const override {
         const QString text = editorText(editor);
         if (text == editor->property(kStartText).toString()) return;
-        model->setData(index, text, Qt::EditRole);
+        if (qobject_cast<QPlainTextEdit*>(editor))
+            model->setData(index, RestoreLineBreaks(editor->property(kValue).toString(), text),
+                           Qt::EditRole);
+        else
+            model->setData(index, text, Qt::EditRole);
     }
 
     // A multi-line editor opens a few lines tall, within the grid.
@@ -158,15 +170,26 @@ protected:
                 emit closeEditor(editor, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
                 return true;
             }
+            // Shift+Return breaks the line as Return does, not with a line separator that
+            // would reach the value as a character of its own.
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::InsertLineSeparator)) {
+                editor->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     static constexpr const char* kStartText = "cellStartText";
+    static constexpr const char* kValue = "cellValue";
 
+    // A multi-line editor's raw text, each break as LF: its plain text would also turn
+    // no-break spaces into spaces.
     static QString editorText(QWidget* editor) {
-        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) return text->toPlainText();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
+            return text->document()->toRawText().replace(QChar::ParagraphSeparator,
+                                                         QLatin1Char('\n'));
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         return editor->metaObject()->userProperty().read(editor).toString();
     }
@@ -279,6 +302,48 @@ void DataEditMenu::p_cancelClick() {
 
 void DataEditMenu::p_outputClick() { ExportGrid(m_grid); }
 
+// --- the grid ---
+
+// The data page's grid: Down on the last row goes on to a new row, as "新增" makes one, while
+// the rows take edits.
+class DataGrid final : public QTableView {
+public:
+    DataGrid(QWidget* parent, EditableData& data) : QTableView(parent), m_data(data) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!downFromLastRow(*event) || m_data.rows().readOnly()) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        const int column = currentIndex().column();
+        commitOpenEditor();
+        bool appended = false;
+        RunGuarded([&] { appended = m_data.AppendPastLast(); });
+        if (appended) setCurrentIndex(model()->index(model()->rowCount() - 1, column));
+    }
+
+private:
+    bool downFromLastRow(const QKeyEvent& event) const {
+        return event.key() == Qt::Key_Down &&
+               (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+               currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1;
+    }
+
+    // What was typed into the last row goes into it before the new row is made, which reads
+    // the rows anew and would drop an open editor.
+    void commitOpenEditor() {
+        if (state() != EditingState) return;
+        QWidget* editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
+        if (!editor) return;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    EditableData& m_data;
+};
+
 // --- the page ---
 
 DataPage::DataPage(QWidget* parent) : QWidget(parent) {
@@ -291,7 +356,8 @@ DataPage::~DataPage() = default;
 void DataPage::buildGrid() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    dgrid_table = makeChild<QTableView>(this, "dgrid_table");
+    dgrid_table = new DataGrid(this, m_data);
+    dgrid_table->setObjectName(QStringLiteral("dgrid_table"));
     layout->addWidget(dgrid_table);
     m_model = new EditableDataModel(m_data, dgrid_table);
     m_model->setDataSet(&m_data.rows());
@@ -309,6 +375,7 @@ void DataPage::buildGrid() {
                 RunGuarded([&] { m_model->setCurrentRow(current.row()); });
             });
     p_data_edit = new DataEditMenu(dgrid_table, &m_data);
+    AttachColumnChooser(dgrid_table);
 }
 
 bool DataPage::SetEditTable(const std::string& table) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "foundation/catalog.h"
 #include "platform/fb/connection.h"
@@ -121,30 +123,152 @@ std::string DetectTableName(std::string_view text, TSQLDialect dialect) {
     return SelectWalker(text, dialect).tableName();
 }
 
+// --- typed values ---
+
+namespace {
+
+// The database's words for a text bound to a number it cannot read ("inf") or hold ("1e999"),
+// so that such a refusal reads as the database's own do.
+constexpr const char* kBoundTextError = "Dynamic SQL Error\n-SQL error code = -303\n-";
+std::string conversionError(const std::string& text) {
+    return kBoundTextError + ("conversion error from string \"" + text + "\"");
+}
+const std::string kOutOfRange = std::string(kBoundTextError) +
+                                "arithmetic exception, numeric overflow, or string truncation\n"
+                                "-numeric value is out of range";
+// Past every column's range, yet small enough to count with.
+constexpr long long kHugeExponent = 100000;
+
+// A column of whole numbers that SQL reads "1.5" into by rounding, which a typed cell must not
+// do unseen. NUMERIC and DECIMAL of scale 0 share the types but do round, as SQL does.
+bool integerColumn(const fb::FieldDef& field) {
+    return field.scale == 0 && field.subType == 0 &&
+           (field.type == fb::DataType::Smallint || field.type == fb::DataType::Integer ||
+            field.type == fb::DataType::Bigint);
+}
+
+bool floatColumn(const fb::FieldDef& field) {
+    return field.type == fb::DataType::Double || field.type == fb::DataType::Float;
+}
+
+// A typed number read as the database reads a literal: spaces around it, a sign, digits with
+// at most one point, an exponent. One value text of each kind, or a refusal.
+struct TypedNumber {
+    fb::Value value;
+    std::string refusal;
+};
+
+// The exponent of a typed number: "e", an optional sign and digits; one too large for any
+// column stands as a large power.
+std::optional<long long> exponentOf(std::string_view text) {
+    if (text.empty()) return 0;
+    if (text.front() != 'e' && text.front() != 'E') return std::nullopt;
+    text.remove_prefix(1);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    long long exponent = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), exponent);
+    if (text.empty() || stop != text.data() + text.size()) return std::nullopt;
+    if (error != std::errc()) return text.starts_with('-') ? -kHugeExponent : kHugeExponent;
+    return std::clamp(exponent, -kHugeExponent, kHugeExponent);
+}
+
+// A text for a column of whole numbers: a whole number the type holds goes as that number
+// ("1.0", "1e2", " 7 ", "-0" as SQL reads them); one with a fraction, or past the type's
+// range, is refused. Nullopt when the text is no decimal number, for the database to read.
+std::optional<TypedNumber> wholeNumber(const std::string& typed, const fb::FieldDef& field) {
+    std::string_view text = rtl::trimSpaces(typed);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    std::string digits;
+    std::optional<std::size_t> point;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] >= '0' && text[at] <= '9')
+            digits += text[at];
+        else if (text[at] == '.' && !point)
+            point = digits.size();
+        else
+            break;
+    }
+    const std::optional<long long> exponent = exponentOf(text.substr(at));
+    if (digits.empty() || !exponent) return std::nullopt;
+    // How many of the digits stand before the point once the exponent has moved it.
+    const long long whole = static_cast<long long>(point.value_or(digits.size())) + *exponent;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return TypedNumber{fb::Value::integer(0), {}};
+    if (digits.find_first_not_of('0', static_cast<std::size_t>(std::max(0LL, whole))) !=
+        std::string::npos)
+        return TypedNumber{fb::Value::text(typed), conversionError(typed)};
+    const int bits = field.type == fb::DataType::Smallint  ? 15
+                     : field.type == fb::DataType::Integer ? 31
+                                                           : 63;
+    const unsigned long long limit = (1ULL << bits) - (negative ? 0 : 1);
+    unsigned long long magnitude = 0;
+    for (long long i = static_cast<long long>(first); i < whole; ++i) {
+        const unsigned digit =
+            i < static_cast<long long>(digits.size()) ? static_cast<unsigned>(digits[i] - '0') : 0;
+        if (magnitude > (limit - digit) / 10)
+            return TypedNumber{fb::Value::text(typed), kOutOfRange};
+        magnitude = magnitude * 10 + digit;
+    }
+    return TypedNumber{fb::Value::integer(negative ? static_cast<std::int64_t>(0ULL - magnitude)
+                                                   : static_cast<std::int64_t>(magnitude)),
+                       {}};
+}
+
+// The digits read here, correctly rounded, go as a double: the database's own reading of a
+// float text is not exact to the last bit and refuses what lies below 1e-307. What no
+// double holds (an infinity, not-a-number, past the type's range) is refused, as SQL refuses
+// the same literal.
+std::optional<TypedNumber> floatNumber(const std::string& typed, const fb::FieldDef& field) {
+    std::string_view text = rtl::trimSpaces(typed);
+    if (text.starts_with('+') && !text.substr(1).starts_with('-')) text.remove_prefix(1);
+    double number = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || stop != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return TypedNumber{fb::Value::text(typed), kOutOfRange};
+    if (error != std::errc() || !std::isfinite(number))
+        return TypedNumber{fb::Value::text(typed), conversionError(typed)};
+    if (field.type == fb::DataType::Float && std::fabs(number) > std::numeric_limits<float>::max())
+        return TypedNumber{fb::Value::text(typed), kOutOfRange};
+    return TypedNumber{fb::Value::real(number), {}};
+}
+
+std::optional<TypedNumber> typedNumber(const std::string& text, const fb::FieldDef& field) {
+    if (integerColumn(field)) return wholeNumber(text, field);
+    if (floatColumn(field)) return floatNumber(text, field);
+    return std::nullopt;
+}
+
+}  // namespace
+
 fb::Value CellValue(const std::string& text, const fb::FieldDef& field) {
     if (text.empty()) return {};
-    const char* end = text.data() + text.size();
-    const bool integer = field.scale == 0 && (field.type == fb::DataType::Smallint ||
-                                              field.type == fb::DataType::Integer ||
-                                              field.type == fb::DataType::Bigint);
-    if (integer) {
+    if (const std::optional<TypedNumber> number = typedNumber(text, field)) return number->value;
+    // NUMERIC and DECIMAL of scale 0: a whole number goes as one, any other text is rounded
+    // by the database to the column's scale.
+    if (field.scale == 0 &&
+        (field.type == fb::DataType::Smallint || field.type == fb::DataType::Integer ||
+         field.type == fb::DataType::Bigint)) {
         std::int64_t number = 0;
-        const auto [stop, error] = std::from_chars(text.data(), end, number);
-        if (error == std::errc() && stop == end) return fb::Value::integer(number);
-    }
-    // The database's own reading of a float text is not exact to the last bit and refuses
-    // what lies below 1e-307: the digits are read here, correctly rounded, and go as a double.
-    if (field.type == fb::DataType::Double || field.type == fb::DataType::Float) {
-        double number = 0;
-        const auto [stop, error] = std::from_chars(text.data(), end, number);
-        if (error == std::errc() && stop == end) return fb::Value::real(number);
+        const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && stop == text.data() + text.size())
+            return fb::Value::integer(number);
     }
     return fb::Value::text(text);
+}
+
+std::string CellValueRefusal(const fb::FieldDef& field, const fb::Value& value) {
+    if (value.kind() != fb::Value::Kind::Text) return {};
+    const std::optional<TypedNumber> number = typedNumber(value.text(), field);
+    return number ? number->refusal : std::string();
 }
 
 EditableData::EditableData() : m_keys(false), m_computed(false), m_provider("prd_M", &m_select) {
     m_select.setParamCheck(false);  // the user's select goes to the database as written
     m_rows.setProvider(&m_provider);
+    m_rows.setValueCheck(&CellValueRefusal);
 }
 
 void EditableData::setConnection(fb::Connection* connection) {
@@ -288,6 +412,18 @@ void EditableData::makeWritable() {
 void EditableData::AppendRow() {
     makeWritable();
     m_rows.append();
+}
+
+bool EditableData::AppendPastLast() {
+    if (!m_rows.active() || m_rows.readOnly()) return false;
+    if (m_rows.state() == dataset::State::Insert) {
+        bool empty = true;
+        for (int field = 0; field < m_rows.fieldCount() && empty; ++field)
+            empty = m_rows.value(field).isNull();
+        if (empty) return false;
+    }
+    AppendRow();
+    return true;
 }
 
 void EditableData::InsertRow() {

@@ -29,6 +29,11 @@ std::string DetectTableName(std::string_view text,
 // number in a float column that double; any other text goes as it stands and the database
 // converts it when it is saved.
 fb::Value CellValue(const std::string& text, const fb::FieldDef& field);
+// Why a typed text kept by CellValue cannot be saved into its column, "" when the database may
+// read it: a fraction or a number past the range of an integer column, an infinity, a
+// not-a-number or a number past the range of a float column. The text is the database's own
+// for such a literal; a save refuses the row with it, naming the column.
+std::string CellValueRefusal(const fb::FieldDef& field, const fb::Value& value);
 
 class EditableData {
 public:
@@ -73,6 +78,9 @@ public:
     void AppendRow();
     void InsertRow();
     void EditRow();
+    // Down past the last row: a new row as AppendRow makes, while the rows take edits and the
+    // current row is not a new row still empty. False when no row was made.
+    bool AppendPastLast();
     // Deletes the rows at these 1-based positions.
     void DeleteRows(std::vector<int> recNos);
     // Logged changes, a new row, or a row being edited with a value it did not hold.

@@ -22,6 +22,7 @@
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/registry.h"
+#include "workbench/column_chooser.h"
 #include "workbench/command_guard.h"
 #include "workbench/connection_use.h"
 #include "workbench/data_page.h"
@@ -573,11 +574,9 @@ void TF_debug::windowClosed() {
 
 // --- result and message pages ---
 
-void TF_debug::AddResultTab(const dataset::DataSet& rows) {
-    addResultPage(QStringLiteral("数据%1").arg(resultPageCount() + 1), rows);
-}
+void TF_debug::AddResultTab(const dataset::DataSet& rows) { addResultPage(rows); }
 
-void TF_debug::addResultPage(const QString& caption, const dataset::DataSet& rows) {
+void TF_debug::addResultPage(const dataset::DataSet& rows) {
     // The rows are lent for the call only: the page keeps a copy of its own.
     auto copy = std::make_unique<dataset::DataSet>();
     CopyDataSetRows(rows, *copy);
@@ -589,12 +588,25 @@ void TF_debug::addResultPage(const QString& caption, const dataset::DataSet& row
     model->setOwnedDataSet(std::move(copy));
     grid->setModel(model);
     AttachDataPopup(grid);
+    AttachColumnChooser(grid);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->resizeColumnsToContents();
-    pgc_bottom->addTab(grid, caption);
+    const int index = pgc_bottom->addTab(grid, QString());
+    pgc_bottom->setTabText(index, resultCaption(index));
     pgc_bottom->setCurrentWidget(grid);
+}
+
+// "数据" and the page's place among the shown pages less one, so that a run, which starts by
+// removing the pages of the one before, shows "数据1" first beside the variable and message
+// pages. The window numbers its pages itself: a count kept by the interpreter would go on
+// from one run to the next.
+QString TF_debug::resultCaption(int index) const {
+    int shownBefore = 0;
+    for (int i = 0; i < index; ++i)
+        if (pgc_bottom->isTabVisible(i)) ++shownBefore;
+    return QStringLiteral("数据%1").arg(shownBefore - 1);
 }
 
 int TF_debug::resultPageCount() const {
@@ -644,9 +656,9 @@ void TF_debug::PrintInteger(std::int64_t value) { queuePrintedLine(QString::numb
 
 void TF_debug::MessageText(const std::string& text) { ShowMessageText(toQString(text)); }
 
-void TF_debug::ResultPage(const std::string& caption, const dataset::DataSet& rows) {
+void TF_debug::ResultPage(const std::string&, const dataset::DataSet& rows) {
     flushPrintedLines();
-    addResultPage(toQString(caption), rows);
+    addResultPage(rows);
 }
 
 void TF_debug::ProcessEvents() {

@@ -116,7 +116,8 @@ private:
     void showCaptionOfHeader();
 
     void ShowMessageText(const QString& text);
-    void addResultPage(const QString& caption, const dataset::DataSet& rows);
+    void addResultPage(const dataset::DataSet& rows);
+    QString resultCaption(int index) const;
     void flushPrintedLines();
     void queuePrintedLine(QString line);
     void windowClosed();

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <limits>
 #include <memory>
 #include <string>
@@ -29,10 +30,10 @@ namespace {
 constexpr const char* kColumns =
     " (id integer not null primary key, d double precision, tm time, ts timestamp, "
     "memo blob sub_type 1, vc varchar(20), ch char(6), num numeric(18,4), big bigint, "
-    "flag boolean)";
+    "flag boolean, i integer, fl float, n0 numeric(9,0))";
 
-const std::vector<std::string> kCompared = {"D",  "TM",  "TS",  "MEMO", "VC",
-                                            "CH", "NUM", "BIG", "FLAG"};
+const std::vector<std::string> kCompared = {"D",   "TM",  "TS",   "MEMO", "VC", "CH",
+                                            "NUM", "BIG", "FLAG", "I",    "FL", "N0"};
 
 // Rows with the values the grid shows shorter than they are, in both tables; the doubles go as
 // bound doubles, since the database reads no literal below 1e-307 and none exactly.
@@ -114,6 +115,14 @@ protected:
         }
     }
 
+    // The text as it is, bound: no literal is needed for its breaks.
+    void setText(const std::string& table, int id, const std::string& column,
+                 const std::string& text) {
+        fb::Query update(&db.connection(), "update " + table + " set " + column +
+                                               " = :text where id = " + std::to_string(id));
+        update.params().byName("text").setValue(fb::Value::text(text));
+        update.execute();
+    }
     int column(const std::string& name) {
         for (int c = 0; c < model->columnCount(); ++c)
             if (model->headerData(c, Qt::Horizontal).toString() == toQString(name)) return c;
@@ -270,6 +279,14 @@ TEST_F(DataPageCellsTest, TypedValuesArriveAsTheSameLiteral) {
         {3, "BIG", "9223372036854775807", "9223372036854775807"},
         {4, "FLAG", "false", "false"},
         {3, "FLAG", "TRUE", "true"},
+        // Whole numbers in the spellings SQL reads; NUMERIC rounds to its scale as SQL does.
+        {1, "I", "1.0", "'1.0'"},
+        {2, "I", "1e2", "'1e2'"},
+        {3, "I", " 7 ", "' 7 '"},
+        {4, "I", "-0", "'-0'"},
+        {1, "N0", "1.5", "'1.5'"},
+        {2, "NUM", "1.00005", "'1.00005'"},
+        {1, "FL", "3.4e38", "'3.4e38'"},
     };
     chooseEdit();
     for (const Case& k : cases) {
@@ -348,6 +365,99 @@ TEST_F(DataPageCellsTest, ARefusedSaveNamesRowAndColumnAndWritesNothing) {
         EXPECT_EQ(differing(id), "");
     }
     EXPECT_EQ(page->data().rows().changeCount(), 2);
+}
+
+// A number its column cannot hold is refused as a text the database cannot read is: the save
+// names the row and the column, writes nothing and keeps the edit.
+TEST_F(DataPageCellsTest, NumbersTheColumnCannotHoldAreRefusedNamingTheColumn) {
+    const std::string range =
+        "Dynamic SQL Error\n-SQL error code = -303\n"
+        "-arithmetic exception, numeric overflow, or string truncation\n"
+        "-numeric value is out of range";
+    const std::string unread =
+        "Dynamic SQL Error\n-SQL error code = -303\n-conversion error from string ";
+    struct Case {
+        const char* column;
+        const char* typed;
+        std::string cause;
+    };
+    const Case cases[] = {
+        // Refused by the database itself.
+        {"D", "abc", unread + "\"abc\""},
+        {"N0", "99999999999.5", range},
+        {"D", "inf", unread + "\"inf\""},
+        {"D", "-Infinity", unread + "\"-Infinity\""},
+        {"D", "+inf", unread + "\"+inf\""},
+        {"D", "NaN", unread + "\"NaN\""},
+        {"D", "1e999", range},
+        {"FL", "1e39", range},
+        {"FL", "inf", unread + "\"inf\""},
+        {"I", "1.5", unread + "\"1.5\""},
+        {"I", "2147483648", range},
+        {"BIG", "0.5", unread + "\"0.5\""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.column) + " " + k.typed);
+        dialogs.messages.clear();
+        chooseEdit();
+        auto* editor = qobject_cast<QLineEdit*>(openEditor(1, column(k.column)));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        typeInto(editor, QString::fromUtf8(k.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the view commits a Return's text afterwards
+        save();
+        ASSERT_EQ(dialogs.messages.size(), 2u);
+        EXPECT_EQ(dialogs.messages[1].type, DialogType::Error);
+        EXPECT_EQ(fromQString(dialogs.messages[1].text),
+                  "保存失败,修改记录(ID=2),字段(" + std::string(k.column) + "):\n" + k.cause);
+        EXPECT_EQ(page->data().rows().changeCount(), 1);
+        EXPECT_EQ(differing(2), "");
+        dialogs.buttonAnswers = {DialogButton::Yes};
+        emit page->p_data_edit->aboutToShow();
+        page->p_data_edit->p_cancel->trigger();
+    }
+}
+
+// Typing in a multi-line editor leaves every line break the user did not touch as it was:
+// CR LF, LF, a lone CR, in blobs and in VARCHAR; no-break spaces stay too.
+TEST_F(DataPageCellsTest, EditedTextsKeepTheirLineBreaks) {
+    const std::string mixed = "a\nb\u00A0\r\nc\rd";  // with a no-break space
+    for (const char* table : {"cell", "cell_copy"}) {
+        setText(table, 1, "VC", "l1\r\nl2");
+        setText(table, 4, "MEMO", mixed);
+    }
+    ASSERT_TRUE(page->OpenEditableData("select * from cell order by id"));
+    chooseEdit();
+    struct Case {
+        int id;
+        const char* column;
+        QTextCursor::MoveOperation to;
+        int down;  // lines down from there
+        const char* typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1, "VC", QTextCursor::End, 0, "!", "l1\r\nl2!"},
+        {3, "MEMO", QTextCursor::Start, 0, "X", "Xone\r\ntwo"},
+        {4, "MEMO", QTextCursor::Start, 2, "X", "a\nb\u00A0\r\nXc\rd"},
+        // A line the user adds ends in the text's first kind of break.
+        {4, "MEMO", QTextCursor::End, 0, "\ne", "a\nb\u00A0\r\nXc\rd\ne"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.column) + " of row " + std::to_string(k.id));
+        auto* editor = qobject_cast<QPlainTextEdit*>(openEditor(k.id - 1, column(k.column)));
+        ASSERT_NE(editor, nullptr);
+        editor->moveCursor(k.to);
+        for (int i = 0; i < k.down; ++i) editor->moveCursor(QTextCursor::Down);
+        typeInto(editor, QString::fromUtf8(k.typed));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        setText("cell_copy", k.id, k.column, k.expected);
+    }
+    save();
+    ASSERT_EQ(dialogs.messages.size(), 1u) << fromQString(dialogs.messages.back().text);
+    compareAll();
 }
 
 // The page with a multi-line editor open on the blob, saved when VELMORA_SCREENSHOT_DIR is set.

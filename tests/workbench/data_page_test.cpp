@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <memory>
 
 #include "platform/fb/query.h"
+#include "platform/office/workbook.h"
 #include "support/temp_database.h"
 #include "workbench/dataset_model.h"
 #include "workbench/qt_text.h"
@@ -272,18 +278,22 @@ TEST_F(DataPageTest, AResultGridOffersOnlyTheExport) {
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 
-// The page in edit state with its popup, saved when VELMORA_SCREENSHOT_DIR is set.
-TEST_F(DataPageTest, EditStateFitsThePage) {
-    page->show();
-    choose(menu->p_edit);
-    ASSERT_TRUE(setCell(1, "NAME", QStringLiteral("香蕉(修改)")));
-    ASSERT_TRUE(setCell(2, "QTY", "30"));  // the rows stay writable until saved or cancelled
-    page->dgrid_table->resizeColumnsToContents();
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const QString header = model->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(page->dgrid_table->columnWidth(c),
-                  page->dgrid_table->fontMetrics().horizontalAdvance(header));
+// --- columns and appending ---
+
+// The header's popup lists the columns in the order shown, "✓" before each shown one and
+// "(...)" around one that cannot be unchecked.
+std::string columnItems(QMenu* columns) {
+    emit columns->aboutToShow();
+    std::string out;
+    for (QAction* a : columns->actions()) {
+        std::string item = (a->isChecked() ? "✓" : "") + fromQString(a->text());
+        out += (out.empty() ? "" : " ") + (a->isEnabled() ? item : "(" + item + ")");
     }
+    return out;
+}
+
+// The page with the menu beside it, when VELMORA_SCREENSHOT_DIR is set.
+void saveBesideMenu(QWidget* page, QMenu* menu, const char* file) {
     const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
     if (folder.isEmpty()) return;
     emit menu->aboutToShow();
@@ -296,7 +306,99 @@ TEST_F(DataPageTest, EditStateFitsThePage) {
     painter.drawPixmap(0, 0, grid);
     painter.drawPixmap(grid.width() + 16, 40, popup);
     painter.end();
-    EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder)).filePath("data_page.png")));
+    EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(file)));
+}
+
+void toggleColumn(QMenu* columns, const char* caption) {
+    emit columns->aboutToShow();
+    for (QAction* a : columns->actions())
+        if (a->text() == caption) return a->trigger();
+    ADD_FAILURE() << "no column " << caption;
+}
+
+// Hidden columns stay hidden while the rows are read anew or a row comes and goes, one column
+// always stays shown, and an export writes the columns shown.
+TEST_F(DataPageTest, TheHeaderHidesAndShowsColumns) {
+    page->show();
+    QTableView* grid = page->dgrid_table;
+    auto* columns = grid->horizontalHeader()->findChild<QMenu*>("p_columns");
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(grid->horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(columnItems(columns), "✓ID ✓NAME ✓QTY ✓TWICE ✓TEN");
+    toggleColumn(columns, "NAME");
+    EXPECT_TRUE(grid->isColumnHidden(column("NAME")));
+    saveBesideMenu(page.get(), columns, "data_page_columns.png");
+    ASSERT_TRUE(page->OpenEditableData(kSelect));
+    EXPECT_TRUE(grid->isColumnHidden(column("NAME")));
+    choose(menu->P_append);
+    EXPECT_TRUE(grid->isColumnHidden(column("NAME")));
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    choose(menu->p_cancel);
+    EXPECT_TRUE(grid->isColumnHidden(column("NAME")));
+
+    for (const char* caption : {"ID", "QTY", "TWICE"}) toggleColumn(columns, caption);
+    EXPECT_EQ(columnItems(columns), "ID NAME QTY TWICE (✓TEN)");
+    toggleColumn(columns, "TEN");
+    EXPECT_FALSE(grid->isColumnHidden(column("TEN")));
+    toggleColumn(columns, "NAME");
+    EXPECT_EQ(columnItems(columns), "ID ✓NAME QTY TWICE ✓TEN");
+
+    const QString file = toQString(testing_support::runDirectory()) + "/shown_columns.xlsx";
+    {
+        SaveDialogAnswer answer(page.get(), file);
+        choose(menu->p_output);
+    }
+    const office::Workbook book = office::Workbook::open(fromQString(file));
+    EXPECT_EQ(book.activeSheet().headerNames(1), (std::vector<std::string>{"NAME", "TEN"}));
+    EXPECT_EQ(book.activeSheet().columnCount(), 2);
+}
+
+// Down on the last row makes a new row, as "新增" does, while the rows take edits; typed text
+// goes into the row it was typed in first, and an empty new row makes no other.
+TEST_F(DataPageTest, DownOnTheLastRowAppendsWhileTheRowsTakeEdits) {
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QTableView* grid = page->dgrid_table;
+    grid->setCurrentIndex(model->index(2, column("NAME")));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(model->rowCount(), 3);  // read-only
+
+    choose(menu->p_edit);  // an editor opens on the current row
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(grid->currentIndex(), model->index(3, column("ID")));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(model->rowCount(), 4);  // the new row is still empty
+
+    QTest::keyClick(grid, Qt::Key_4);
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->data(model->index(3, column("ID"))).toString(), "4");
+    QTest::keyClick(grid, Qt::Key_5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    choose(menu->p_save);
+    EXPECT_EQ(stored("select id, name, qty from item where id > 3 order by id"),
+              "4|-|-|\n5|-|-|\n");
+    grid->setCurrentIndex(model->index(4, column("NAME")));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(model->rowCount(), 5);  // read-only again after the save
+}
+
+// The page in edit state with its popup, saved when VELMORA_SCREENSHOT_DIR is set.
+TEST_F(DataPageTest, EditStateFitsThePage) {
+    page->show();
+    choose(menu->p_edit);
+    ASSERT_TRUE(setCell(1, "NAME", QStringLiteral("香蕉(修改)")));
+    ASSERT_TRUE(setCell(2, "QTY", "30"));  // the rows stay writable until saved or cancelled
+    page->dgrid_table->resizeColumnsToContents();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString header = model->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(page->dgrid_table->columnWidth(c),
+                  page->dgrid_table->fontMetrics().horizontalAdvance(header));
+    }
+    saveBesideMenu(page.get(), menu, "data_page.png");
 }
 
 }  // namespace

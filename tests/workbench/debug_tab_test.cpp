@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -699,6 +701,57 @@ TEST_F(DebugTabTest, ATracedCallShowsTheStoredTextUnchanged) {
 
 // A caption names what the tab holds: the name it was opened with, or the header of the
 // program it last ran; a plain program keeps the name, however often it is run and debugged.
+// Every run starts by removing the result pages of the one before, so its pages are numbered
+// from "数据1" again: program runs, a script between them, and a debugging run alike. Each
+// result grid lets its columns be hidden from its header.
+TEST_F(DebugTabTest, EveryRunNumbersItsResultPagesFromOne) {
+    const QString program = "select a from t\nselect a from t where a > 0";
+    TF_debug* tab = programTab(program);
+    auto* pages = tab->findChild<QTabWidget*>("pgc_bottom");
+    auto resultCaptions = [&] {
+        QStringList captions;
+        for (int i = 0; i < pages->count(); ++i) {
+            QWidget* page = pages->widget(i);
+            if (page->objectName() != "dgrid_result") continue;
+            EXPECT_TRUE(pages->isTabVisible(i));
+            EXPECT_NE(page->findChild<QMenu*>("p_columns"), nullptr);
+            captions << pages->tabText(i);
+        }
+        return captions.join(' ');
+    };
+    auto setSqlType = [&](int type) {
+        auto* box = child<QComboBox>("cmb_sql_type");
+        box->setCurrentIndex(type);
+        emit box->activated(type);
+    };
+    press("btn_run");
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+    press("btn_run");
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+
+    setSqlType(0);
+    tab->editor()->setPlainText("select a from t;");
+    press("btn_run");
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1"));
+
+    setSqlType(1);
+    tab->editor()->setPlainText(program);
+    press("btn_run");
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+
+    press("btn_beg");
+    ASSERT_TRUE(tab->debugging());
+    EXPECT_EQ(resultCaptions(), "");
+    press("btn_step");
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1"));
+    press("btn_step");
+    expectNoSession(tab);
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+    press("btn_run");
+    EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+}
+
 TEST_F(DebugTabTest, CaptionsKeepTellingWhatTheTabHolds) {
     TF_debug* plain = programTab("print 1\n");
     const QString name = caption(plain);

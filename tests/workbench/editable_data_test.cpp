@@ -168,6 +168,86 @@ TEST(CellValueTest, TypedTextBecomesNullIntegerOrText) {
     }
 }
 
+// A number the column cannot hold as typed stays a text that a save refuses, with the
+// database's own words for the same literal; a whole number in any spelling SQL reads goes as
+// that number, and NUMERIC and DECIMAL texts go to the database, which rounds them.
+TEST(CellValueTest, NumbersTheColumnCannotHoldAreRefused) {
+    auto def = [](fb::DataType type, int scale = 0, int subType = 0) {
+        fb::FieldDef f;
+        f.type = type;
+        f.scale = scale;
+        f.subType = subType;
+        return f;
+    };
+    const fb::FieldDef integer = def(fb::DataType::Integer);
+    const fb::FieldDef smallint = def(fb::DataType::Smallint);
+    const fb::FieldDef bigint = def(fb::DataType::Bigint);
+    const fb::FieldDef numericWhole = def(fb::DataType::Integer, 0, 1);  // NUMERIC(9,0)
+    const fb::FieldDef numeric = def(fb::DataType::Numeric, -2);
+    const fb::FieldDef real = def(fb::DataType::Double);
+    const fb::FieldDef single = def(fb::DataType::Float);
+    const fb::FieldDef text = def(fb::DataType::String);
+    const std::string range =
+        "Dynamic SQL Error\n-SQL error code = -303\n"
+        "-arithmetic exception, numeric overflow, or string truncation\n"
+        "-numeric value is out of range";
+    auto unread = [](const std::string& typed) {
+        return "Dynamic SQL Error\n-SQL error code = -303\n-conversion error from string \"" +
+               typed + "\"";
+    };
+    struct Case {
+        const char* text;
+        fb::FieldDef field;
+        Value value;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"1.0", integer, Value::integer(1), ""},
+        {"1e2", integer, Value::integer(100), ""},
+        {"1.50E+1", integer, Value::integer(15), ""},
+        {" 7 ", integer, Value::integer(7), ""},
+        {"-0", integer, Value::integer(0), ""},
+        {"+5", integer, Value::integer(5), ""},
+        {"0.000e-999999999999999999999", integer, Value::integer(0), ""},
+        {"1.5", integer, Value::text("1.5"), unread("1.5")},
+        {".5", integer, Value::text(".5"), unread(".5")},
+        {"1e-2", integer, Value::text("1e-2"), unread("1e-2")},
+        {"-2147483648", integer, Value::integer(-2147483648LL), ""},
+        {"2147483648", integer, Value::text("2147483648"), range},
+        {"-2147483649", integer, Value::text("-2147483649"), range},
+        {"1e99999999999999999999", integer, Value::text("1e99999999999999999999"), range},
+        {"0x10", integer, Value::text("0x10"), ""},  // the database reads it
+        {"-32768", smallint, Value::integer(-32768), ""},
+        {"32768", smallint, Value::text("32768"), range},
+        {"1.5", smallint, Value::text("1.5"), unread("1.5")},
+        {"-9223372036854775808", bigint, Value::integer(INT64_MIN), ""},
+        {"9223372036854775808", bigint, Value::text("9223372036854775808"), range},
+        {"2.5", bigint, Value::text("2.5"), unread("2.5")},
+        {"1.5", numericWhole, Value::text("1.5"), ""},
+        {"42", numericWhole, Value::integer(42), ""},
+        {"1.005", numeric, Value::text("1.005"), ""},
+        {"inf", real, Value::text("inf"), unread("inf")},
+        {"-INF", real, Value::text("-INF"), unread("-INF")},
+        {"+inf", real, Value::text("+inf"), unread("+inf")},
+        {"Infinity", real, Value::text("Infinity"), unread("Infinity")},
+        {"nan", real, Value::text("nan"), unread("nan")},
+        {"1e999", real, Value::text("1e999"), range},
+        {"-1e999", real, Value::text("-1e999"), range},
+        {" 1.5 ", real, Value::real(1.5), ""},
+        {"+2", real, Value::real(2), ""},
+        {"1e39", single, Value::text("1e39"), range},
+        {"3.4e38", single, Value::real(3.4e38), ""},
+        {"NaN", single, Value::text("NaN"), unread("NaN")},
+        {"inf", text, Value::text("inf"), ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const Value value = CellValue(k.text, k.field);
+        EXPECT_EQ(value, k.value);
+        EXPECT_EQ(CellValueRefusal(k.field, value), k.refusal);
+    }
+}
+
 TEST_F(EditableDataTest, OpeningFlagsKeyColumnsAndLeavesOthersUnwritten) {
     open("ITEM", "select first 200 i.*, i.id + 100 as shifted from item i order by id");
     dataset::DataSet& rows = data.rows();

@@ -208,6 +208,11 @@ public:
     const std::string& updateTable() const { return m_updateTable; }
     void setUpdateMode(UpdateMode mode) { m_updateMode = mode; }
     UpdateMode updateMode() const { return m_updateMode; }
+    // Why a value cannot be written to its column as it stands, "" when it can. An apply asks
+    // it of every value it is about to write and refuses the row, naming that one column,
+    // before the database reads the value its own way.
+    using ValueCheck = std::function<std::string(const fb::FieldDef&, const fb::Value&)>;
+    void setValueCheck(ValueCheck check) { m_valueCheck = std::move(check); }
     // Writes the change log with bound statements, each of which must touch exactly one row;
     // inside the connection's open transaction, or else in one of its own that commits all or
     // nothing. On success the log is merged; on failure it stays as it was and the error
@@ -272,6 +277,7 @@ private:
     bool m_readOnly = false;
     std::string m_updateTable;
     UpdateMode m_updateMode = UpdateMode::WhereAll;
+    ValueCheck m_valueCheck;
     // The last apply's prepared statements, for the next apply to the same connection with the
     // same target (applyStatements says when they go).
     std::unique_ptr<StatementCache> m_applyStatements;

@@ -47,14 +47,21 @@ using Column = ApplyTarget::Column;
 class Resolver {
 public:
     Resolver(fb::Connection& connection, const ApplyTarget& target, StatementCache& cache,
-             const std::vector<fb::FieldDef>& fields, RefusedRow refusedRow)
-        : m_connection(connection), m_cache(cache), m_dialect(target.dialect),
-          m_columns(target.columns), m_mode(target.mode), m_fields(fields),
-          m_refusedRow(refusedRow) {
+             const std::vector<fb::FieldDef>& fields, RefusedRow refusedRow,
+             const DataSet::ValueCheck& valueCheck)
+        : m_connection(connection),
+          m_cache(cache),
+          m_dialect(target.dialect),
+          m_columns(target.columns),
+          m_mode(target.mode),
+          m_fields(fields),
+          m_refusedRow(refusedRow),
+          m_valueCheck(valueCheck) {
         m_table = fb::quoteIdentifier(target.table, m_dialect);
     }
 
     void apply(const DeltaRow& row) {
+        checkValues(row);
         if (m_refusedRow == RefusedRow::AsRaised) return applyRow(row);
         try {
             applyRow(row);
@@ -77,28 +84,51 @@ private:
         }
     }
 
-    // The key as the row is found by (an inserted row: as it was typed); the columns written,
-    // and of a text the database could not convert, only those that went to it as text.
-    ApplyError refused(const DeltaRow& row, const std::string& cause, bool conversion) const {
-        const bool inserted = row.status == UpdateStatus::usInserted;
-        std::vector<std::string> key, written, convertedByDatabase;
+    // A value the check refuses stops the row before any statement of it runs.
+    void checkValues(const DeltaRow& row) const {
+        if (!m_valueCheck || row.status == UpdateStatus::usDeleted) return;
         for (const Column& c : m_columns) {
             const std::optional<fb::Value>& now = row.newValues[c.field];
-            if (inWhere(c, row)) {
-                const fb::Value* v = inserted ? (now ? &*now : nullptr) : &row.oldValues[c.field];
-                key.push_back(c.sqlName + "=" + (v && !v->isNull() ? v->toText() : "NULL"));
-            }
+            if (!c.flags.inUpdate || !now) continue;
+            const std::string cause = m_valueCheck(m_fields[c.field], *now);
+            if (cause.empty()) continue;
+            if (m_refusedRow == RefusedRow::AsRaised) throw Error(cause);
+            throw ApplyError(changeOf(row), keyOf(row), {c.sqlName}, cause);
+        }
+    }
+
+    static ApplyError::Change changeOf(const DeltaRow& row) {
+        return row.status == UpdateStatus::usInserted  ? ApplyError::Change::Insert
+               : row.status == UpdateStatus::usDeleted ? ApplyError::Change::Delete
+                                                       : ApplyError::Change::Update;
+    }
+
+    // The key as the row is found by (an inserted row: as it was typed).
+    std::vector<std::string> keyOf(const DeltaRow& row) const {
+        const bool inserted = row.status == UpdateStatus::usInserted;
+        std::vector<std::string> key;
+        for (const Column& c : m_columns) {
+            if (!inWhere(c, row)) continue;
+            const std::optional<fb::Value>& now = row.newValues[c.field];
+            const fb::Value* v = inserted ? (now ? &*now : nullptr) : &row.oldValues[c.field];
+            key.push_back(c.sqlName + "=" + (v && !v->isNull() ? v->toText() : "NULL"));
+        }
+        return key;
+    }
+
+    // The row's key; the columns written, and of a text the database could not convert, only
+    // those that went to it as text.
+    ApplyError refused(const DeltaRow& row, const std::string& cause, bool conversion) const {
+        std::vector<std::string> written, convertedByDatabase;
+        for (const Column& c : m_columns) {
+            const std::optional<fb::Value>& now = row.newValues[c.field];
             if (row.status == UpdateStatus::usDeleted || !c.flags.inUpdate || !now) continue;
             written.push_back(c.sqlName);
             if (now->kind() == fb::Value::Kind::Text && !textType(m_fields[c.field].type))
                 convertedByDatabase.push_back(c.sqlName);
         }
         if (conversion && !convertedByDatabase.empty()) written = convertedByDatabase;
-        const ApplyError::Change change = inserted ? ApplyError::Change::Insert
-                                          : row.status == UpdateStatus::usDeleted
-                                              ? ApplyError::Change::Delete
-                                              : ApplyError::Change::Update;
-        return ApplyError(change, std::move(key), std::move(written), cause);
+        return ApplyError(changeOf(row), keyOf(row), std::move(written), cause);
     }
 
     struct Statement {
@@ -185,6 +215,7 @@ private:
     UpdateMode m_mode;
     const std::vector<fb::FieldDef>& m_fields;
     RefusedRow m_refusedRow;
+    const DataSet::ValueCheck& m_valueCheck;
 };
 
 }  // namespace
@@ -235,8 +266,8 @@ void DataSet::applyUpdates(fb::Connection& connection, int dialect, RefusedRow r
     if (rows.empty()) return;
 
     const ApplyTarget target = applyTarget(connection, dialect);
-    Resolver resolver(connection, target, applyStatements(connection, target), m_fields,
-                      refusedRow);
+    Resolver resolver(connection, target, applyStatements(connection, target), m_fields, refusedRow,
+                      m_valueCheck);
     bool ownTransaction = !connection.inTransaction();
     if (ownTransaction) connection.startTransaction();
     try {

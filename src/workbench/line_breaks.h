@@ -1,0 +1,11 @@
+// The line breaks of a text edited in a text editor, which holds every break (CR LF, LF, a
+// lone CR) as one break of its own and gives each back as LF.
+#pragma once
+
+#include <QString>
+
+// The edited text (each break one '\n') with the breaks of the original put back: a break
+// between lines the user left as they were, or at the end of such a line, is the one the
+// original had there; a break the user made is the original's first kind of break (LF when it
+// had none).
+QString RestoreLineBreaks(const QString& original, const QString& edited);
