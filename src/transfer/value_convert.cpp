@@ -10,6 +10,7 @@
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/text_trim.h"
+#include "platform/rtl/whole_number.h"
 
 namespace transfer {
 
@@ -42,64 +43,11 @@ bool fitsIntegerType(std::int64_t number, DataType type) {
     return true;
 }
 
-// The whole number a number text stands for, read exactly rather than through a double: "1.0",
-// "1e2" and "-0" are whole, "1.5" and "-0.5" are not, nor is anything past 64 bits. The text
-// has the syntax tryTextToFloat reads.
-std::optional<std::int64_t> wholeNumberOf(std::string_view text) {
-    text = rtl::trimBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::string digits;
-    long long point = 0;  // digits before the decimal point
-    bool seenPoint = false;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') {
-            digits += text[i];
-            point += seenPoint ? 0 : 1;
-        } else if (text[i] == '.' && !seenPoint) {
-            seenPoint = true;
-        } else {
-            break;
-        }
-    }
-    long long exponent = 0;
-    if (i < text.size()) {
-        if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
-        const bool down = ++i < text.size() && text[i] == '-';
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000LL);
-        if (i != text.size()) return std::nullopt;
-        if (down) exponent = -exponent;
-    }
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) return 0;
-    digits.erase(0, first);
-    point += exponent - static_cast<long long>(first);
-    // A nonzero digit after the point is a fraction; 20 digits before it are past 64 bits.
-    if (point <= 0 || point > 19 ||
-        digits.find_first_not_of('0', static_cast<std::size_t>(point)) != std::string::npos)
-        return std::nullopt;
-    std::uint64_t magnitude = 0;
-    for (long long k = 0; k < point; ++k) {
-        const unsigned digit = static_cast<std::size_t>(k) < digits.size()
-                                   ? digits[static_cast<std::size_t>(k)] - '0'
-                                   : 0;
-        if (magnitude > (UINT64_MAX - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : INT64_MAX;
-    if (magnitude > limit) return std::nullopt;
-    return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
-}
-
+// Read exactly rather than through a double: "1.0", "1e2" and "-0" are whole, "1.5" and
+// "-0.5" are not, nor is anything past 64 bits.
 bool wholeTextInIntegerType(std::string_view text, DataType type) {
-    const std::optional<std::int64_t> whole = wholeNumberOf(text);
-    return whole && fitsIntegerType(*whole, type);
+    const rtl::WholeNumber whole = rtl::ReadWholeNumber(rtl::trimBlanks(text));
+    return whole.kind == rtl::WholeNumber::Kind::Whole && fitsIntegerType(whole.value, type);
 }
 
 // Whether an integer column holds the number exactly: the server would round a fraction away

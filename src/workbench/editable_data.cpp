@@ -11,6 +11,7 @@
 #include "platform/fb/transaction_scope.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/text_trim.h"
+#include "platform/rtl/whole_number.h"
 #include "workbench/script_runner.h"
 
 namespace {
@@ -136,8 +137,6 @@ std::string conversionError(const std::string& text) {
 const std::string kOutOfRange = std::string(kBoundTextError) +
                                 "arithmetic exception, numeric overflow, or string truncation\n"
                                 "-numeric value is out of range";
-// Past every column's range, yet small enough to count with.
-constexpr long long kHugeExponent = 100000;
 
 // A column of whole numbers that SQL reads "1.5" into by rounding, which a typed cell must not
 // do unseen. NUMERIC and DECIMAL of scale 0 share the types but do round, as SQL does.
@@ -158,62 +157,21 @@ struct TypedNumber {
     std::string refusal;
 };
 
-// The exponent of a typed number: "e", an optional sign and digits; one too large for any
-// column stands as a large power.
-std::optional<long long> exponentOf(std::string_view text) {
-    if (text.empty()) return 0;
-    if (text.front() != 'e' && text.front() != 'E') return std::nullopt;
-    text.remove_prefix(1);
-    if (text.starts_with('+')) text.remove_prefix(1);
-    long long exponent = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), exponent);
-    if (text.empty() || stop != text.data() + text.size()) return std::nullopt;
-    if (error != std::errc()) return text.starts_with('-') ? -kHugeExponent : kHugeExponent;
-    return std::clamp(exponent, -kHugeExponent, kHugeExponent);
-}
-
 // A text for a column of whole numbers: a whole number the type holds goes as that number
 // ("1.0", "1e2", " 7 ", "-0" as SQL reads them); one with a fraction, or past the type's
 // range, is refused. Nullopt when the text is no decimal number, for the database to read.
 std::optional<TypedNumber> wholeNumber(const std::string& typed, const fb::FieldDef& field) {
-    std::string_view text = rtl::trimSpaces(typed);
-    const bool negative = text.starts_with('-');
-    if (negative || text.starts_with('+')) text.remove_prefix(1);
-    std::string digits;
-    std::optional<std::size_t> point;
-    std::size_t at = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] >= '0' && text[at] <= '9')
-            digits += text[at];
-        else if (text[at] == '.' && !point)
-            point = digits.size();
-        else
-            break;
-    }
-    const std::optional<long long> exponent = exponentOf(text.substr(at));
-    if (digits.empty() || !exponent) return std::nullopt;
-    // How many of the digits stand before the point once the exponent has moved it.
-    const long long whole = static_cast<long long>(point.value_or(digits.size())) + *exponent;
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos) return TypedNumber{fb::Value::integer(0), {}};
-    if (digits.find_first_not_of('0', static_cast<std::size_t>(std::max(0LL, whole))) !=
-        std::string::npos)
+    using Kind = rtl::WholeNumber::Kind;
+    const rtl::WholeNumber read = rtl::ReadWholeNumber(rtl::trimSpaces(typed));
+    if (read.kind == Kind::NoNumber) return std::nullopt;
+    if (read.kind == Kind::Fraction)
         return TypedNumber{fb::Value::text(typed), conversionError(typed)};
-    const int bits = field.type == fb::DataType::Smallint  ? 15
-                     : field.type == fb::DataType::Integer ? 31
-                                                           : 63;
-    const unsigned long long limit = (1ULL << bits) - (negative ? 0 : 1);
-    unsigned long long magnitude = 0;
-    for (long long i = static_cast<long long>(first); i < whole; ++i) {
-        const unsigned digit =
-            i < static_cast<long long>(digits.size()) ? static_cast<unsigned>(digits[i] - '0') : 0;
-        if (magnitude > (limit - digit) / 10)
-            return TypedNumber{fb::Value::text(typed), kOutOfRange};
-        magnitude = magnitude * 10 + digit;
-    }
-    return TypedNumber{fb::Value::integer(negative ? static_cast<std::int64_t>(0ULL - magnitude)
-                                                   : static_cast<std::int64_t>(magnitude)),
-                       {}};
+    const std::int64_t limit = field.type == fb::DataType::Smallint  ? INT16_MAX
+                               : field.type == fb::DataType::Integer ? INT32_MAX
+                                                                     : INT64_MAX;
+    if (read.kind == Kind::PastRange || read.value > limit || read.value < -limit - 1)
+        return TypedNumber{fb::Value::text(typed), kOutOfRange};
+    return TypedNumber{fb::Value::integer(read.value), {}};
 }
 
 // The digits read here, correctly rounded, go as a double: the database's own reading of a
