@@ -2,7 +2,8 @@
 # Builds a fuzz target with clang (libFuzzer + AddressSanitizer) and runs it.
 #   bench/fuzz.sh [target] [seconds] [processes]   (default compile_fuzz, 60 seconds, 1 process)
 # Targets: compile_fuzz (program texts), workbook_fuzz (whole .xlsx/.xls files),
-# sheet_xml_fuzz (worksheet XML inside a fixed package), number_format_fuzz (format codes).
+# sheet_xml_fuzz (worksheet XML inside a fixed package), number_format_fuzz (format codes),
+# script_split_fuzz (Firebird scripts split at their terminators).
 # With more than one process libFuzzer's fork mode runs them side by side and goes on after a
 # crash. Crashing inputs land in bench/fuzz/crashes/; each one belongs in a regression test
 # (tests/interpreter/bad_input_test.cpp for the compiler, tests/platform/office for workbooks).
