@@ -90,7 +90,10 @@ QVariant ColumnGridModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return toQString(TextAt(d, recNo, kFields[column].field));
+    // Names keep a blank that begins them, so that a cell committed unchanged stays the name.
+    const std::string field = kFields[column].field;
+    const bool name = field == "field_name" || field == "field_alia";
+    return toQString(name ? NameAt(d, recNo, field) : TextAt(d, recNo, field));
 }
 
 QVariant ColumnGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
