@@ -205,7 +205,8 @@ TEST_F(DataPageTest, CancelAnsweredYesUndoesEverything) {
 }
 
 // A long text keeps its column within a third of the page, so the other columns stay in view;
-// a text of several lines shows its first, and its editor gets the whole text.
+// a text of several lines shows its first, and its editor gets the whole text. The page is
+// saved when VELMORA_SCREENSHOT_DIR is set.
 TEST_F(DataPageTest, LongAndMultiLineTextsFitTheirColumns) {
     ASSERT_TRUE(page->OpenEditableData(
         "SELECT i.*, cast(lpad('', 8000, 'x') as varchar(8000)) as wide, "
@@ -217,6 +218,11 @@ TEST_F(DataPageTest, LongAndMultiLineTextsFitTheirColumns) {
     const QModelIndex lines = model->index(0, column("LINES"));
     EXPECT_EQ(lines.data().toString(), "one");
     EXPECT_EQ(lines.data(Qt::EditRole).toString(), "one\ntwo");
+    const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    page->show();
+    EXPECT_TRUE(page->grab().save(
+        QDir(QString::fromLocal8Bit(folder)).filePath("data_page_long_text.png")));
 }
 
 TEST_F(DataPageTest, AnotherTableIsAskedForAndRenamesThePage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -80,7 +81,7 @@ TEST_F(EditorTabRunTest, ScriptsWithNothingToRunAndALongScript) {
 }
 
 // A result page keeps a long text's column within a third of the page, and shows the first
-// line of a text of several lines.
+// line of a text of several lines. The window is saved when VELMORA_SCREENSHOT_DIR is set.
 TEST_F(EditorTabRunTest, AResultPageFitsLongAndMultiLineTexts) {
     window->resize(1200, 800);
     child<QToolButton>("btn_new")->click();
@@ -99,6 +100,10 @@ TEST_F(EditorTabRunTest, AResultPageFitsLongAndMultiLineTexts) {
     EXPECT_LE(grid->horizontalHeader()->sectionSize(0), third);
     EXPECT_LT(grid->horizontalHeader()->sectionSize(2), third);
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "one");
+    const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    EXPECT_TRUE(window->grab().save(
+        QDir(QString::fromLocal8Bit(folder)).filePath("result_page_long_text.png")));
 }
 
 // What the user types right after "新建" lands in the new tab's editor.
