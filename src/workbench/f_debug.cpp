@@ -67,8 +67,16 @@ public:
         return flags;
     }
 
+    // The editor starts from the whole value, so an editor left as it opened changes nothing.
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::EditRole || !isValueColumn(index) || index.row() >= rowCount())
+            return DataSetModel::data(index, role);
+        return toQString(dataSet()->valueAt(index.row() + 1, fieldOfColumn(index.column())).text());
+    }
+
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole || !m_valuesEditable || !isValueColumn(index)) return false;
+        if (value.toString() == data(index, Qt::EditRole).toString()) return true;
         dataset::DataSet& grid = *dataSet();
         grid.setRecNo(index.row() + 1);
         grid.edit();

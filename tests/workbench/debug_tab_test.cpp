@@ -327,6 +327,18 @@ TEST_F(DebugTabTest, AValueStillBeingTypedCountsForTheCommandThatFollows) {
         expectNoSession(tab);
     }
 
+    // An editor opened on the value and left as it is changes nothing: it starts from the value.
+    press("btn_beg");
+    ASSERT_NE(startTypingParameter(tab, "@a", "7"), nullptr);
+    press("btn_step");
+    ASSERT_EQ(valueOf(tab->inputGrid(), "@a"), "7");
+    QLineEdit* untouched = startTypingParameter(tab, "@a", "");
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_EQ(untouched->text(), "7");
+    press("btn_continue");
+    EXPECT_EQ(tab->messageText(), "7\n7");
+    expectNoSession(tab);
+
     // "结束" keeps what was typed in the grid, for the next look at it.
     press("btn_beg");
     ASSERT_NE(startTypingParameter(tab, "@a", "9"), nullptr);
