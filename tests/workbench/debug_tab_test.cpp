@@ -961,6 +961,21 @@ TEST_F(TwoDatabaseDebugTabTest, AnotherDatabaseAsksBeforeTheDataPageDropsItsEdit
     choose("target");
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(tab->database(), FindDatabaseRec("target"));
+
+    // A value still being typed into a cell is an edit too.
+    press("btn_run");
+    emit page->p_data_edit->aboutToShow();
+    page->p_data_edit->p_edit->trigger();
+    page->dgrid_table->setCurrentIndex(model->index(0, 0));
+    page->dgrid_table->edit(model->index(0, 0));
+    auto* cell = qobject_cast<QLineEdit*>(page->dgrid_table->indexWidget(model->index(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    cell->setText("8");
+    dialogs.buttonAnswers = {DialogButton::No};
+    choose("other");
+    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(tab->database(), FindDatabaseRec("target"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), "8");
     fb::Query stored(&target.connection(), "select a from t");
     EXPECT_EQ(stored.open().rows.at(0).at(0).toText(), "1");
 }
