@@ -1,0 +1,85 @@
+// Sheet cells with no value, no valid value or no computed value, read into a table: a blank
+// cell is null whatever its type; a date text that names no date and a formula without its
+// result fail their row naming the cell, and never end the import as an empty row would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/office/hand_made_package.h"
+#include "platform/office/workbook.h"
+#include "support/temp_database.h"
+#include "transfer/transfer_engine.h"
+#include "transfer/transfer_lists.h"
+#include "transfer/workbook_sheet.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+using testing_support::TempDatabase;
+using transfer_testing::RecordingHost;
+using transfer_testing::Rows;
+using Lines = std::vector<std::string>;
+
+// The hand-made package with `rows` as the cells of its first sheet, "导入", made active.
+std::string sheetOf(const std::string& name, const std::string& rows) {
+    office_test::Parts parts = office_test::handMadeParts(false);
+    std::string& book = parts[2].second;
+    book.replace(book.find("activeTab=\"1\""), 13, "activeTab=\"0\"");
+    parts[6].second = std::string("<worksheet xmlns=\"") + office_test::kMainNs +
+                      "\"><sheetData>" + rows + "</sheetData></worksheet>";
+    const std::string path = office_test::tempPath(name);
+    office_test::writeZip(path, parts);
+    return path;
+}
+
+std::string row(int r, const std::string& cells) {
+    return "<row r=\"" + std::to_string(r) + "\">" + cells + "</row>";
+}
+
+std::string text(const std::string& t) { return "<c t=\"inlineStr\"><is><t>" + t + "</t></is></c>"; }
+std::string number(const std::string& v) { return "<c><v>" + v + "</v></c>"; }
+std::string iso(const std::string& v) { return "<c t=\"d\"><v>" + v + "</v></c>"; }
+const std::string kNoResult = "<c><f>1+1</f></c>";
+
+TEST(SheetGaps, BlankInvalidAndUncalculatedCells) {
+    TempDatabase target("create table t (id integer, name varchar(20), born date, at_time time,"
+                        " amount double precision)");
+    const std::string path = sheetOf(
+        "gaps.xlsx",
+        row(1, text("id") + text("name") + text("born") + text("at_time") + text("amount")) +
+            row(2, number("1") + text("a") + iso("2024-05-06") + iso("10:30:00") + number("1.5")) +
+            row(3, number("2") + kNoResult + iso("2024-05-06")) +
+            row(4, kNoResult + kNoResult + kNoResult + kNoResult + kNoResult) +
+            row(5, number("4") + text("d") + iso("2024-02-30")) +
+            row(6, number("5") + "<c t=\"b\"/>" + iso("T25:00:00")) +
+            row(7, number("6") + "<c t=\"b\"/><c t=\"s\"/><c><v></v></c>" + number("1e-400")) +
+            row(8, number("7") + "<c t=\"e\"/>" + iso("2024-05-06T24:00:00") + iso("T08:15")) +
+            row(9, number("8") + text("h") + iso("2024-05-06T24:30:00")) +
+            row(11, number("99") + text("after the empty row")));
+    office::Workbook workbook = office::Workbook::open(path);
+    transfer::WorkbookSheet sheet(workbook);
+    const Lines names = sheet.headerNames(1);
+    RecordingHost host;
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startSheet(sheet, "T", transfer::ListSourceColumns(names, names), 1, 6);
+    engine.runToEnd();
+    const std::string failed = "--从表  接转数据至表 T在行:";
+    EXPECT_EQ(host.lines,
+              (Lines{failed + "3 处失败: 单元格导入!B3的公式没有计算结果",
+                     failed + "4 处失败: 单元格导入!A4的公式没有计算结果",
+                     failed + "5 处失败: 单元格导入!C5不是有效的日期或时间:2024-02-30",
+                     failed + "6 处失败: 单元格导入!C6不是有效的日期或时间:T25:00:00",
+                     failed + "9 处失败: 单元格导入!C9不是有效的日期或时间:2024-05-06T24:30:00",
+                     "导入数据至表 T 记录：8　成功：3 失败：5"}));
+    EXPECT_EQ(Rows(target.connection(),
+                   "select id, name, born, at_time, amount from t order by id"),
+              (Lines{"1|a|2024-05-06|10:30:00|1.5", "6|<null>|<null>|<null>|0",
+                     "7|<null>|2024-05-07|08:15:00|<null>"}));
+    // The reason marks its row, as a value that cannot be converted does.
+    ASSERT_EQ(workbook.marks().size(), 5u);
+    EXPECT_EQ(workbook.marks()[0].row, 3);
+    EXPECT_EQ(workbook.marks()[0].text, "单元格导入!B3的公式没有计算结果");
+}
+
+}  // namespace
