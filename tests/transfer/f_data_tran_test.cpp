@@ -335,8 +335,13 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
     const std::string noWorkbook = folder + "/wizard_not_a_workbook.xlsx";
     std::ofstream(noWorkbook) << "id,name\n1,a\n";
     const std::string lost = folder + "/wizard_lost_sheet.xlsx";
+    const std::string deep = folder + "/wizard_deep_sheet.xlsx";
     {
         office_test::Parts parts = office_test::handMadeParts(false);
+        std::string nested;
+        for (int i = 0; i < 300; ++i) nested = "<x>" + nested + "</x>";
+        parts[6].second = "<worksheet>" + nested + "</worksheet>";
+        office_test::writeZip(deep, parts);
         parts.erase(parts.begin() + 6);  // the first worksheet
         office_test::writeZip(lost, parts);
     }
@@ -346,6 +351,7 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
     } cases[] = {
         {noWorkbook, "文件不是有效的Excel工作簿:" + noWorkbook},
         {lost, "文件不是有效的Excel工作簿:" + lost + ",缺少部件:xl/worksheets/sheet1.xml"},
+        {deep, "工作簿的XML元素嵌套超过256层的上限:" + deep},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
