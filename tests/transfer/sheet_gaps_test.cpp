@@ -8,6 +8,7 @@
 
 #include "platform/office/hand_made_package.h"
 #include "platform/office/workbook.h"
+#include "support/script_files.h"
 #include "support/temp_database.h"
 #include "transfer/transfer_engine.h"
 #include "transfer/transfer_lists.h"
@@ -104,6 +105,26 @@ TEST(SheetGaps, FormulasWithoutAComputedValueFailTheirRowAndEndNothing) {
                                      "导入数据至表 T 记录：5　成功：2 失败：3"}));
     EXPECT_EQ(run.rows(), (Lines{"1|a|<null>|<null>|<null>", "4|d|<null>|<null>|<null>"}));
     EXPECT_EQ(run.workbook.marks().size(), 3u);
+}
+
+// openpyxl saves formulas with empty values, and with iso_dates its dates and times as texts.
+TEST(SheetGaps, AWorkbookOfAProgramThatDoesNotCalculate) {
+    const std::string folder = testing_support::ScriptFolder(
+        std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_uncalculated_sheet.py", "uncalculated");
+    ASSERT_FALSE(folder.empty()) << "make_uncalculated_sheet.py failed";
+    TempDatabase target("create table t (id integer, name varchar(20), stamp timestamp, at_time time)");
+    office::Workbook workbook = office::Workbook::open(folder + "/uncalculated.xlsx");
+    transfer::WorkbookSheet sheet(workbook);
+    const Lines names = sheet.headerNames(1);
+    RecordingHost host;
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startSheet(sheet, "T", transfer::ListSourceColumns(names, names), 1, 0);
+    engine.runToEnd();
+    EXPECT_EQ(host.lines, (Lines{kFailed + "2 处失败: 单元格数据!B2的公式没有计算结果",
+                                 kFailed + "3 处失败: 单元格数据!A3的公式没有计算结果",
+                                 "导入数据至表 T 记录：3　成功：1 失败：2"}));
+    EXPECT_EQ(Rows(target.connection(), "select * from t"),
+              (Lines{"3|c|2024-05-06 10:30:00|08:15:30"}));
 }
 
 }  // namespace
