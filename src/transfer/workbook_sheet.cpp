@@ -63,8 +63,8 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             cell.value = fb::Value::text(cell.text);
             break;
         case office::CellType::NoResult:
-            cell.refusal = "单元格" + office::CellReference(sheet.name(), row, column) +
-                           "的公式没有计算结果";
+            cell.refusal =
+                "单元格" + office::CellReference(sheet.name(), row, column) + "的公式没有计算结果";
             break;
         case office::CellType::Invalid:
             cell.refusal = "单元格" + office::CellReference(sheet.name(), row, column) +

@@ -27,8 +27,8 @@ std::string sheetOf(const std::string& name, const std::string& rows) {
     office_test::Parts parts = office_test::handMadeParts(false);
     std::string& book = parts[2].second;
     book.replace(book.find("activeTab=\"1\""), 13, "activeTab=\"0\"");
-    parts[6].second = std::string("<worksheet xmlns=\"") + office_test::kMainNs +
-                      "\"><sheetData>" + rows + "</sheetData></worksheet>";
+    parts[6].second = std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" +
+                      rows + "</sheetData></worksheet>";
     const std::string path = office_test::tempPath(name);
     office_test::writeZip(path, parts);
     return path;
@@ -38,17 +38,19 @@ std::string row(int r, const std::string& cells) {
     return "<row r=\"" + std::to_string(r) + "\">" + cells + "</row>";
 }
 
-std::string text(const std::string& t) { return "<c t=\"inlineStr\"><is><t>" + t + "</t></is></c>"; }
+std::string text(const std::string& t) {
+    return "<c t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+}
 std::string number(const std::string& v) { return "<c><v>" + v + "</v></c>"; }
 std::string iso(const std::string& v) { return "<c t=\"d\"><v>" + v + "</v></c>"; }
 const std::string kNoResult = "<c><f>1+1</f></c>";
 
-
 // Runs the sheet into T (id, name, born, at_time, amount), marking refused rows in column 6.
 struct SheetRun {
     explicit SheetRun(const std::string& path)
-        : target("create table t (id integer, name varchar(20), born date, at_time time,"
-                 " amount double precision)"),
+        : target(
+              "create table t (id integer, name varchar(20), born date, at_time time,"
+              " amount double precision)"),
           workbook(office::Workbook::open(path)) {
         transfer::WorkbookSheet sheet(workbook);
         const Lines names = sheet.headerNames(1);
@@ -112,7 +114,8 @@ TEST(SheetGaps, AWorkbookOfAProgramThatDoesNotCalculate) {
     const std::string folder = testing_support::ScriptFolder(
         std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_uncalculated_sheet.py", "uncalculated");
     ASSERT_FALSE(folder.empty()) << "make_uncalculated_sheet.py failed";
-    TempDatabase target("create table t (id integer, name varchar(20), stamp timestamp, at_time time)");
+    TempDatabase target(
+        "create table t (id integer, name varchar(20), stamp timestamp, at_time time)");
     office::Workbook workbook = office::Workbook::open(folder + "/uncalculated.xlsx");
     transfer::WorkbookSheet sheet(workbook);
     const Lines names = sheet.headerNames(1);

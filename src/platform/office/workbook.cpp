@@ -147,10 +147,10 @@ SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
 }
 
 StoredCell SheetData::stored(const PlacedCell& placed) const {
-    return StoredCell{{placed.type, placed.number,
-                       holdsText(placed.type) ? m_texts[placed.text] : CellText()},
-                      placed.format,
-                      placed.day};
+    return StoredCell{
+        {placed.type, placed.number, holdsText(placed.type) ? m_texts[placed.text] : CellText()},
+        placed.format,
+        placed.day};
 }
 
 void SheetData::store(int row, int column, StoredCell cell) {

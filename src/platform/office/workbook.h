@@ -19,7 +19,16 @@ public:
     using UserError::UserError;
 };
 
-enum class CellType : std::uint8_t { Empty, Number, Text, Boolean, DateTime, Error, NoResult, Invalid };
+enum class CellType : std::uint8_t {
+    Empty,
+    Number,
+    Text,
+    Boolean,
+    DateTime,
+    Error,
+    NoResult,
+    Invalid
+};
 
 // A cell's text, held once however many cells show it: a workbook of a few kilobytes may name
 // one long shared string in thousands of cells. Reads as the std::string it holds.

@@ -24,6 +24,7 @@
 #include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
+#include "platform/rtl/ascii_case.h"
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/text_codec.h"
 #include "platform/rtl/text_trim.h"
@@ -104,9 +105,7 @@ private:
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
             if (!name) throw corrupt();
-            std::string folded(name);
-            for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (!seen.insert(std::move(folded)).second)
+            if (!seen.insert(rtl::lowerAscii(name)).second)
                 throw WorkbookError(RepeatedPartText(m_path, name));
         }
     }
@@ -500,7 +499,7 @@ bool parseRowNumber(std::string_view text, int& row) {
 // significant digit stands after the point once the exponent is applied.
 bool underflows(std::string_view text) {
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    long long place = 0;  // of the first significant digit, 1 for the units
+    long long place = 0;  // the power of ten of the first significant digit
     bool point = false;
     bool significant = false;
     std::size_t i = 0;

@@ -102,13 +102,13 @@ TEST(CellGaps, IsoCellsReadAsDatesOrTimesOrAreKeptAsInvalid) {
         {"time-alone", R"(<c t="d"><v>10:30:00</v></c>)", CellType::DateTime, "10:30:00", half10},
         {"time-alone-after-t", R"(<c t="d"><v>T10:30</v></c>)", CellType::DateTime, "10:30:00",
          half10},
-        {"end-of-day", R"(<c t="d"><v>2024-05-06T24:00:00</v></c>)", CellType::DateTime,
-         "2024/5/7", may6 + 1},
+        {"end-of-day", R"(<c t="d"><v>2024-05-06T24:00:00</v></c>)", CellType::DateTime, "2024/5/7",
+         may6 + 1},
         {"end-of-no-day", R"(<c t="d"><v>24:00:00</v></c>)", CellType::Invalid, "24:00:00"},
         {"date-and-time", R"(<c t="d"><v>2024-05-06T10:30:00</v></c>)", CellType::DateTime,
          "2024/5/6 10:30:00", may6 + half10},
-        {"fraction-and-zone", R"(<c t="d"><v>2024-05-06 10:30:00.000Z</v></c>)",
-         CellType::DateTime, "2024/5/6 10:30:00", may6 + half10},
+        {"fraction-and-zone", R"(<c t="d"><v>2024-05-06 10:30:00.000Z</v></c>)", CellType::DateTime,
+         "2024/5/6 10:30:00", may6 + half10},
         {"offset-as-written", R"(<c t="d"><v>2024-05-06T10:30:00+08:00</v></c>)",
          CellType::DateTime, "2024/5/6 10:30:00", may6 + half10},
         {"before-1900", R"(<c t="d"><v>1800-01-01</v></c>)", CellType::DateTime, "1800/1/1",
@@ -123,8 +123,7 @@ TEST(CellGaps, NumbersTooSmallForADoubleReadAsZero) {
         {"underflow", R"(<c><v>1e-400</v></c>)", CellType::Number, "0", 0},
         {"negative-underflow", R"(<c><v>-2.5E-999</v></c>)", CellType::Number, "0", 0},
         {"fraction-underflow", R"(<c><v>0.0001e-330</v></c>)", CellType::Number, "0", 0},
-        {"least-subnormal", R"(<c><v>5e-324</v></c>)", CellType::Number, "5E-324",
-         5e-324},
+        {"least-subnormal", R"(<c><v>5e-324</v></c>)", CellType::Number, "5E-324", 5e-324},
     };
     const Workbook book = readCells("underflow.xlsx", cases);
     expectCells(book.sheet(0), cases);

@@ -40,8 +40,8 @@ std::string workbookOfSheets(const std::string& file, const Names& names) {
                              "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
                              names[i] + "</t></is></c></row></sheetData></worksheet>"});
     }
-    parts[2].second = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" +
-                      sheets + "</sheets></workbook>";
+    parts[2].second = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets +
+                      "</sheets></workbook>";
     parts[3].second =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
         rels + "<Relationship Id=\"rSt\" Type=\"" + rel +
@@ -116,7 +116,8 @@ bool saveFailsUnderAFileSizeLimit(const Workbook& book, const std::string& path)
 TEST(MarkedCopy, AFailedSaveLeavesNothingAtThePath) {
     Workbook book = Workbook::open(workbookOfSheets("big.xlsx", {"one", "two"}));
     for (int row = 2; row <= 3000; ++row)
-        book.markCell(0, row, 1, "行:" + std::to_string(row) + ":失败 " + std::to_string(row * 7919));
+        book.markCell(0, row, 1,
+                      "行:" + std::to_string(row) + ":失败 " + std::to_string(row * 7919));
     const std::string folder = tempPath("failed-save");
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/big-copy.xlsx";

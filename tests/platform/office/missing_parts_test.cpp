@@ -66,7 +66,8 @@ TEST(MissingParts, APartTheWorkbookNamesButLacksRefusesIt) {
     }
     {
         Parts parts = whole;
-        parts[kWorkbook].second = replaced(parts[kWorkbook].second, "r:id=\"rId2\"", "r:id=\"rId9\"");
+        parts[kWorkbook].second =
+            replaced(parts[kWorkbook].second, "r:id=\"rId2\"", "r:id=\"rId9\"");
         cases.push_back({"unknown-id", parts, ",找不到工作表的内容:带前缀"});
     }
     {
@@ -110,13 +111,14 @@ TEST(MissingParts, TwoEntriesOfOneNameRefuseTheWorkbook) {
 
 // Targets resolve as paths do: "./" stays in the folder, ".." steps up, wherever they stand.
 TEST(MissingParts, DottedTargetsResolve) {
-    for (const char* target : {"./worksheets/sheet1.xml", "../xl/./worksheets/sheet1.xml",
-                               "worksheets/../worksheets/sheet1.xml", "/xl/./worksheets/sheet1.xml"}) {
+    for (const char* target :
+         {"./worksheets/sheet1.xml", "../xl/./worksheets/sheet1.xml",
+          "worksheets/../worksheets/sheet1.xml", "/xl/./worksheets/sheet1.xml"}) {
         SCOPED_TRACE(target);
         Parts parts = handMadeParts(false);
-        parts[kWorkbookRels].second = replaced(parts[kWorkbookRels].second,
-                                               "Target=\"worksheets/sheet1.xml\"",
-                                               std::string("Target=\"") + target + "\"");
+        parts[kWorkbookRels].second =
+            replaced(parts[kWorkbookRels].second, "Target=\"worksheets/sheet1.xml\"",
+                     std::string("Target=\"") + target + "\"");
         const std::string path = tempPath("dotted.xlsx");
         writeZip(path, parts);
         const Workbook book = Workbook::open(path);
