@@ -45,7 +45,12 @@ public:
         int error = 0;
         m_zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
         if (!m_zip) throw WorkbookError(NotWorkbookText(path));
-        refuseRepeatedNames();
+        try {
+            refuseRepeatedNames();
+        } catch (...) {
+            zip_discard(m_zip);  // no destructor runs for a constructor that throws
+            throw;
+        }
     }
     ~Package() { zip_discard(m_zip); }
     Package(const Package&) = delete;
