@@ -172,10 +172,15 @@ void TF_data_tran::loadTargetSide() {
 bool TF_data_tran::OpenExcelSource() {
     const std::string file = fromQString(edt_filename->text().trimmed());
     dropWorkbook();
+    const QString failed = QStringLiteral("打开文件:") + toQString(file) + QStringLiteral(" 有误!");
     try {
         m_workbook = std::make_unique<office::Workbook>(office::Workbook::open(file));
+    } catch (const office::WorkbookError& e) {
+        // The reader's reason tells what is wrong with the file, or which limit it passes.
+        plainBox(failed + QStringLiteral("\n") + toQString(e.what()));
+        return false;
     } catch (const std::exception&) {
-        plainBox(QStringLiteral("打开文件:") + toQString(file) + QStringLiteral(" 有误!"));
+        plainBox(failed);
         return false;
     }
     try {

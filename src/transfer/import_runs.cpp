@@ -170,7 +170,7 @@ private:
         bool empty = true;
         for (int row : m_rowOfLink) {
             cells.push_back(m_sheet.cell(r, row + 1));
-            if (!cells.back().text.empty()) empty = false;
+            if (!cells.back().text.empty() || !cells.back().refusal.empty()) empty = false;
         }
         if (empty) return false;
         if (m_first) reportUnlinked();
@@ -178,6 +178,10 @@ private:
         FillResult filled;
         m_writer->startRow();
         for (std::size_t i = 0; filled.ok && i < cells.size(); ++i) {
+            if (!cells[i].refusal.empty()) {
+                filled = m_writer->refuse(static_cast<int>(i), cells[i].refusal, detail);
+                continue;
+            }
             SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
             cell.noCalendarDay = cells[i].noCalendarDay;
             filled = m_writer->fill(static_cast<int>(i), cell, detail);

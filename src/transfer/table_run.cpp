@@ -114,6 +114,7 @@ private:
             m_host.progress(0, open->total, "进度:(" + p.source + "): 0" + open->panelTail);
             open->rows = m_source.select(select.sourceSql);
             open->table = std::make_unique<TargetTable>(m_target, p.target, m_dialect);
+            refuseMissingTargets(*open->table, select.targetNames);
             const std::vector<SourceField>& fields = open->rows->fields();
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 const std::string& wanted =
@@ -128,6 +129,21 @@ private:
                        e.what());
             ++m_index;
         }
+    }
+
+    // A mapping row whose target column the table lacks fails the table with the error the
+    // database gives for an empty select of the mapped target columns.
+    void refuseMissingTargets(const TargetTable& table, const std::vector<std::string>& names) {
+        std::string missing;
+        for (const std::string& name : names)
+            if (table.fieldIndex(name) < 0)
+                missing += (missing.empty() ? "" : ", ") + ObjectNameInSql(name, m_dialect);
+        if (missing.empty()) return;
+        fb::Query probe(&m_target, "select " + missing + " from " +
+                                       ObjectNameInSql(table.name(), m_dialect) + " where 1=0");
+        probe.setDialect(m_dialect);
+        probe.prepare();
+        throw UserError("目标表" + table.name() + "中没有字段:" + missing);
     }
 
     // The first row of a table reports the source columns that have nowhere to go.

@@ -127,6 +127,13 @@ FillResult RowWriter::fill(int link, const SourceCell& cell,
     return {false, m_conversion.unconverted};
 }
 
+FillResult RowWriter::refuse(int link, const std::string& reason,
+                             const std::function<void(const std::string&)>& detail) {
+    if (!writes(link)) return {};
+    detail(reason);
+    return {false, reason};
+}
+
 void RowWriter::apply() { m_table.insert(m_values); }
 
 std::string TableNumber(std::size_t index) {

@@ -64,6 +64,9 @@ public:
     // be applied.
     FillResult fill(int link, const SourceCell& cell,
                     const std::function<void(const std::string&)>& detail);
+    // A value link i cannot have: the row fails with `reason` when the link writes a column.
+    FillResult refuse(int link, const std::string& reason,
+                      const std::function<void(const std::string&)>& detail);
     void apply();  // throws fb::Error when the database refuses the row
 
 private:

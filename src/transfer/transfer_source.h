@@ -55,6 +55,9 @@ struct SheetCell {
     // A date cell on no day of the calendar: the sheet's 1900-01-00 or 1900-02-29, or a negative
     // serial (shown as '#'). `value` holds the serial as the sheet does; the row fails.
     bool noCalendarDay = false;
+    // Why a cell with no value to give fails its row, naming the cell (a formula the file holds
+    // no result for, a date text that names no date); empty for every other cell.
+    std::string refusal;
 };
 
 // The active sheet of a workbook: rows and columns are 1-based.

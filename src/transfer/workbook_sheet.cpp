@@ -62,6 +62,14 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
         case office::CellType::Error:
             cell.value = fb::Value::text(cell.text);
             break;
+        case office::CellType::NoResult:
+            cell.refusal =
+                "单元格" + office::CellReference(sheet.name(), row, column) + "的公式没有计算结果";
+            break;
+        case office::CellType::Invalid:
+            cell.refusal = "单元格" + office::CellReference(sheet.name(), row, column) +
+                           "不是有效的日期或时间:" + cell.text;
+            break;
     }
     return cell;
 }

@@ -24,6 +24,7 @@
 
 #include "foundation/database_rec.h"
 #include "foundation/globals.h"
+#include "platform/office/hand_made_package.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/ini_file.h"
 #include "support/temp_database.h"
@@ -324,6 +325,47 @@ TEST_F(WizardTest, ClosingAPausedRunAsksAndAbandonsIt) {
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("是否中止数据转移操作?"));
     EXPECT_EQ(next->text(), QStringLiteral("完成"));
+}
+
+// A workbook the reader refuses stops the first step with the reader's reason after the
+// wizard's own words.
+TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
+    OpenSysIni(iniPath("unreadable", "[SYS]\nSYS_ID=2\n"));
+    const std::string folder = testing_support::runDirectory();
+    const std::string noWorkbook = folder + "/wizard_not_a_workbook.xlsx";
+    std::ofstream(noWorkbook) << "id,name\n1,a\n";
+    const std::string lost = folder + "/wizard_lost_sheet.xlsx";
+    const std::string deep = folder + "/wizard_deep_sheet.xlsx";
+    {
+        office_test::Parts parts = office_test::handMadeParts(false);
+        std::string nested;
+        for (int i = 0; i < 300; ++i) nested = "<x>" + nested + "</x>";
+        parts[6].second = "<worksheet>" + nested + "</worksheet>";
+        office_test::writeZip(deep, parts);
+        parts.erase(parts.begin() + 6);  // the first worksheet
+        office_test::writeZip(lost, parts);
+    }
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {noWorkbook, "文件不是有效的Excel工作簿:" + noWorkbook},
+        {lost, "文件不是有效的Excel工作簿:" + lost + ",缺少部件:xl/worksheets/sheet1.xml"},
+        {deep, "工作簿的XML元素嵌套超过256层的上限:" + deep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs.messages.clear();
+        TF_data_tran w(nullptr, *rec);
+        w.show();
+        child<QLineEdit>(w, "edt_filename")->setText(toQString(c.file));
+        child<QComboBox>(w, "cmb_table")->setCurrentText("orders");
+        child<QPushButton>(w, "btn_next")->click();
+        EXPECT_EQ(w.step(), 1);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  toQString("打开文件:" + c.file + " 有误!\n" + c.reason));
+    }
 }
 
 TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {

@@ -125,6 +125,23 @@ TEST_F(TableMode, MappingRowsChooseColumnsAndTargets) {
     EXPECT_EQ(Rows(target.connection(), "select id, name from orders"), (Lines{"1|1"}));
 }
 
+// A mapping row whose target column the table lacks fails that table, with the database's
+// error for the column; the run goes on with the next table.
+TEST_F(TableMode, AMappedTargetColumnTheTableLacksFailsTheTable) {
+    source.run("insert into orders values (1, 'one'); insert into item (id) values (10)");
+    std::vector<ColumnEntry> columns;
+    columns.push_back({transfer::Choice::Yes, "ORDERS", "ID", "", ""});
+    columns.push_back({transfer::Choice::Yes, "ORDERS", "NAME", "nick", ""});
+    run({Chosen("ORDERS", "ORDERS"), Chosen("ITEM", "ITEM")}, columns);
+    ASSERT_EQ(host.lines.size(), 2u);
+    const std::string failed = "0001：从表 ORDERS 接转数据至表 ORDERS 失败: ";
+    EXPECT_EQ(host.lines[0].rfind(failed, 0), 0u) << host.lines[0];
+    EXPECT_NE(host.lines[0].find("nick", failed.size()), std::string::npos) << host.lines[0];
+    EXPECT_EQ(host.lines[1], "0002：从表 ITEM 接转数据至表 ITEM 记录：1　成功：1 失败：0");
+    EXPECT_EQ(Count(target.connection(), "orders"), "0");
+    EXPECT_EQ(Count(target.connection(), "item"), "1");
+}
+
 TEST_F(TableMode, AConditionFiltersCountAndSelect) {
     source.run("insert into orders values (1, 'a'); insert into orders values (2, 'b')");
     run({Chosen("ORDERS", "ORDERS")}, {}, {"where id > 1", "", false});

@@ -1042,7 +1042,10 @@ std::string FormatCellText(const StoredCell& cell, std::string_view code) {
         case CellType::Boolean:
             return v.number != 0 ? "TRUE" : "FALSE";
         case CellType::Error:
+        case CellType::Invalid:
             return v.text;
+        case CellType::NoResult:
+            return {};
         case CellType::Text:
             return formatText(v.text, parseCode(code));
         case CellType::DateTime: {

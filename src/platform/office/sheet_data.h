@@ -113,10 +113,18 @@ StoredCell SheetDateCell(double sheetSerial, bool date1904, std::uint32_t format
 // The texts of a workbook that cannot be opened and of a file that is none.
 std::string OpenFailedText(const std::string& path);
 std::string NotWorkbookText(const std::string& path);
+// A cell as a reference writes it: "Sheet1!A1", a sheet name other than letters and digits in
+// quotes ('My Sheet'!A1).
+std::string CellReference(const std::string& sheet, int row, int column);
 // NotWorkbookText naming the cell whose value the file cannot hold:
-// "文件不是有效的Excel工作簿:<path>,单元格Sheet1!A1" (a sheet name other than letters and
-// digits in quotes, as a reference writes it: 'My Sheet'!A1).
+// "文件不是有效的Excel工作簿:<path>,单元格Sheet1!A1".
 std::string BadCellText(const std::string& path, const std::string& sheet, int row, int column);
+// NotWorkbookText naming what the file lacks or holds twice: a part the workbook refers to
+// (",缺少部件:xl/worksheets/sheet1.xml"), a sheet whose cells it does not hold
+// (",找不到工作表的内容:Sheet1"), a part name given to two entries (",部件重复:<part>").
+std::string MissingPartText(const std::string& path, const std::string& part);
+std::string MissingSheetText(const std::string& path, const std::string& sheet);
+std::string RepeatedPartText(const std::string& path, const std::string& part);
 
 // The most bytes the parts of one workbook may unpack to, all together: a file of a few
 // kilobytes can unpack to gigabytes. Worksheets are parsed as they unpack, so memory follows

@@ -40,7 +40,7 @@ FileKind fileKindOf(const std::string& path) {
 
 std::string OpenFailedText(const std::string& path) { return "无法打开文件:" + path; }
 std::string NotWorkbookText(const std::string& path) { return "文件不是有效的Excel工作簿:" + path; }
-std::string BadCellText(const std::string& path, const std::string& sheet, int row, int column) {
+std::string CellReference(const std::string& sheet, int row, int column) {
     const bool plain = std::all_of(sheet.begin(), sheet.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80 ||
                std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -52,7 +52,19 @@ std::string BadCellText(const std::string& path, const std::string& sheet, int r
     }
     char cell[LXW_MAX_CELL_NAME_LENGTH];
     lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1));
-    return NotWorkbookText(path) + ",单元格" + name + "!" + cell;
+    return name + "!" + cell;
+}
+std::string BadCellText(const std::string& path, const std::string& sheet, int row, int column) {
+    return NotWorkbookText(path) + ",单元格" + CellReference(sheet, row, column);
+}
+std::string MissingPartText(const std::string& path, const std::string& part) {
+    return NotWorkbookText(path) + ",缺少部件:" + part;
+}
+std::string MissingSheetText(const std::string& path, const std::string& sheet) {
+    return NotWorkbookText(path) + ",找不到工作表的内容:" + sheet;
+}
+std::string RepeatedPartText(const std::string& path, const std::string& part) {
+    return NotWorkbookText(path) + ",部件重复:" + part;
 }
 std::string TooLargeText(const std::string& path) {
     return "工作簿解压后超过" + std::to_string(kMaxPackageBytes >> 20) + "MB的上限:" + path;
@@ -81,11 +93,14 @@ std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
             return rtl::floatToText(value.number);
         case CellType::Text:
         case CellType::Error:
+        case CellType::Invalid:
             return value.text;
         case CellType::Boolean:
             return value.number != 0 ? "True" : "False";
         case CellType::DateTime:
             return rtl::formatDateTime("c", value.number, fs);
+        case CellType::NoResult:
+            return {};
     }
     return {};
 }
@@ -112,9 +127,18 @@ void SheetData::chargeGrowth(const std::vector<T>& table) const {
     if (m_budget) m_budget->chargeGrowth(table);
 }
 
+namespace {
+
+// The types whose cell keeps a text.
+bool holdsText(CellType type) {
+    return type == CellType::Text || type == CellType::Error || type == CellType::Invalid;
+}
+
+}  // namespace
+
 SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
     PlacedCell placed{column, cell.format, 0, cell.value.type, cell.day, cell.value.number};
-    if (placed.type == CellType::Text || placed.type == CellType::Error) {
+    if (holdsText(placed.type)) {
         chargeGrowth(m_texts);
         placed.text = static_cast<std::uint32_t>(m_texts.size());
         m_texts.push_back(std::move(cell.value.text));
@@ -123,10 +147,10 @@ SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
 }
 
 StoredCell SheetData::stored(const PlacedCell& placed) const {
-    const bool text = placed.type == CellType::Text || placed.type == CellType::Error;
-    return StoredCell{{placed.type, placed.number, text ? m_texts[placed.text] : CellText()},
-                      placed.format,
-                      placed.day};
+    return StoredCell{
+        {placed.type, placed.number, holdsText(placed.type) ? m_texts[placed.text] : CellText()},
+        placed.format,
+        placed.day};
 }
 
 void SheetData::store(int row, int column, StoredCell cell) {

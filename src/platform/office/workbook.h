@@ -19,7 +19,16 @@ public:
     using UserError::UserError;
 };
 
-enum class CellType : std::uint8_t { Empty, Number, Text, Boolean, DateTime, Error };
+enum class CellType : std::uint8_t {
+    Empty,
+    Number,
+    Text,
+    Boolean,
+    DateTime,
+    Error,
+    NoResult,
+    Invalid
+};
 
 // A cell's text, held once however many cells show it: a workbook of a few kilobytes may name
 // one long shared string in thousands of cells. Reads as the std::string it holds.
@@ -42,6 +51,9 @@ private:
 // What a cell holds. DateTime is a date serial as rtl counts it (days since 1899-12-30, the
 // time of day as the fraction, the real calendar: the sheet's fictitious 1900-02-29 is already
 // taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`.
+// NoResult is a formula the file holds no computed value for (written by a program that does
+// not calculate); Invalid is a date cell whose text names no date or time, kept in `text` as
+// the file writes it. Neither has a value to give: a transfer fails the row that reads one.
 struct CellValue {
     CellType type = CellType::Empty;
     double number = 0;
@@ -141,8 +153,10 @@ public:
     const std::vector<CellMark>& marks() const { return m_marks; }
 
     // Saves every sheet's values, number formats and marks as an .xlsx workbook at `path`
-    // (overwriting an earlier copy there). Throws WorkbookError when `path` is the source
-    // file itself or cannot be written.
+    // (overwriting an earlier copy there); a sheet name the writer refuses becomes "Sheet<n>",
+    // named apart from the others. The copy is written beside `path` and then takes its
+    // place, so a failed save leaves `path` as it was. Throws WorkbookError when `path` is the
+    // source file itself or cannot be written.
     void saveCopy(const std::string& path) const;
 
 private:

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
+#include <set>
 
 #include "platform/classic_locale.h"
 #include "platform/office/number_format.h"
@@ -12,6 +14,7 @@
 #include "platform/office/workbook_export.h"
 #include "platform/office/xlsx_exact.h"
 #include "platform/office/xlsx_file.h"
+#include "platform/rtl/ascii_case.h"
 
 namespace office {
 
@@ -47,17 +50,29 @@ bool sheetSerialOf(const StoredCell& cell, double& out) {
     return true;
 }
 
+// The file the copy is written to before it takes the chosen path's place: beside it, so the
+// rename stays on one file system, under a name no one else picks.
+std::string besidePath(const std::string& path) {
+    const std::filesystem::path chosen(path);
+    std::random_device random;
+    const std::string tag = std::to_string(random()) + std::to_string(random());
+    return (chosen.parent_path() / ("." + chosen.filename().string() + "." + tag + ".tmp"))
+        .string();
+}
+
 class CopyWriter {
 public:
-    explicit CopyWriter(const std::string& path) : m_path(path), m_file(path, {}) {
+    // Writes into `file`; messages name `path`, the copy the user chose.
+    CopyWriter(const std::string& file, const std::string& path, const Workbook& book)
+        : m_path(path), m_file(file, {}) {
         if (!m_file.book()) throw WorkbookError(WriteFailedText(path));
+        for (const std::string& name : book.sheetNames()) m_names.insert(rtl::lowerAscii(name));
     }
 
     void addSheet(const Sheet& sheet, int index, bool active) {
-        lxw_workbook* book = m_file.book();
-        lxw_worksheet* ws = workbook_add_worksheet(book, sheet.name().c_str());
+        lxw_worksheet* ws = workbook_add_worksheet(m_file.book(), sheet.name().c_str());
         // A name the writer refuses (it checks stricter than some producers) gets a plain one.
-        if (!ws) ws = workbook_add_worksheet(book, ("Sheet" + std::to_string(index + 1)).c_str());
+        if (!ws) ws = addPlainSheet(index);
         if (!ws) throw WorkbookError(WriteFailedText(m_path));
         if (active) worksheet_activate(ws);
         // Only the cells that hold something: a sheet's used rectangle may span the whole grid.
@@ -67,12 +82,23 @@ public:
         });
     }
 
-    void close() {
-        if (!m_file.close() || !m_numbers.apply(m_path))
-            throw WorkbookError(WriteFailedText(m_path));
+    void close(const std::string& file) {
+        if (!m_file.close() || !m_numbers.apply(file)) throw WorkbookError(WriteFailedText(m_path));
     }
 
 private:
+    // "Sheet<n>" from the sheet's own place on, with the first n that names no sheet of the
+    // workbook and none given before.
+    lxw_worksheet* addPlainSheet(int index) {
+        const int last = index + 1 + static_cast<int>(m_names.size());
+        for (int n = index + 1; n <= last; ++n) {
+            const std::string name = "Sheet" + std::to_string(n);
+            if (!m_names.insert(rtl::lowerAscii(name)).second) continue;
+            if (lxw_worksheet* ws = workbook_add_worksheet(m_file.book(), name.c_str())) return ws;
+        }
+        return nullptr;
+    }
+
     void writeCell(lxw_worksheet* ws, const Sheet& sheet, int row, int column,
                    const StoredCell& cell) {
         const auto r = static_cast<lxw_row_t>(row - 1);
@@ -89,14 +115,17 @@ private:
             case CellType::DateTime:
                 error = writeDate(ws, r, c, cell, sheet.displayText(row, column), code);
                 break;
-            // The writer has no error values: the code is kept as a text.
+            // The writer has no error values: the code is kept as a text, and so is a date
+            // text that names no date.
             case CellType::Text:
-            case CellType::Error: {
+            case CellType::Error:
+            case CellType::Invalid: {
                 bool cut = false;
                 error = WriteXlsxText(ws, r, c, CutCellText(cell.value.text), format(code), cut);
                 break;
             }
             case CellType::Empty:
+            case CellType::NoResult:
                 break;
         }
         if (error != LXW_NO_ERROR) throw WorkbookError(WriteFailedText(m_path));
@@ -126,6 +155,7 @@ private:
     XlsxFile m_file;
     XlsxExactNumbers m_numbers;
     int m_sheetNumber = 0;
+    std::set<std::string> m_names;  // taken, in lower case
 };
 
 }  // namespace
@@ -134,10 +164,21 @@ void SaveWorkbookCopy(const Workbook& book, const std::string& path) {
     if (sameFile(path, book.path())) throw WorkbookError("副本不能覆盖源文件:" + path);
     // The writer prints numbers with the C library, which would follow the user's locale.
     const ClassicLocale classic;
-    CopyWriter writer(path);
-    for (int i = 0; i < book.sheetCount(); ++i)
-        writer.addSheet(book.sheet(i), i, i == book.activeSheetIndex());
-    writer.close();
+    // A copy that fails half way never stands at the chosen path, nor over an earlier copy.
+    const std::string file = besidePath(path);
+    try {
+        CopyWriter writer(file, path, book);
+        for (int i = 0; i < book.sheetCount(); ++i)
+            writer.addSheet(book.sheet(i), i, i == book.activeSheetIndex());
+        writer.close(file);
+        std::error_code error;
+        std::filesystem::rename(file, path, error);
+        if (error) throw WorkbookError(WriteFailedText(path));
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        throw;
+    }
 }
 
 }  // namespace office

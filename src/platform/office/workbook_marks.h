@@ -8,8 +8,9 @@
 namespace office {
 
 // Every sheet's values with their number formats, the marks included; formulas, merged cells,
-// column widths and fonts of the source are not carried over. Throws WorkbookError when `path`
-// names the source file or cannot be written.
+// column widths and fonts of the source are not carried over; the file is written beside `path`
+// and renamed onto it. Throws WorkbookError when `path` names the source file or cannot be
+// written.
 void SaveWorkbookCopy(const Workbook& book, const std::string& path);
 
 }  // namespace office

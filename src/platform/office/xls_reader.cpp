@@ -336,10 +336,12 @@ Workbook readBook(const std::string& path) {
     // records for the series' values): only a worksheet's own level is read.
     int depth = 0;
     SheetReader* current = nullptr;
+    std::vector<bool> begun(globals.sheets.size(), false);
     while (records.next(record)) {
         if (record.type == kBof) {
             if (depth++ == 0) {
                 const auto found = sheetAt.find(record.offset);
+                if (found != sheetAt.end()) begun[found->second] = true;
                 current = found != sheetAt.end() && isBof(record, kWorksheetKind)
                               ? &readers[found->second]
                               : nullptr;
@@ -350,6 +352,11 @@ Workbook readBook(const std::string& path) {
             current->record(record);
         }
     }
+
+    // A sheet whose place holds no substream of its own (inside the globals, or past them
+    // where none begins) is missing, not empty.
+    for (std::size_t i = 0; i < begun.size(); ++i)
+        if (!begun[i]) throw WorkbookError(MissingSheetText(path, globals.sheets[i].name));
 
     std::vector<Sheet> sheets;
     for (auto& d : data) {

@@ -18,11 +18,13 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
+#include "platform/rtl/ascii_case.h"
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/text_codec.h"
 #include "platform/rtl/text_trim.h"
@@ -43,6 +45,12 @@ public:
         int error = 0;
         m_zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
         if (!m_zip) throw WorkbookError(NotWorkbookText(path));
+        try {
+            refuseRepeatedNames();
+        } catch (...) {
+            zip_discard(m_zip);  // no destructor runs for a constructor that throws
+            throw;
+        }
     }
     ~Package() { zip_discard(m_zip); }
     Package(const Package&) = delete;
@@ -86,10 +94,27 @@ public:
         return doc;
     }
 
+    bool has(const std::string& name) const {
+        return zip_name_locate(m_zip, name.c_str(), ZIP_FL_NOCASE) >= 0;
+    }
+
     WorkbookError corrupt() const { return WorkbookError(NotWorkbookText(m_path)); }
     const std::string& path() const { return m_path; }
 
 private:
+    // Parts are found by name without regard to case, so two entries whose names differ in
+    // case only are as ambiguous as two of one name: which one a part is cannot be told.
+    void refuseRepeatedNames() const {
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        std::unordered_set<std::string> seen;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (!name) throw corrupt();
+            if (!seen.insert(rtl::lowerAscii(name)).second)
+                throw WorkbookError(RepeatedPartText(m_path, name));
+        }
+    }
+
     std::string m_path;
     zip_t* m_zip = nullptr;
     mutable std::size_t m_budget = kMaxPackageBytes + 1;  // bytes still to be read
@@ -213,16 +238,26 @@ pugi::xml_attribute attribute(pugi::xml_node node, std::string_view name) {
 pugi::xml_node root(const pugi::xml_document& doc) { return doc.document_element(); }
 
 // "dir/part.xml" and a relationship target resolve to a part name: absolute targets start at
-// the package root, relative ones at the source part's folder, ".." steps up.
-std::string resolvePart(const std::string& sourcePart, std::string target) {
-    if (!target.empty() && target.front() == '/') return target.substr(1);
-    std::string folder = sourcePart.substr(0, sourcePart.rfind('/') + 1);
-    while (target.rfind("../", 0) == 0) {
-        target.erase(0, 3);
-        if (!folder.empty()) folder.pop_back();
-        folder = folder.substr(0, folder.rfind('/') + 1);
+// the package root, relative ones at the source part's folder; "." stays, ".." steps up.
+std::string resolvePart(const std::string& sourcePart, const std::string& target) {
+    const bool absolute = !target.empty() && target.front() == '/';
+    std::string path = absolute ? target : sourcePart.substr(0, sourcePart.rfind('/') + 1) + target;
+    std::vector<std::string_view> segments;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
     }
-    return folder + target;
+    std::string part;
+    for (const std::string_view segment : segments)
+        part.append(part.empty() ? "" : "/").append(segment);
+    return part;
 }
 
 std::string relsPartOf(const std::string& part) {
@@ -465,42 +500,131 @@ bool parseRowNumber(std::string_view text, int& row) {
            row <= kMaxRows;
 }
 
-// No spreadsheet stores an infinity or a NaN; from_chars would take "inf" and "nan".
+// Whether a number's text that no double holds is too small rather than too large: its first
+// significant digit stands after the point once the exponent is applied.
+bool underflows(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    long long place = 0;  // the power of ten of the first significant digit
+    bool point = false;
+    bool significant = false;
+    std::size_t i = 0;
+    for (; i < text.size() && !significant; ++i) {
+        if (text[i] == '.') {
+            point = true;
+        } else if (text[i] == '0') {
+            if (point) --place;
+        } else {
+            significant = true;
+            if (point) --place;
+        }
+    }
+    for (; i < text.size() && !point && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        ++place;
+    const std::size_t e = text.find_first_of("eE");
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (const char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1LL << 40);
+        if (negative) exponent = -exponent;
+    }
+    return place + exponent < 0;
+}
+
+// No spreadsheet stores an infinity or a NaN; from_chars would take "inf" and "nan". A number
+// too small for a double reads as 0, as a spreadsheet reads it.
 bool readNumber(std::string_view text, double& out) {
     text = rtl::trimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const auto end = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (end.ec == std::errc::result_out_of_range && end.ptr == text.data() + text.size() &&
+        underflows(text)) {
+        out = 0;
+        return true;
+    }
     return end.ec == std::errc() && end.ptr == text.data() + text.size() && std::isfinite(out);
 }
 
-// An ISO 8601 date cell ("1800-01-01", "2024-05-06T10:30:00.5"), which holds any date, before
-// 1900 too.
-bool readIsoDate(std::string_view text, double& out) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    double second = 0;
-    auto number = [&](std::size_t at, std::size_t length, int& value) {
-        return at + length <= text.size() &&
-               std::from_chars(text.data() + at, text.data() + at + length, value).ptr ==
-                   text.data() + at + length;
-    };
-    if (!number(0, 4, year) || text.size() < 10 || text[4] != '-' || !number(5, 2, month) ||
-        text[7] != '-' || !number(8, 2, day))
+// `length` decimal digits at the front of `text`, taken off it.
+bool takeDigits(std::string_view& text, std::size_t length, int& value) {
+    if (text.size() < length) return false;
+    value = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    text.remove_prefix(length);
+    return true;
+}
+
+bool takeChar(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.fff", then a zone ("Z", "+08:00"), which is not applied:
+// the time reads as the file writes it. 24:00:00 is the end of the day, 1.
+bool readIsoTime(std::string_view text, double& out) {
+    int hour = 0, minute = 0, second = 0, zone = 0;
+    double fraction = 0;
+    if (!takeDigits(text, 2, hour) || !takeChar(text, ':') || !takeDigits(text, 2, minute))
         return false;
-    double date = 0;
-    if (!rtl::tryEncodeDate(year, month, day, date)) return false;
-    if (text.size() > 10 && (text[10] == 'T' || text[10] == ' ')) {
-        if (!number(11, 2, hour) || !number(14, 2, minute)) return false;
-        if (text.size() > 17 && text[16] == ':') {
-            auto tail = text.substr(17);
-            while (!tail.empty() && (tail.back() == 'Z' || tail.back() == 'z'))
-                tail.remove_suffix(1);
-            std::from_chars(tail.data(), tail.data() + tail.size(), second);
+    if (takeChar(text, ':')) {
+        if (!takeDigits(text, 2, second)) return false;
+        if (takeChar(text, '.') || takeChar(text, ',')) {
+            double scale = 0.1;
+            std::size_t digits = 0;
+            for (; digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]));
+                 ++digits, scale /= 10)
+                fraction += (text[digits] - '0') * scale;
+            if (digits == 0) return false;
+            text.remove_prefix(digits);
         }
     }
-    // from_chars takes "inf" and "nan" for the seconds: no time of day has them.
-    if (hour < 0 || hour > 24 || minute < 0 || minute > 59 || !(second >= 0 && second < 61))
-        return false;
-    const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    if (takeChar(text, '+') || takeChar(text, '-')) {
+        // "+08", "+0800" or "+08:00"
+        if (!takeDigits(text, 2, zone)) return false;
+        const bool colon = takeChar(text, ':');
+        if ((colon || !text.empty()) && !takeDigits(text, 2, zone)) return false;
+    } else if (!takeChar(text, 'Z')) {
+        takeChar(text, 'z');
+    }
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && fraction == 0;
+    if (!text.empty() || (hour > 23 && !endOfDay) || minute > 59 || second > 59) return false;
+    out = (hour * 3600.0 + minute * 60.0 + second + fraction) / 86400.0;
+    return true;
+}
+
+// An ISO 8601 date cell: a date ("1800-01-01", before 1900 too), a date and a time
+// ("2024-05-06T10:30:00.5", a blank for the T) or a time alone ("10:30:00", "T10:30"), which
+// reads as a time of day. False for a text that names no date or time.
+bool readIsoDate(std::string_view text, double& out) {
+    text = rtl::trimBlanks(text);
+    double date = 0;
+    const bool hasDate = !(text.size() > 2 && text[2] == ':') && !takeChar(text, 'T');
+    if (hasDate) {
+        int year = 0, month = 0, day = 0;
+        if (!takeDigits(text, 4, year) || !takeChar(text, '-') || !takeDigits(text, 2, month) ||
+            !takeChar(text, '-') || !takeDigits(text, 2, day) ||
+            !rtl::tryEncodeDate(year, month, day, date))
+            return false;
+        if (text.empty()) {
+            out = date;
+            return true;
+        }
+        if (!takeChar(text, 'T') && !takeChar(text, ' ')) return false;
+    }
+    double time = 0;
+    if (!readIsoTime(text, time)) return false;
+    if (time == 1) {
+        // 24:00:00 ends a day: the next one begins; a time alone has no day to end.
+        if (!hasDate) return false;
+        date += 1;
+        time = 0;
+    }
     out = rtl::combineDateTime(date, time);
     return true;
 }
@@ -518,10 +642,13 @@ StoredCell numberCell(double number, std::uint32_t format, const SheetContext& c
     return StoredCell{{CellType::Number, number, {}}, format, SheetDay::Real};
 }
 
-// What one <c> held: its "t", its first <v>'s text and its first <is>.
+// What one <c> held: its "t", its first <v>'s text and its first <is>, and whether it has a <v>
+// and an <f>.
 struct CellParts {
     std::string type;
     std::string v;
+    bool hasValue = false;
+    bool hasFormula = false;
     bool hasInline = false;
     RichText inlineText;
 };
@@ -536,6 +663,15 @@ StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
     const std::string_view type = c.type;
     const std::string_view v = c.v;
     StoredCell cell{{}, format, SheetDay::Real};
+    const bool blank = type != "str" && rtl::trimBlanks(v).empty();
+    // A program that does not calculate writes a formula with no <v>, or an empty one; an
+    // empty text result is a "str" with an empty <v>.
+    if (c.hasFormula && type != "inlineStr" && (!c.hasValue || blank)) {
+        cell.value = {CellType::NoResult, 0, {}};
+        return cell;
+    }
+    // A cell with no value is blank, whatever its type says.
+    if (type != "inlineStr" && blank) return cell;
     if (type == "inlineStr") {
         cell.value = {CellType::Text, 0,
                       c.hasInline ? keptText(c.inlineText.take(), ctx.budget) : CellText()};
@@ -556,8 +692,11 @@ StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
         cell.value = {CellType::Error, 0, keptText(std::exchange(c.v, {}), ctx.budget)};
     } else if (type == "d") {
         double serial = 0;
-        if (readIsoDate(v, serial)) cell.value = {CellType::DateTime, serial, {}};
-    } else if (!rtl::trimBlanks(v).empty()) {
+        if (readIsoDate(v, serial))
+            cell.value = {CellType::DateTime, serial, {}};
+        else
+            cell.value = {CellType::Invalid, 0, keptText(std::exchange(c.v, {}), ctx.budget)};
+    } else {
         double number = 0;
         if (!readNumber(v, number)) throw badCell();
         return numberCell(number, format, ctx);
@@ -583,7 +722,8 @@ public:
             m_inCell = m_inRow && name == "c";
             if (m_inCell) startCell(attributes);
         } else if (depth == 5 && m_inCell) {
-            if (name == "v" && !m_haveValue) m_haveValue = m_inValue = true;
+            if (name == "v" && !m_cell.hasValue) m_cell.hasValue = m_inValue = true;
+            if (name == "f") m_cell.hasFormula = true;
             if (name == "is" && !m_cell.hasInline) {
                 m_cell.hasInline = m_inInline = true;
                 m_cell.inlineText.begin(depth, m_ctx.budget);
@@ -641,8 +781,7 @@ private:
         const char* t = findAttribute(attributes, "t");
         m_cell.type.assign(t ? t : "");
         m_cell.v.clear();
-        m_cell.hasInline = false;
-        m_haveValue = false;
+        m_cell.hasValue = m_cell.hasFormula = m_cell.hasInline = false;
     }
 
     SheetData& m_data;
@@ -651,7 +790,6 @@ private:
     bool m_inSheetData = false;
     bool m_inRow = false;
     bool m_inCell = false;
-    bool m_haveValue = false;
     bool m_inValue = false;
     bool m_inInline = false;
     int m_row = 0;
@@ -664,7 +802,8 @@ private:
 void readSheetCells(const std::string& part, SheetData& data, const SheetContext& ctx) {
     SheetCellsReader reader(data, ctx);
     data.keepWithin(&ctx.budget);
-    StreamParser<SheetCellsReader>(ctx.package, reader).parse(part);
+    if (!StreamParser<SheetCellsReader>(ctx.package, reader).parse(part))
+        throw WorkbookError(MissingPartText(ctx.package.path(), part));
     data.keepWithin(nullptr);
 }
 
@@ -686,6 +825,9 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
     const std::string bookPart = workbookPart(package);
     const auto book = package.xml(bookPart);
     if (!child(root(book), "sheets")) throw package.corrupt();
+    // Without its relationships the workbook's sheets are nowhere.
+    if (!package.has(relsPartOf(bookPart)))
+        throw WorkbookError(MissingPartText(path, relsPartOf(bookPart)));
     const auto rels = relationships(package, bookPart);
     KeptBudget budget(path);
     const auto strings = sharedStrings(package, rels, budget);
@@ -695,8 +837,9 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
     eachChild(child(root(book), "sheets"), "sheet", [&](pugi::xml_node s) {
         auto data = std::make_unique<SheetData>(s.attribute("name").value(), styles.formats);
         const auto rel = rels.find(attribute(s, "id").value());
+        if (rel == rels.end()) throw WorkbookError(MissingSheetText(path, data->name()));
         // Chart sheets count among the sheets but hold no cells.
-        if (rel != rels.end() && endsWith(rel->second.type, "/worksheet"))
+        if (endsWith(rel->second.type, "/worksheet"))
             readSheetCells(rel->second.target, *data, ctx);
         sheets.emplace_back(std::move(data));
     });

@@ -410,7 +410,7 @@ TEST(UntrustedXlsx, HostileFormatCodesShowTheirCells) {
     EXPECT_EQ(sheet.displayText(1, 3), "1/2");
     EXPECT_EQ(sheet.displayText(1, 4), "########");
     EXPECT_EQ(sheet.displayText(1, 5), "1" + std::string(300, '0'));
-    EXPECT_EQ(sheet.value(1, 6).type, CellType::Empty);  // no time of day has infinite seconds
+    EXPECT_EQ(sheet.value(1, 6).type, CellType::Invalid);  // no time of day has infinite seconds
 }
 
 // ---- .xls --------------------------------------------------------------------------------
@@ -543,15 +543,18 @@ TEST(UntrustedXls, TextsGoOnInContinueRecordsAndChartsKeepTheirCells) {
     EXPECT_EQ(sheet.usedRange(), (office::UsedRange{1, 1, 2, 1}));
 }
 
-TEST(UntrustedXls, ASheetWhoseRecordsAreMissingReadsEmpty) {
-    std::string stream = biffStream("", rec(0x0203, place(0, 0) + le64(1)));
-    // The sheet's place names no BOF: its cells are nobody's.
-    const std::size_t boundSheet = stream.find(std::string("\x85\x00", 2));
-    ASSERT_NE(boundSheet, std::string::npos);
-    stream.replace(boundSheet + 4, 4, le32(1000000));
-    const Workbook book = Workbook::open(writeCompound("lost-sheet.xls", stream));
-    ASSERT_EQ(book.sheetCount(), 1);
-    EXPECT_EQ(book.sheet(0).usedRange(), (office::UsedRange{}));
+// A sheet whose place names no BOF of its own, inside the globals or past the stream, is
+// missing: its cells are nowhere.
+TEST(UntrustedXls, ASheetWhoseRecordsAreMissingRefusesTheWorkbook) {
+    for (const std::uint32_t offset : {0u, 20u, 1000000u}) {
+        SCOPED_TRACE(offset);
+        std::string stream = biffStream("", rec(0x0203, place(0, 0) + le64(1)));
+        const std::size_t boundSheet = stream.find(std::string("\x85\x00", 2));
+        ASSERT_NE(boundSheet, std::string::npos);
+        stream.replace(boundSheet + 4, 4, le32(offset));
+        const std::string path = writeCompound("lost-sheet.xls", stream);
+        EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path + ",找不到工作表的内容:S");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Workbooks whose parts are not there, or there twice: a part the workbook refers to but lacks
+// refuses the workbook with the reader's message; targets with "." and ".." resolve.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/office/hand_made_package.h"
+#include "platform/office/workbook.h"
+
+using office::Workbook;
+using office::WorkbookError;
+using office_test::handMadeParts;
+using office_test::Parts;
+using office_test::tempPath;
+using office_test::writeZip;
+
+namespace {
+
+// The indexes of parts among handMadeParts.
+constexpr std::size_t kWorkbook = 2;
+constexpr std::size_t kWorkbookRels = 3;
+constexpr std::size_t kSheet1 = 6;
+
+std::string worksheet(const std::string& rows) {
+    return std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+std::string openFailure(const std::string& path) {
+    try {
+        Workbook::open(path);
+        return {};
+    } catch (const WorkbookError& e) {
+        return e.what();
+    }
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(MissingParts, APartTheWorkbookNamesButLacksRefusesIt) {
+    const Parts whole = handMadeParts(false);
+    const std::string bad = "文件不是有效的Excel工作簿:";
+    struct Case {
+        const char* name;
+        Parts parts;
+        std::string reason;  // after the path
+    };
+    std::vector<Case> cases;
+    {
+        Parts parts = whole;
+        parts.erase(parts.begin() + kSheet1);
+        cases.push_back({"sheet-part", parts, ",缺少部件:xl/worksheets/sheet1.xml"});
+    }
+    {
+        Parts parts = whole;
+        parts.erase(parts.begin() + kWorkbookRels);
+        cases.push_back({"workbook-rels", parts, ",缺少部件:xl/_rels/workbook.xml.rels"});
+    }
+    {
+        Parts parts = whole;
+        parts[kWorkbook].second =
+            replaced(parts[kWorkbook].second, "r:id=\"rId2\"", "r:id=\"rId9\"");
+        cases.push_back({"unknown-id", parts, ",找不到工作表的内容:带前缀"});
+    }
+    {
+        Parts parts = whole;
+        parts[kWorkbook].second = replaced(parts[kWorkbook].second, " r:id=\"rId2\"", "");
+        cases.push_back({"no-id", parts, ",找不到工作表的内容:带前缀"});
+    }
+    {
+        // Names are found without regard to case, so these two are one part twice.
+        Parts parts = whole;
+        parts.push_back({"xl/worksheets/Sheet1.xml", parts[kSheet1].second});
+        cases.push_back({"names-differing-in-case", parts, ",部件重复:xl/worksheets/Sheet1.xml"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath(std::string("missing-") + c.name + ".xlsx");
+        writeZip(path, c.parts);
+        EXPECT_EQ(openFailure(path), bad + path + c.reason);
+    }
+}
+
+// A zip may hold two entries of one name; which one a part is cannot be told.
+TEST(MissingParts, TwoEntriesOfOneNameRefuseTheWorkbook) {
+    Parts parts = handMadeParts(false);
+    parts.push_back({"xl/worksheets/sheetZ.xml", worksheet(R"(<row r="1"><c><v>7</v></c></row>)")});
+    const std::string made = tempPath("twice-made.xlsx");
+    writeZip(made, parts);
+    std::ifstream in(made, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name stands in the entry's header and in the directory.
+    int renamed = 0;
+    for (std::size_t at = bytes.find("sheetZ.xml"); at != std::string::npos;
+         at = bytes.find("sheetZ.xml", at), ++renamed)
+        bytes[at + 5] = '1';
+    ASSERT_EQ(renamed, 2);
+    const std::string path = tempPath("twice.xlsx");
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(openFailure(path),
+              "文件不是有效的Excel工作簿:" + path + ",部件重复:xl/worksheets/sheet1.xml");
+}
+
+// Targets resolve as paths do: "./" stays in the folder, ".." steps up, wherever they stand.
+TEST(MissingParts, DottedTargetsResolve) {
+    for (const char* target :
+         {"./worksheets/sheet1.xml", "../xl/./worksheets/sheet1.xml",
+          "worksheets/../worksheets/sheet1.xml", "/xl/./worksheets/sheet1.xml"}) {
+        SCOPED_TRACE(target);
+        Parts parts = handMadeParts(false);
+        parts[kWorkbookRels].second =
+            replaced(parts[kWorkbookRels].second, "Target=\"worksheets/sheet1.xml\"",
+                     std::string("Target=\"") + target + "\"");
+        const std::string path = tempPath("dotted.xlsx");
+        writeZip(path, parts);
+        const Workbook book = Workbook::open(path);
+        EXPECT_EQ(book.sheet(0).displayText(1, 1), "共享文本");
+    }
+}
+
+}  // namespace
