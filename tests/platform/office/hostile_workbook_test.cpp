@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/office/format_table.h"
 #include "platform/office/kept_budget.h"
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
@@ -111,7 +112,8 @@ TEST_F(HostileWorkbookTest, ASheetOfEmptyElementsIsReadAsItUnpacks) {
 }
 
 // Millions of rows or strings, one sheet part named by a thousand sheets, elements nested
-// millions deep: each is refused with the limit it passed, inside the allowed memory.
+// millions deep, number format codes of millions of characters or thousands of codes: each is
+// refused with the limit it passed, inside the allowed memory.
 TEST_F(HostileWorkbookTest, WhatIsKeptAndHowDeepElementsNestAreBounded) {
     const struct {
         const char* name;
@@ -122,6 +124,15 @@ TEST_F(HostileWorkbookTest, WhatIsKeptAndHowDeepElementsNestAreBounded) {
         {"empty_strings.xlsx", office::TooMuchKeptText},
         {"nested_runs.xlsx", office::TooDeepText},
         {"unclosed.xlsx", office::TooDeepText},
+        // Number formats of millions of characters, in one styles part or in many, on a cell
+        // or on 50; codes at the limit are parsed once each and count as kept.
+        {"long_format.xlsx", office::TooLongFormatText},
+        {"long_formats.xlsx", office::TooLongFormatText},
+        {"fifteen_styles.xlsx", office::TooLongFormatText},
+        {"zeros_format.xlsx", office::TooLongFormatText},
+        {"text_format.xlsx", office::TooLongFormatText},
+        {"long_format.xls", office::TooLongFormatText},
+        {"many_formats.xlsx", office::TooMuchKeptText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/office/sheet_cell.h"
 #include "platform/rtl/date_serial.h"
 
 using office::CellType;
@@ -218,6 +219,36 @@ TEST(NumberFormat, NumbersAtTheDoublesRimsShowTheirOwnDigits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.cell.value.number));
         EXPECT_EQ(FormatCellText(c.cell, c.code), c.shown);
+    }
+}
+
+// A cell holds at most 32,767 characters (UTF-16 units), and so does the text shown for it,
+// however often its code repeats the cell's text: a character past the basic plane is never
+// split.
+TEST(NumberFormat, AShownTextIsAtMostACellsCharacters) {
+    const std::string longest(32767, 'x');
+    std::string chinese;
+    for (int i = 0; i < 20000; ++i) chinese += "中";
+    std::string smileys;
+    for (int i = 0; i < 16384; ++i) smileys += "\xF0\x9F\x98\x80";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string code;
+        std::size_t units;
+    } cases[] = {
+        {"the longest text twice", longest, "@@", 32767},
+        {"the longest text 255 times", longest, std::string(255, '@'), 32767},
+        {"a literal after the text", longest, "@\"!\"", 32767},
+        {"Chinese twice", chinese, "@@", 32767},
+        {"smileys once", smileys, "@", 32766},
+        {"a short text twice", "ab", "@@", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = FormatCellText(text(c.text), c.code);
+        EXPECT_EQ(office::Utf16(shown).size(), c.units);
+        EXPECT_EQ(shown.substr(0, 6), (c.text + c.text).substr(0, 6));
     }
 }
 
