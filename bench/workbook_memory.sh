@@ -18,7 +18,8 @@ printf '%-22s %10s %12s  %s\n' file "seconds" "peak MB" "result"
 for name in shared_string.xlsx shared_string.xls empty_elements.xlsx many_sheets.xlsx \
             long_sheets.xlsx empty_strings.xlsx nested_runs.xlsx unclosed.xlsx \
             unclosed_deeper.xlsx long_format.xlsx long_formats.xlsx fifteen_styles.xlsx \
-            zeros_format.xlsx text_format.xlsx many_formats.xlsx long_format.xls numbers.xlsx \
+            zeros_format.xlsx text_format.xlsx many_formats.xlsx long_format.xls \
+            zeros_at_limit.xlsx text_at_limit.xlsx numbers.xlsx \
             ordinary.xlsx ordinary.xls; do
     out=$( { /usr/bin/time -v "$OPEN" "$WORK/$name" 2>"$WORK/time.txt"; } || true)
     peak=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$WORK/time.txt")

@@ -180,6 +180,7 @@ private:
         for (std::size_t i = 0; filled.ok && i < cells.size(); ++i) {
             SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
             cell.noCalendarDay = cells[i].noCalendarDay;
+            cell.textShown = cells[i].textShown;
             filled = m_writer->fill(static_cast<int>(i), cell, detail);
         }
         if (filled.ok) {

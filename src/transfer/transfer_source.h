@@ -55,6 +55,10 @@ struct SheetCell {
     // A date cell on no day of the calendar: the sheet's 1900-01-00 or 1900-02-29, or a negative
     // serial (shown as '#'). `value` holds the serial as the sheet does; the row fails.
     bool noCalendarDay = false;
+    // A number or date under a format of its own that the reader shows as the sheet does: a
+    // text column takes `text`. Under General, or a format the reader cannot show faithfully, a
+    // text column takes the value's exact text.
+    bool textShown = false;
 };
 
 // The active sheet of a workbook: rows and columns are 1-based.

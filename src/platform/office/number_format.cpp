@@ -1078,7 +1078,7 @@ std::string formatText(const std::string& text, const std::vector<Section>& sect
         section = &sections[3];
     else if (sections.size() == 1 && sections[0].hasText)
         section = &sections[0];
-    if (!section) return text;
+    if (!section) return text.substr(0, CellTextBytes(text));
     std::string out;
     for (const auto& t : section->tokens)
         appendShown(out, t.kind == Tok::At ? std::string_view(text)

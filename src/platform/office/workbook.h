@@ -93,7 +93,7 @@ public:
 
     CellValue value(int row, int column) const;
     // The text a spreadsheet program shows, from the cell's number format (zh-CN built-in
-    // formats); a written-back text shows as itself.
+    // formats), at most kMaxCellChars characters; a written-back text shows as itself.
     std::string displayText(int row, int column) const;
     // The number format code the cell is shown with ("General", "0.00", "yyyy/m/d", ...).
     std::string numberFormat(int row, int column) const;
@@ -117,7 +117,8 @@ public:
     // "文件不是有效的Excel工作簿:<path>" (also for cells outside the format's limits; a
     // value the cell cannot hold adds ",单元格Sheet1!A1") or, for a package that unpacks past
     // kMaxPackageBytes, "工作簿解压后超过128MB的上限:<path>"; past the kept bytes or the
-    // nesting of kept_budget.h, with TooMuchKeptText or TooDeepText.
+    // nesting of kept_budget.h, with TooMuchKeptText or TooDeepText; for a number format code
+    // past kMaxFormatChars (format_table.h), with TooLongFormatText.
     static Workbook open(const std::string& path);
 
     Workbook(std::string path, std::vector<Sheet> sheets, int activeSheet);

@@ -107,6 +107,17 @@ TEST_F(HostileWorkbookTest, OneSharedStringInManyCellsIsHeldOnce) {
     EXPECT_EQ(openLimited(path("shared_string.xls"), 20000, xlsText).outcome, Outcome::Opened);
 }
 
+// Codes at the limit show their cells, the text under 255 '@' cut to what a cell holds.
+TEST_F(HostileWorkbookTest, FormatsAtTheLimitShowTheirCells) {
+    EXPECT_EQ(openLimited(path("zeros_at_limit.xlsx"), 50, "").outcome, Outcome::Opened);
+    EXPECT_EQ(openLimited(path("text_at_limit.xlsx"), 50, std::string(32767, 'a')).outcome,
+              Outcome::Opened);
+    const office::Workbook zeros = office::Workbook::open(path("zeros_at_limit.xlsx"));
+    EXPECT_EQ(zeros.activeSheet().displayText(50, 1), std::string(253, '0') + "50");
+    const office::Workbook texts = office::Workbook::open(path("text_at_limit.xlsx"));
+    EXPECT_EQ(texts.activeSheet().displayText(50, 1), std::string(32767, 'a'));
+}
+
 TEST_F(HostileWorkbookTest, ASheetOfEmptyElementsIsReadAsItUnpacks) {
     EXPECT_EQ(openLimited(path("empty_elements.xlsx"), 0, "").outcome, Outcome::Opened);
 }

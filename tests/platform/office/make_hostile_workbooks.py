@@ -16,6 +16,8 @@
 #   FOLDER/zeros_format.xlsx    a format of 4 million '0' on 50 numbers
 #   FOLDER/text_format.xlsx     a string of 32,767 characters under 1,000,000 '@' in 50 cells
 #   FOLDER/many_formats.xlsx    20,000 distinct formats of 255 characters, one cell each
+#   FOLDER/zeros_at_limit.xlsx  a format of 255 '0' on 50 numbers
+#   FOLDER/text_at_limit.xlsx   a string of 32,767 characters under 255 '@' in 50 cells
 #   FOLDER/long_format.xls      a FORMAT record of 8,000 '0' on 50 numbers
 # --small   the same shapes a hundred times smaller, for fuzz seeds
 # --deeper  FOLDER/unclosed_deeper.xlsx, 40 million nested elements never closed (117 KB)
@@ -302,6 +304,8 @@ def main():
     zeros_format_xlsx(f"{folder}/zeros_format.xlsx", 4000000 // scale, 50)
     text_format_xlsx(f"{folder}/text_format.xlsx", 1000000 // scale, 32767, 50)
     many_formats_xlsx(f"{folder}/many_formats.xlsx", 20000 // scale)
+    zeros_format_xlsx(f"{folder}/zeros_at_limit.xlsx", 255, 50)
+    text_format_xlsx(f"{folder}/text_at_limit.xlsx", 255, 32767, 50)
     long_format_xls(f"{folder}/long_format.xls", 8000, 50)
     if "--deeper" in flags:
         unclosed_xlsx(f"{folder}/unclosed_deeper.xlsx", 40000000)
