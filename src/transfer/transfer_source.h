@@ -45,8 +45,9 @@ public:
     std::int64_t count(const std::string& sql);
 };
 
-// A sheet cell as the transfer reads it: what it holds (a number as its double, a text as it
-// is, a date or time as its serial, a truth value or error code as the word the sheet shows;
+// A sheet cell as the transfer reads it: what it holds (a number as its double, or as its
+// digits when the file writes a whole number past 2^53, a text as it is, a date or time as its
+// serial, a truth value or error code as the word the sheet shows;
 // null when empty), and the text the sheet shows, which tells an empty row and which messages
 // quote.
 struct SheetCell {

@@ -129,7 +129,8 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
         (isIntegerType(target.type) && !wholeTextInIntegerType(text, target.type))) {
         refuse(result,
                "转换成数字出错,字段名:" + target.name + ",字段值:" +
-                   (cell.sheet && !sheetNumber ? std::string(rtl::trimBlanks(cell.shown)) : text));
+                   (cell.sheet && !isNumberValue(v) ? std::string(rtl::trimBlanks(cell.shown))
+                                                    : text));
         return std::nullopt;
     }
     if (toBoolean) return Value::boolean(number != 0);

@@ -8,6 +8,7 @@
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/date_serial.h"
+#include "platform/rtl/whole_number.h"
 
 namespace transfer {
 
@@ -23,6 +24,15 @@ fb::Value serialValue(double serial, double sheetSerial) {
     if (serial == std::trunc(serial)) return fb::Value::date(serial);
     if (std::fabs(serial) < 1) return fb::Value::time(serial);
     return fb::Value::dateTime(serial);
+}
+
+// A number as its double; a sheet has no negative zero, it shows 0. A whole number the file
+// writes past what a double holds goes as its digits: a 64-bit integer, or a text beyond.
+fb::Value numberValue(const office::CellValue& value) {
+    if (value.text.empty()) return fb::Value::real(value.number == 0 ? 0.0 : value.number);
+    const rtl::WholeNumber whole = rtl::ReadWholeNumber(value.text.str());
+    if (whole.kind == rtl::WholeNumber::Kind::Whole) return fb::Value::integer(whole.value);
+    return fb::Value::text(value.text);
 }
 
 // The sheet's day 0 and 1900-02-29 and its negative serials are days no calendar has; day 0
@@ -65,8 +75,8 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
         case office::CellType::Empty:
             break;
         case office::CellType::Number:
-            // A sheet has no negative zero: it shows 0.
-            cell.value = fb::Value::real(value.number == 0 ? 0.0 : value.number);
+            cell.value = numberValue(value);
+            if (!value.text.empty()) cell.textShown = false;
             break;
         case office::CellType::DateTime: {
             const bool date1904 = sheet.data().formats().date1904();

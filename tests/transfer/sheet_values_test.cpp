@@ -325,6 +325,91 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, SheetValuesTest,
                                            Workbooks{"xls1904", "values.xls", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A whole number that another program writes with all its digits past 2^53 (an 18-digit
+// identity number) arrives with those digits in integer, decimal and text columns, as the same
+// literal inserted through SQL; fractions and double columns take the double as before.
+TEST(SheetValuesIntegers, PastTheDoubleArriveWithTheirDigits) {
+    const char* const columns[] = {"ID", "BIG", "N18", "TXT", "DBL", "SI"};
+    const char* const table =
+        "(id integer not null primary key, big bigint, n18 numeric(18,0), txt varchar(40),"
+        " dbl double precision, si smallint)";
+    const struct {
+        const char* what;
+        int column;  // in `columns`
+        char kind;
+        const char* format;
+        const char* value;
+        const char* literal;  // "" when the row fails with `refusal`
+        const char* refusal = "";
+    } cases[] = {
+        {"2^53 + 1 into a bigint", 1, 'i', "", "9007199254740993", "9007199254740993"},
+        {"an identity number into a bigint", 1, 'i', "", "110101199003071234",
+         "110101199003071234"},
+        {"an identity number into a decimal", 2, 'i', "", "110101199003071234",
+         "110101199003071234"},
+        {"an identity number into text", 3, 'i', "", "110101199003071234",
+         "'110101199003071234'"},
+        {"an identity number shown as 0 into text", 3, 'i', "0", "110101199003071234",
+         "'110101199003071234'"},
+        {"a negative one into a bigint", 1, 'i', "", "-9007199254740993", "-9007199254740993"},
+        {"the largest bigint", 1, 'i', "", "9223372036854775807", "9223372036854775807"},
+        {"past 64 bits into text", 3, 'i', "", "123456789012345678901234",
+         "'123456789012345678901234'"},
+        {"past 64 bits into a bigint", 1, 'i', "", "9223372036854775808", "",
+         "转换成数字出错,字段名:BIG,字段值:9.22337E+18"},
+        {"2^53 + 1 into a smallint", 5, 'i', "", "9007199254740993", "",
+         "转换成数字出错,字段名:SI,字段值:9007199254740993"},
+        {"2^53 + 1 into a double", 4, 'i', "", "9007199254740993", "9007199254740993"},
+        {"a whole number below 2^53 into text", 3, 'i', "", "7267498480917424",
+         "'7267498480917424'"},
+        {"a fraction into a double", 4, 'n', "", "1234567.891", "1234567.891"},
+    };
+    std::ofstream list(testing_support::runDirectory() + "/sheet-integer-cases.txt");
+    for (int c = 0; c < 6; ++c) list << "1|" << c + 1 << "|s||" << hex(columns[c]) << "\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        list << i + 2 << "|1|n||" << hex(std::to_string(i + 1)) << "\n";
+        list << i + 2 << "|" << cases[i].column + 1 << "|" << cases[i].kind << "|"
+             << cases[i].format << "|" << hex(cases[i].value) << "\n";
+    }
+    list.close();
+    const std::string made = testing_support::ScriptFolder(
+        std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_value_sheets.py", "sheet-integers",
+        "'" + testing_support::runDirectory() + "/sheet-integer-cases.txt'");
+    ASSERT_FALSE(made.empty()) << "make_value_sheets.py failed";
+    TempDatabase target(std::string("create table ints ") + table + ";create table ints_sql " +
+                        table);
+    office::Workbook workbook = office::Workbook::open(made + "/values.xlsx");
+    transfer::WorkbookSheet sheet(workbook);
+    const std::vector<std::string> names(std::begin(columns), std::end(columns));
+    RecordingHost host;
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startSheet(sheet, "INTS", transfer::ListSourceColumns(names, names), 1, 0);
+    engine.runToEnd();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string id = std::to_string(i + 1);
+        const std::string column = columns[c.column];
+        if (!*c.literal) {
+            EXPECT_EQ(Rows(target.connection(), "select count(*) from ints where id = " + id),
+                      std::vector<std::string>{"0"});
+            EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
+                                "--从表  接转数据至表 INTS在行:" + std::to_string(i + 2) +
+                                    " 处失败: " + c.refusal),
+                      host.lines.end());
+            continue;
+        }
+        ASSERT_NO_THROW(target.run("insert into ints_sql (id, " + column + ") values (" + id +
+                                   ", " + c.literal + ")"));
+        EXPECT_EQ(Rows(target.connection(),
+                       "select count(*) from ints a join ints_sql b on a.id = b.id where a.id = " +
+                           id + " and a." + column + " is not distinct from b." + column +
+                           " and a." + column + " is not null"),
+                  std::vector<std::string>{"1"})
+            << Rows(target.connection(), "select * from ints where id = " + id).at(0);
+    }
+}
+
 // The calendar's rims exported from a dataset and read back: each shows as its own day and
 // second, never rounded past the calendar's end, and goes back into a table as it left.
 TEST(SheetValuesExport, TheCalendarsRimsComeBack) {

@@ -74,12 +74,13 @@ private:
     struct PlacedCell {
         int column;
         std::uint32_t format;
-        std::uint32_t text;  // Text and Error
+        std::uint32_t text;  // Text and Error; a Number's digits, or kNoText
         CellType type;
         SheetDay day;
         double number;
     };
     static_assert(sizeof(PlacedCell) == 24);
+    static constexpr std::uint32_t kNoText = UINT32_MAX;
     PlacedCell place(int column, StoredCell cell);
     void charge(std::size_t bytes) const;
     template <typename T>

@@ -113,8 +113,9 @@ void SheetData::chargeGrowth(const std::vector<T>& table) const {
 }
 
 SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
-    PlacedCell placed{column, cell.format, 0, cell.value.type, cell.day, cell.value.number};
-    if (placed.type == CellType::Text || placed.type == CellType::Error) {
+    PlacedCell placed{column, cell.format, kNoText, cell.value.type, cell.day, cell.value.number};
+    if (placed.type == CellType::Text || placed.type == CellType::Error ||
+        !cell.value.text.empty()) {
         chargeGrowth(m_texts);
         placed.text = static_cast<std::uint32_t>(m_texts.size());
         m_texts.push_back(std::move(cell.value.text));
@@ -123,8 +124,8 @@ SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
 }
 
 StoredCell SheetData::stored(const PlacedCell& placed) const {
-    const bool text = placed.type == CellType::Text || placed.type == CellType::Error;
-    return StoredCell{{placed.type, placed.number, text ? m_texts[placed.text] : CellText()},
+    return StoredCell{{placed.type, placed.number,
+                       placed.text != kNoText ? m_texts[placed.text] : CellText()},
                       placed.format,
                       placed.day};
 }

@@ -41,7 +41,10 @@ private:
 
 // What a cell holds. DateTime is a date serial as rtl counts it (days since 1899-12-30, the
 // time of day as the fraction, the real calendar: the sheet's fictitious 1900-02-29 is already
-// taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`.
+// taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`. A
+// Number whose file writes it as a whole number past what a double holds exactly (2^53: other
+// programs write 18-digit identity numbers so) keeps those digits in `text`, "-" before them
+// when negative; `number` is their nearest double, which the sheet shows.
 struct CellValue {
     CellType type = CellType::Empty;
     double number = 0;

@@ -497,6 +497,18 @@ bool readIsoDate(std::string_view text, double& out) {
     return true;
 }
 
+// The digits of a number cell's text that is a whole number past 2^53, which its double cannot
+// hold exactly; "" for any other number.
+std::string wholeDigitsPastDouble(std::string_view text, double number) {
+    if (std::fabs(number) < 0x1p53) return {};
+    text = rtl::trimBlanks(text);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return {};
+    text.remove_prefix(text.find_first_not_of('0'));  // not all zeros: the number is not 0
+    return (negative ? "-" : "") + std::string(text);
+}
+
 struct SheetContext {
     const std::vector<CellText>& strings;
     const Styles& styles;
@@ -552,7 +564,10 @@ StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
     } else if (!rtl::trimBlanks(v).empty()) {
         double number = 0;
         if (!readNumber(v, number)) throw badCell();
-        return numberCell(number, format, ctx);
+        cell = numberCell(number, format, ctx);
+        if (cell.value.type == CellType::Number)
+            cell.value.text = keptText(wholeDigitsPastDouble(v, number), ctx.budget);
+        return cell;
     }
     if (cell.value.type == CellType::Text && cell.value.text.empty()) cell.value = {};
     return cell;

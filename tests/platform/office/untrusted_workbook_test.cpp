@@ -413,6 +413,37 @@ TEST(UntrustedXlsx, HostileFormatCodesShowTheirCells) {
     EXPECT_EQ(sheet.value(1, 6).type, CellType::Empty);  // no time of day has infinite seconds
 }
 
+// A number cell whose text is a whole number past 2^53 keeps its digits beside its double; any
+// other number keeps its double alone.
+TEST(UntrustedXlsx, WholeNumbersPastTheDoubleKeepTheirDigits) {
+    const struct {
+        const char* v;
+        const char* digits;
+        double number;
+    } cases[] = {
+        {"110101199003071234", "110101199003071234", 110101199003071234.0},
+        {" +0009007199254740993 ", "9007199254740993", 9007199254740992.0},
+        {"-9007199254740993", "-9007199254740993", -9007199254740992.0},
+        {"123456789012345678901234", "123456789012345678901234", 1.2345678901234568e23},
+        {"9007199254740991", "", 9007199254740991.0},
+        {"1e20", "", 1e20},
+        {"110101199003071234.0", "", 110101199003071234.0},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+                "\"><v>" + cases[i].v + "</v></c></row>";
+    const Workbook book = Workbook::open(packageWithSheet("whole-numbers.xlsx", worksheet(rows)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].v);
+        const office::CellValue value = book.sheet(0).value(static_cast<int>(i) + 1, 1);
+        EXPECT_EQ(value.type, CellType::Number);
+        EXPECT_EQ(value.text.str(), cases[i].digits);
+        EXPECT_EQ(value.number, cases[i].number);
+    }
+    EXPECT_EQ(book.sheet(0).displayText(1, 1), "1.10101E+17");
+}
+
 std::string stylesWithCode(const std::string& code) {
     return std::string("<styleSheet xmlns=\"") + office_test::kMainNs +
            "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"" + code +
