@@ -604,6 +604,10 @@ bool IsDateFormat(std::string_view code) { return NumberFormat(std::string(code)
 
 bool ShowsDay(std::string_view code) { return NumberFormat(std::string(code)).showsDay(); }
 
+bool IsDurationFormat(std::string_view code) {
+    return NumberFormat(std::string(code)).isDuration();
+}
+
 namespace {
 
 // ---- numbers -----------------------------------------------------------------------------
@@ -1132,6 +1136,14 @@ bool NumberFormat::showsDay() const {
            std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
                return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day;
            });
+}
+
+bool NumberFormat::isDuration() const {
+    const auto& tokens = m_parsed->sections.front().tokens;
+    return !showsDay() && std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.kind == Tok::ElapsedHours || t.kind == Tok::ElapsedMinutes ||
+               t.kind == Tok::ElapsedSeconds;
+    });
 }
 
 bool NumberFormat::isGeneral() const { return m_parsed->general; }

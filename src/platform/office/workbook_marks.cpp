@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/classic_locale.h"
+#include "platform/office/format_table.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
@@ -87,7 +88,8 @@ private:
                 error = worksheet_write_boolean(ws, r, c, cell.value.number != 0, format(code));
                 break;
             case CellType::DateTime:
-                error = writeDate(ws, r, c, cell, sheet.displayText(row, column), code);
+                error = writeDate(ws, r, c, cell, sheet.displayText(row, column), code,
+                                  sheet.data().formats().date1904());
                 break;
             // The writer has no error values: the code is kept as a text.
             case CellType::Text:
@@ -104,11 +106,14 @@ private:
 
     // Days before 1900 are written as the text they show.
     lxw_error writeDate(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const StoredCell& cell,
-                        const std::string& shown, const std::string& code) {
+                        const std::string& shown, const std::string& code, bool date1904) {
         const std::string dateCode =
             IsDateFormat(code) ? code : DefaultDateFormat(cell.value.number);
         double serial = 0;
         bool fits = sheetSerialOf(cell, serial);
+        // A duration is the sheet's own serial, whichever day the date system starts on.
+        if (fits && IsDurationFormat(dateCode))
+            serial = cell.value.number - SheetDayOffset(cell, date1904);
         if (fits && serial < 1 && cell.day == SheetDay::Real) {
             // The sheet's day 0 shows as 1900-01-00: fine for a time of day, not for 1899-12-30.
             StoredCell asSheet = cell;
