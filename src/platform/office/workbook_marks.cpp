@@ -82,7 +82,8 @@ private:
         lxw_error error = LXW_NO_ERROR;
         switch (cell.value.type) {
             case CellType::Number:
-                error = m_numbers.write(ws, m_sheetNumber, r, c, cell.value.number, format(code));
+                error = m_numbers.write(ws, m_sheetNumber, r, c, cell.value.number, format(code),
+                                        cell.value.text);
                 break;
             case CellType::Boolean:
                 error = worksheet_write_boolean(ws, r, c, cell.value.number != 0, format(code));

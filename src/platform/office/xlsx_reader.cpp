@@ -27,6 +27,7 @@
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/text_codec.h"
 #include "platform/rtl/text_trim.h"
+#include "platform/rtl/whole_number.h"
 
 namespace office {
 
@@ -497,8 +498,8 @@ bool readIsoDate(std::string_view text, double& out) {
     return true;
 }
 
-// The digits of a number cell's text that is a whole number past 2^53, which its double cannot
-// hold exactly; "" for any other number.
+// The digits of a number cell's text that is a whole number past 2^53 other than its double;
+// "" for any other number.
 std::string wholeDigitsPastDouble(std::string_view text, double number) {
     if (std::fabs(number) < 0x1p53) return {};
     text = rtl::trimBlanks(text);
@@ -506,7 +507,13 @@ std::string wholeDigitsPastDouble(std::string_view text, double number) {
     if (negative || text.starts_with('+')) text.remove_prefix(1);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return {};
     text.remove_prefix(text.find_first_not_of('0'));  // not all zeros: the number is not 0
-    return (negative ? "-" : "") + std::string(text);
+    std::string digits = (negative ? "-" : "") + std::string(text);
+    // Past 2^53 a double is whole: digits that are exactly it say nothing more.
+    const rtl::WholeNumber whole = rtl::ReadWholeNumber(digits);
+    if (whole.kind == rtl::WholeNumber::Kind::Whole && std::fabs(number) < 0x1p63 &&
+        static_cast<std::int64_t>(number) == whole.value)
+        return {};
+    return digits;
 }
 
 struct SheetContext {

@@ -426,6 +426,8 @@ TEST(UntrustedXlsx, WholeNumbersPastTheDoubleKeepTheirDigits) {
         {"-9007199254740993", "-9007199254740993", -9007199254740992.0},
         {"123456789012345678901234", "123456789012345678901234", 1.2345678901234568e23},
         {"9007199254740991", "", 9007199254740991.0},
+        {"9007199254740992", "", 9007199254740992.0},  // exactly its double
+        {"110101199003071232", "", 110101199003071232.0},
         {"1e20", "", 1e20},
         {"110101199003071234.0", "", 110101199003071234.0},
     };
@@ -442,6 +444,15 @@ TEST(UntrustedXlsx, WholeNumbersPastTheDoubleKeepTheirDigits) {
         EXPECT_EQ(value.number, cases[i].number);
     }
     EXPECT_EQ(book.sheet(0).displayText(1, 1), "1.10101E+17");
+    // A marked copy keeps them.
+    const std::string copyPath = tempPath("whole-numbers-copy.xlsx");
+    book.saveCopy(copyPath);
+    const Workbook copy = Workbook::open(copyPath);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("copy of ") + cases[i].v);
+        EXPECT_EQ(copy.sheet(0).value(static_cast<int>(i) + 1, 1),
+                  book.sheet(0).value(static_cast<int>(i) + 1, 1));
+    }
 }
 
 std::string stylesWithCode(const std::string& code) {
