@@ -604,10 +604,6 @@ bool IsDateFormat(std::string_view code) { return NumberFormat(std::string(code)
 
 bool ShowsDay(std::string_view code) { return NumberFormat(std::string(code)).showsDay(); }
 
-bool IsDurationFormat(std::string_view code) {
-    return NumberFormat(std::string(code)).isDuration();
-}
-
 namespace {
 
 // ---- numbers -----------------------------------------------------------------------------

@@ -23,10 +23,6 @@ bool IsDateFormat(std::string_view code);
 // under "yyyy-mm-dd" the sheet's day 0 shows as 1900-01-00, under "h:mm" as a time of day.
 bool ShowsDay(std::string_view code);
 
-// True when the code's first section shows elapsed time ([h], [mm], [s]) and no day: its value is
-// a length of time, counted on the sheet's own serial rather than the calendar.
-bool IsDurationFormat(std::string_view code);
-
 // A number in the General format: at most 11 characters besides the sign, fixed while that
 // fits, else scientific ("1.23457E+11", "1.234E-05").
 std::string GeneralNumberText(double value);
@@ -44,6 +40,8 @@ public:
     // See IsDateFormat and ShowsDay.
     bool isDate() const;
     bool showsDay() const;
+    // The first section shows elapsed time ([h], [mm], [s]) and no day: the value is a length of
+    // time, counted on the sheet's own serial rather than the calendar.
     bool isDuration() const;
     // Shows a number as General alone: under General's name in any language ("G/通用格式",
     // "Standard", ...), or as the text format "@".
