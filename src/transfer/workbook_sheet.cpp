@@ -80,8 +80,8 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             break;
         case office::CellType::DateTime: {
             const bool date1904 = sheet.data().formats().date1904();
-            cell.value = serialValue(value.number,
-                                     value.number - office::SheetDayOffset(*stored, date1904));
+            cell.value =
+                serialValue(value.number, value.number - office::SheetDayOffset(*stored, date1904));
             cell.noCalendarDay = noCalendarDay(*stored, format);
             break;
         }

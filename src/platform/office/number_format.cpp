@@ -178,8 +178,8 @@ struct Section {
     std::vector<Token> tokens;
     std::optional<Condition> condition;
     bool isDate = false;
-    bool hasText = false;       // an '@'
-    bool unknown = false;       // a part this reader does not show as the spreadsheet does
+    bool hasText = false;        // an '@'
+    bool unknown = false;        // a part this reader does not show as the spreadsheet does
     bool otherLanguage = false;  // a locale whose month and day names are not Chinese
 };
 
@@ -233,12 +233,13 @@ bool allOf(std::string_view s, char lower) {
 // The colours a code may name, in English as files write them or in Chinese as some producers
 // do; "Color1" to "Color56" pick from the palette.
 bool isColour(std::string_view inner) {
-    for (std::string_view name : {"Black", "Blue", "Cyan", "Green", "Magenta", "Red", "White",
-                                  "Yellow", "黑色", "蓝色", "青色", "绿色", "洋红", "红色",
-                                  "白色", "黄色"})
+    for (std::string_view name :
+         {"Black", "Blue", "Cyan", "Green", "Magenta", "Red", "White", "Yellow", "黑色", "蓝色",
+          "青色", "绿色", "洋红", "红色", "白色", "黄色"})
         if (rtl::sameAsciiNoCase(inner, name)) return true;
     for (std::string_view palette : {std::string_view("Color"), std::string_view("颜色")}) {
-        if (inner.size() <= palette.size() || !rtl::sameAsciiNoCase(inner.substr(0, palette.size()), palette))
+        if (inner.size() <= palette.size() ||
+            !rtl::sameAsciiNoCase(inner.substr(0, palette.size()), palette))
             continue;
         int number = 0;
         const auto digits = inner.substr(palette.size());
@@ -295,8 +296,8 @@ void addBracket(std::string_view inner, Section& section) {
 // General as each language's spreadsheet names it; some producers write the name of theirs.
 // "Generale" before "General", which it begins with.
 constexpr std::array<std::string_view, 12> kGeneralNames = {
-    "Generale", kGeneralFormat, "G/通用格式", "G/標準", "G/표준", "Standaard", "Standard",
-    "Geral",    "Estándar",     "Основной",   "Allmänt", "Yleinen"};
+    "Generale", kGeneralFormat, "G/通用格式", "G/標準",   "G/표준",  "Standaard",
+    "Standard", "Geral",        "Estándar",   "Основной", "Allmänt", "Yleinen"};
 
 std::size_t runLength(std::string_view s, std::size_t i) {
     std::size_t n = 1;
@@ -1081,7 +1082,7 @@ std::string formatText(const std::string& text, const std::vector<Section>& sect
     if (!section) return text.substr(0, CellTextBytes(text));
     std::string out;
     for (const auto& t : section->tokens)
-        appendShown(out, t.kind == Tok::At ? std::string_view(text)
+        appendShown(out, t.kind == Tok::At        ? std::string_view(text)
                          : t.kind == Tok::Literal ? std::string_view(t.text)
                                                   : std::string_view());
     return out;
@@ -1120,7 +1121,7 @@ NumberFormat::NumberFormat(std::string code) : m_code(std::move(code)) {
                                     [](const Section& s) { return s.unknown; });
     const auto& only = parsed->sections.front().tokens;
     parsed->general = m_code.empty() || (parsed->sections.size() == 1 && only.size() == 1 &&
-                                          (only[0].kind == Tok::General || only[0].kind == Tok::At));
+                                         (only[0].kind == Tok::General || only[0].kind == Tok::At));
     m_parsed = std::move(parsed);
 }
 

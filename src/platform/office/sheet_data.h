@@ -27,7 +27,6 @@ struct StoredCell {
     SheetDay day = SheetDay::Real;
 };
 
-
 // The largest sheet a workbook holds.
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;

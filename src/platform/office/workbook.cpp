@@ -124,10 +124,10 @@ SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
 }
 
 StoredCell SheetData::stored(const PlacedCell& placed) const {
-    return StoredCell{{placed.type, placed.number,
-                       placed.text != kNoText ? m_texts[placed.text] : CellText()},
-                      placed.format,
-                      placed.day};
+    return StoredCell{
+        {placed.type, placed.number, placed.text != kNoText ? m_texts[placed.text] : CellText()},
+        placed.format,
+        placed.day};
 }
 
 void SheetData::store(int row, int column, StoredCell cell) {

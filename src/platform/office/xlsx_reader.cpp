@@ -420,9 +420,9 @@ Styles readStyles(const Package& package, const std::map<std::string, Relationsh
         eachChild(child(root(doc), "cellXfs"), "xf", [&](pugi::xml_node xf) {
             const int id = xf.attribute("numFmtId").as_int();
             const auto found = custom.find(id);
-            styles.xfFormat.push_back(found != custom.end()
-                                          ? found->second
-                                          : styles.formats->intern(BuiltinNumberFormat(id), budget));
+            styles.xfFormat.push_back(
+                found != custom.end() ? found->second
+                                      : styles.formats->intern(BuiltinNumberFormat(id), budget));
         });
     }
     return styles;

@@ -458,7 +458,8 @@ TEST(UntrustedXlsx, WholeNumbersPastTheDoubleKeepTheirDigits) {
 std::string stylesWithCode(const std::string& code) {
     return std::string("<styleSheet xmlns=\"") + office_test::kMainNs +
            "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"" + code +
-           "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+           "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf "
+           "numFmtId=\"164\"/></cellXfs></styleSheet>";
 }
 
 std::string repeatedText(const std::string& piece, std::size_t count) {
@@ -489,9 +490,8 @@ TEST(UntrustedXlsx, FormatCodesPastTheLimitAreRefused) {
         SCOPED_TRACE(c.name);
         Parts parts = handMadeParts(false);
         parts[kStyles].second = stylesWithCode(c.code);
-        parts[kSheet1].second =
-            worksheet(std::string("<row r=\"1\"><c r=\"A1\" s=\"") + (c.used ? "1" : "0") +
-                      "\"><v>5</v></c></row>");
+        parts[kSheet1].second = worksheet(std::string("<row r=\"1\"><c r=\"A1\" s=\"") +
+                                          (c.used ? "1" : "0") + "\"><v>5</v></c></row>");
         const std::string path = tempPath(std::string(c.name) + ".xlsx");
         writeZip(path, parts);
         if (c.shown.empty()) {

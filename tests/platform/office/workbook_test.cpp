@@ -449,13 +449,15 @@ TEST(WorkbookMarks, DurationsKeepTheirHoursInTheCopyOfEitherDateSystem) {
                           "<c r=\"B1\" s=\"1\"><v>100.25</v></c><c r=\"C1\" s=\"2\"><v>0.75</v></c>"
                           "<c r=\"D1\" s=\"3\"><v>1.5</v></c><c r=\"E1\" s=\"1\"><v>0.5</v></c>"
                           "</row></sheetData></worksheet>";
-        const std::string source = tempPath(std::string("durations-") + (date1904 ? "1904" : "1900") + ".xlsx");
+        const std::string source =
+            tempPath(std::string("durations-") + (date1904 ? "1904" : "1900") + ".xlsx");
         writeZip(source, parts);
         const Workbook book = Workbook::open(source);
         EXPECT_EQ(book.sheet(0).displayText(1, 1), "36:00:00");
         EXPECT_EQ(book.sheet(0).displayText(1, 2), "2406:00:00");
         EXPECT_EQ(book.sheet(0).displayText(1, 5), "12:00:00");
-        const std::string copyPath = tempPath(std::string("durations-copy-") + (date1904 ? "1904" : "1900") + ".xlsx");
+        const std::string copyPath =
+            tempPath(std::string("durations-copy-") + (date1904 ? "1904" : "1900") + ".xlsx");
         book.saveCopy(copyPath);
         const Workbook copy = Workbook::open(copyPath);
         expectSameSheets(copy.sheet(0), book.sheet(0));
