@@ -1,5 +1,6 @@
-// Opens each workbook named on the command line as the transfer does and prints its cells or
-// the reader's message, with the seconds the open took:
+// Opens each workbook named on the command line as the transfer does, shows every cell as the
+// transfer shows it, and prints the cells and the bytes of their shown texts or the reader's
+// message, with the seconds the open and the texts took:
 //   workbook_open FILE...
 // The exit status is 0 when every file opened; bench/workbook_memory.sh runs it under
 // /usr/bin/time for the peak memory.
@@ -16,11 +17,17 @@ int main(int argc, char** argv) {
         try {
             const office::Workbook book = office::Workbook::open(argv[i]);
             long long cells = 0;
-            for (int s = 0; s < book.sheetCount(); ++s)
-                book.sheet(s).data().forEachCell(
-                    [&](int, int, const office::StoredCell&) { ++cells; });
+            long long shown = 0;
+            for (int s = 0; s < book.sheetCount(); ++s) {
+                const office::Sheet& sheet = book.sheet(s);
+                sheet.data().forEachCell([&](int row, int column, const office::StoredCell&) {
+                    ++cells;
+                    shown += static_cast<long long>(sheet.displayText(row, column).size());
+                });
+            }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            std::printf("%s: %lld cells, %.3f s\n", argv[i], cells, took.count());
+            std::printf("%s: %lld cells, %lld bytes shown, %.3f s\n", argv[i], cells, shown,
+                        took.count());
         } catch (const office::WorkbookError& e) {
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             std::printf("%s: refused, %.3f s: %s\n", argv[i], took.count(), e.what());

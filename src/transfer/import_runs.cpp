@@ -184,6 +184,7 @@ private:
             }
             SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
             cell.noCalendarDay = cells[i].noCalendarDay;
+            cell.textShown = cells[i].textShown;
             filled = m_writer->fill(static_cast<int>(i), cell, detail);
         }
         if (filled.ok) {

@@ -45,8 +45,9 @@ public:
     std::int64_t count(const std::string& sql);
 };
 
-// A sheet cell as the transfer reads it: what it holds (a number as its double, a text as it
-// is, a date or time as its serial, a truth value or error code as the word the sheet shows;
+// A sheet cell as the transfer reads it: what it holds (a number as its double, or as its
+// digits when the file writes a whole number past 2^53, a text as it is, a date or time as its
+// serial, a truth value or error code as the word the sheet shows;
 // null when empty), and the text the sheet shows, which tells an empty row and which messages
 // quote.
 struct SheetCell {
@@ -58,6 +59,10 @@ struct SheetCell {
     // Why a cell with no value to give fails its row, naming the cell (a formula the file holds
     // no result for, a date text that names no date); empty for every other cell.
     std::string refusal;
+    // A number or date under a format of its own that the reader shows as the sheet does: a
+    // text column takes `text`. Under General, or a format the reader cannot show faithfully, a
+    // text column takes the value's exact text.
+    bool textShown = false;
 };
 
 // The active sheet of a workbook: rows and columns are 1-based.

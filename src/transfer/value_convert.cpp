@@ -129,7 +129,8 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
         (isIntegerType(target.type) && !wholeTextInIntegerType(text, target.type))) {
         refuse(result,
                "转换成数字出错,字段名:" + target.name + ",字段值:" +
-                   (cell.sheet && !sheetNumber ? std::string(rtl::trimBlanks(cell.shown)) : text));
+                   (cell.sheet && !isNumberValue(v) ? std::string(rtl::trimBlanks(cell.shown))
+                                                    : text));
         return std::nullopt;
     }
     if (toBoolean) return Value::boolean(number != 0);
@@ -147,9 +148,13 @@ std::nullopt_t refuseDate(const std::string& text, const TargetField& target,
 // outside every calendar the server holds fails like a text that reads as none.
 std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target,
                                Conversion& result) {
-    // A sheet's day or time of day is a time stamp, as the sheet counts it.
-    if (cell.value.isDateKind())
+    // A sheet's day or time of day is a time stamp, as the sheet counts it; a time column takes
+    // only a time of day, never what is left of a day or more.
+    if (cell.value.isDateKind()) {
+        if (cell.sheet && target.type == DataType::Time && cell.value.kind() != Value::Kind::Time)
+            return refuseDate(cell.shown, target, result);
         return cell.sheet ? Value::dateTime(cell.value.real()) : cell.value;
+    }
     const std::string text = cell.sheet ? exactText(cell) : trimmedText(cell.value);
     if (text.empty()) return std::nullopt;
     const double serial = ParseDateLoose(text);
@@ -169,6 +174,7 @@ std::optional<Value> convertByType(const SourceCell& cell, const TargetField& ta
     if (cell.value.isNull()) return std::nullopt;
     if (cell.sheet && cell.value.kind() == Value::Kind::Text && cell.value.text().empty())
         return std::nullopt;
+    if (cell.textShown && IsTextType(target.type)) return Value::text(cell.shown);
     // A day outside every calendar has no text to give any column; a sheet shows it as
     // "########" (or as a day that never was), so the message gives the day count it holds.
     if (cell.value.isDateKind() && (cell.noCalendarDay || !rtl::serialInRange(cell.value.real())))

@@ -31,6 +31,9 @@ struct SourceCell {
     bool fixedChar = false;
     // A sheet's date on no day of the calendar (SheetCell's): no column takes it.
     bool noCalendarDay = false;
+    // A sheet's number or date shown by a format of its own (SheetCell's): a text column takes
+    // `shown`.
+    bool textShown = false;
 };
 
 // The value to bind and the details to log. A value that cannot be converted, or a required

@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "platform/office/format_table.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
+#include "platform/rtl/date_serial.h"
+#include "platform/rtl/whole_number.h"
 
 namespace transfer {
 
@@ -13,29 +16,49 @@ int WorkbookSheet::rowCount() const { return m_workbook.activeSheet().rowCount()
 
 namespace {
 
-// A whole day reads as a date, a time of day alone as a time: a text column then takes
-// "2024-01-05" or "08:30:00" rather than a time stamp.
-fb::Value serialValue(double serial) {
+// Under one day of the sheet's own serial a date cell is a time of day, which alone a time
+// column takes; it keeps the day it stands on (1904-01-01 in the 1904 date system) for a date
+// column. A whole day reads as a date, so a text column takes "2024-01-05" from a date in General.
+fb::Value serialValue(double serial, double sheetSerial) {
+    if (sheetSerial >= 0 && sheetSerial < 1) return fb::Value::time(serial);
     if (serial == std::trunc(serial)) return fb::Value::date(serial);
     if (std::fabs(serial) < 1) return fb::Value::time(serial);
     return fb::Value::dateTime(serial);
 }
 
+// A number as its double; a sheet has no negative zero, it shows 0. A whole number the file
+// writes past what a double holds goes as its digits: a 64-bit integer, or a text beyond.
+fb::Value numberValue(const office::CellValue& value) {
+    if (value.text.empty()) return fb::Value::real(value.number == 0 ? 0.0 : value.number);
+    const rtl::WholeNumber whole = rtl::ReadWholeNumber(value.text.str());
+    if (whole.kind == rtl::WholeNumber::Kind::Whole) return fb::Value::integer(whole.value);
+    return fb::Value::text(value.text);
+}
+
 // The sheet's day 0 and 1900-02-29 and its negative serials are days no calendar has; day 0
 // shown without its day is a time of day.
-bool noCalendarDay(const office::Sheet& sheet, int row, int column) {
-    const std::optional<office::StoredCell> stored = sheet.data().find(row, column);
-    if (!stored) return false;
-    switch (stored->day) {
+bool noCalendarDay(const office::StoredCell& stored, const office::NumberFormat& format) {
+    switch (stored.day) {
         case office::SheetDay::Real:
             return false;
         case office::SheetDay::DayZero:
-            return office::ShowsDay(sheet.numberFormat(row, column));
+            return format.showsDay();
         case office::SheetDay::LeapDay:
         case office::SheetDay::Negative:
             return true;
     }
     return false;
+}
+
+// Whether a text column takes what the sheet shows: a number or date under a format of its own
+// that the reader shows as the sheet does, on a day the calendar has. A date on no day shows a
+// day that never was, or '#'; a duration or time of day on the sheet's 1900-02-29 shows no day.
+bool textShown(const office::StoredCell& stored, const office::NumberFormat& format) {
+    if (format.isGeneral() || !format.faithful()) return false;
+    if (stored.value.type == office::CellType::Number) return true;
+    if (stored.value.type != office::CellType::DateTime || !format.isDate()) return false;
+    if (stored.day == office::SheetDay::LeapDay) return !format.showsDay();
+    return !noCalendarDay(stored, format) && rtl::serialInRange(stored.value.number);
 }
 
 }  // namespace
@@ -45,16 +68,23 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
     SheetCell cell;
     cell.text = sheet.displayText(row, column);
     const office::CellValue value = sheet.value(row, column);
+    const std::optional<office::StoredCell> stored = sheet.data().find(row, column);
+    const office::NumberFormat& format = sheet.data().format(stored ? stored->format : 0);
+    if (stored) cell.textShown = textShown(*stored, format);
     switch (value.type) {
         case office::CellType::Empty:
             break;
         case office::CellType::Number:
-            cell.value = fb::Value::real(value.number);
+            cell.value = numberValue(value);
+            if (!value.text.empty()) cell.textShown = false;
             break;
-        case office::CellType::DateTime:
-            cell.value = serialValue(value.number);
-            cell.noCalendarDay = noCalendarDay(sheet, row, column);
+        case office::CellType::DateTime: {
+            const bool date1904 = sheet.data().formats().date1904();
+            cell.value =
+                serialValue(value.number, value.number - office::SheetDayOffset(*stored, date1904));
+            cell.noCalendarDay = noCalendarDay(*stored, format);
             break;
+        }
         case office::CellType::Text:
             cell.value = fb::Value::text(value.text);
             break;

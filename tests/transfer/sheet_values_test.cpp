@@ -79,7 +79,39 @@ const std::vector<Case>& cases1900() {
         {"a tab", "TXT", 's', "", "\t", "ascii_char(9)"},
         {"a text with blanks around", "TXT", 's', "", " 甲 乙 ", "' 甲 乙 '"},
         {"a date", "D", 'd', "yyyy-mm-dd", "45292", "date '2024-01-01'"},
-        {"a date into text", "TXT", 'd', "yyyy/m/d", "45292", "'2024-01-01'"},
+        // A text column takes what the sheet shows under a format of the cell's own; under
+        // General, or a format the reader cannot show as the sheet does, the exact value.
+        {"a date into text", "TXT", 'd', "yyyy/m/d", "45292", "'2024/1/1'"},
+        {"a postal code into text", "TXT", 'n', "000000", "10020", "'010020'"},
+        {"a postal code into an integer", "I", 'n', "000000", "10020", "10020"},
+        {"a percent into text", "TXT", 'n', "0%", "0.1", "'10%'"},
+        {"a percent into a decimal", "AMT", 'n', "0%", "0.1", "0.1"},
+        {"minus zero into text", "TXT", 'n', "", "-0", "'0'"},
+        {"a sum's double under General's Chinese name", "TXT", 'n', "G/通用格式",
+         "0.7999999999999999", "'0.7999999999999999'"},
+        {"a sum's double under General's German name", "TXT", 'n', "Standard", "0.7999999999999999",
+         "'0.7999999999999999'"},
+        {"a number under General with a unit", "TXT", 'n', "G/通用格式\"元\"", "12.5", "'12.5元'"},
+        {"Chinese numerals", "TXT", 'n', "[DBNum1][$-804]0.00", "12.5", "'12.5'"},
+        {"the system's long date", "TXT", 'd', "[$-F800]dddd, mmmm dd, yyyy", "45292",
+         "'2024-01-01'"},
+        {"English month names", "TXT", 'd', "[$-409]mmmm d", "45292", "'2024-01-01'"},
+        {"a date under Chinese month names", "TXT", 'd', "[$-804]mmmm d", "45292", "'一月 1'"},
+        // Elapsed times count the sheet's serial, not the calendar's 1900-02-29; a time column
+        // takes no day or more.
+        {"1.5 days in hours", "TXT", 'd', "[h]:mm:ss", "1.5", "'36:00:00'"},
+        {"1.5 days in minutes", "TXT", 'd', "[mm]:ss", "1.5", "'2160:00'"},
+        {"1.5 days in seconds", "TXT", 'd', "[s]", "1.5", "'129600'"},
+        {"59.5 days in hours", "TXT", 'd', "[h]:mm", "59.5", "'1428:00'"},
+        {"60.5 days in hours", "TXT", 'd', "[h]:mm", "60.5", "'1452:00'"},
+        {"61.5 days in hours", "TXT", 'd', "[h]:mm", "61.5", "'1476:00'"},
+        {"half a day in hours into a time", "T", 'd', "[h]:mm:ss", "0.5", "time '12:00:00'"},
+        {"1.5 days into a time", "T", 'd', "[h]:mm:ss", "1.5", "",
+         "转换成时间出错,字段名:T,字段值:36:00:00"},
+        {"60.5 days into a time", "T", 'd', "[h]:mm:ss", "60.5", "",
+         "转换成时间出错,字段名:T,字段值:60.5"},
+        {"a time stamp into a time", "T", 'd', "yyyy-mm-dd hh:mm", "45292.5", "",
+         "转换成时间出错,字段名:T,字段值:2024-01-01 12:00"},
         {"a time stamp", "DT", 'd', "yyyy-mm-dd hh:mm", "45292.5",
          "timestamp '2024-01-01 12:00:00'"},
         {"a time of day", "DT", 'd', "hh:mm", "0.75", "timestamp '1899-12-30 18:00:00'"},
@@ -144,7 +176,7 @@ const std::vector<Case>& cases1900() {
         {"the last instant", "DT", 'd', "yyyy-mm-dd hh:mm:ss", kLastInstant,
          "timestamp '9999-12-31 23:59:59.9999'"},
         {"the last instant into text", "TXT", 'd', "yyyy-mm-dd hh:mm:ss", kLastInstant,
-         "'9999-12-31 23:59:59.9999'"},
+         "'9999-12-31 23:59:59'"},
         {"the last time", "T", 'd', "hh:mm:ss", kLastTime, "time '23:59:59.9999'"},
         {"the first instant's text", "DT", 's', "", "0001-01-01 00:00:00",
          "timestamp '0001-01-01 00:00:00.0000'"},
@@ -165,6 +197,14 @@ const std::vector<Case>& cases1904() {
         {"serial -1", "D", 'd', "yyyy-mm-dd", "-1", "", "转换成时间出错,字段名:D,字段值:-1"},
         {"serial -0.5 into text", "TXT", 'd', "hh:mm", "-0.5", "",
          "转换成时间出错,字段名:TXT,字段值:-0.5"},
+        {"a date into text", "TXT", 'd', "yyyy/m/d", "43830", "'2024/1/1'"},
+        {"1.5 days in hours", "TXT", 'd', "[h]:mm:ss", "1.5", "'36:00:00'"},
+        {"a time of day into text", "TXT", 'd', "hh:mm", "0.75", "'18:00'"},
+        {"a time of day into a time", "T", 'd', "hh:mm", "0.75", "time '18:00:00'"},
+        {"a time of day into a time stamp", "DT", 'd', "hh:mm", "0.75",
+         "timestamp '1904-01-01 18:00:00'"},
+        {"1.5 days into a time", "T", 'd', "[h]:mm:ss", "1.5", "",
+         "转换成时间出错,字段名:T,字段值:36:00:00"},
     };
     return all;
 }
@@ -283,6 +323,90 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, SheetValuesTest,
                                            Workbooks{"xlsx1904", "values.xlsx", true},
                                            Workbooks{"xls1904", "values.xls", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A whole number that another program writes with all its digits past 2^53 (an 18-digit
+// identity number) arrives with those digits in integer, decimal and text columns, as the same
+// literal inserted through SQL; fractions and double columns take the double as before.
+TEST(SheetValuesIntegers, PastTheDoubleArriveWithTheirDigits) {
+    const char* const columns[] = {"ID", "BIG", "N18", "TXT", "DBL", "SI"};
+    const char* const table =
+        "(id integer not null primary key, big bigint, n18 numeric(18,0), txt varchar(40),"
+        " dbl double precision, si smallint)";
+    const struct {
+        const char* what;
+        int column;  // in `columns`
+        char kind;
+        const char* format;
+        const char* value;
+        const char* literal;  // "" when the row fails with `refusal`
+        const char* refusal = "";
+    } cases[] = {
+        {"2^53 + 1 into a bigint", 1, 'i', "", "9007199254740993", "9007199254740993"},
+        {"an identity number into a bigint", 1, 'i', "", "110101199003071234",
+         "110101199003071234"},
+        {"an identity number into a decimal", 2, 'i', "", "110101199003071234",
+         "110101199003071234"},
+        {"an identity number into text", 3, 'i', "", "110101199003071234", "'110101199003071234'"},
+        {"an identity number shown as 0 into text", 3, 'i', "0", "110101199003071234",
+         "'110101199003071234'"},
+        {"a negative one into a bigint", 1, 'i', "", "-9007199254740993", "-9007199254740993"},
+        {"the largest bigint", 1, 'i', "", "9223372036854775807", "9223372036854775807"},
+        {"past 64 bits into text", 3, 'i', "", "123456789012345678901234",
+         "'123456789012345678901234'"},
+        {"past 64 bits into a bigint", 1, 'i', "", "9223372036854775808", "",
+         "转换成数字出错,字段名:BIG,字段值:9.22337E+18"},
+        {"2^53 + 1 into a smallint", 5, 'i', "", "9007199254740993", "",
+         "转换成数字出错,字段名:SI,字段值:9007199254740993"},
+        {"2^53 + 1 into a double", 4, 'i', "", "9007199254740993", "9007199254740993"},
+        {"a whole number below 2^53 into text", 3, 'i', "", "7267498480917424",
+         "'7267498480917424'"},
+        {"a fraction into a double", 4, 'n', "", "1234567.891", "1234567.891"},
+    };
+    std::ofstream list(testing_support::runDirectory() + "/sheet-integer-cases.txt");
+    for (int c = 0; c < 6; ++c) list << "1|" << c + 1 << "|s||" << hex(columns[c]) << "\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        list << i + 2 << "|1|n||" << hex(std::to_string(i + 1)) << "\n";
+        list << i + 2 << "|" << cases[i].column + 1 << "|" << cases[i].kind << "|"
+             << cases[i].format << "|" << hex(cases[i].value) << "\n";
+    }
+    list.close();
+    const std::string made = testing_support::ScriptFolder(
+        std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_value_sheets.py", "sheet-integers",
+        "'" + testing_support::runDirectory() + "/sheet-integer-cases.txt'");
+    ASSERT_FALSE(made.empty()) << "make_value_sheets.py failed";
+    TempDatabase target(std::string("create table ints ") + table + ";create table ints_sql " +
+                        table);
+    office::Workbook workbook = office::Workbook::open(made + "/values.xlsx");
+    transfer::WorkbookSheet sheet(workbook);
+    const std::vector<std::string> names(std::begin(columns), std::end(columns));
+    RecordingHost host;
+    transfer::TransferEngine engine(target.connection(), host);
+    engine.startSheet(sheet, "INTS", transfer::ListSourceColumns(names, names), 1, 0);
+    engine.runToEnd();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string id = std::to_string(i + 1);
+        const std::string column = columns[c.column];
+        if (!*c.literal) {
+            EXPECT_EQ(Rows(target.connection(), "select count(*) from ints where id = " + id),
+                      std::vector<std::string>{"0"});
+            EXPECT_NE(std::find(host.lines.begin(), host.lines.end(),
+                                "--从表  接转数据至表 INTS在行:" + std::to_string(i + 2) +
+                                    " 处失败: " + c.refusal),
+                      host.lines.end());
+            continue;
+        }
+        ASSERT_NO_THROW(target.run("insert into ints_sql (id, " + column + ") values (" + id +
+                                   ", " + c.literal + ")"));
+        EXPECT_EQ(Rows(target.connection(),
+                       "select count(*) from ints a join ints_sql b on a.id = b.id where a.id = " +
+                           id + " and a." + column + " is not distinct from b." + column +
+                           " and a." + column + " is not null"),
+                  std::vector<std::string>{"1"})
+            << Rows(target.connection(), "select * from ints where id = " + id).at(0);
+    }
+}
 
 // The calendar's rims exported from a dataset and read back: each shows as its own day and
 // second, never rounded past the calendar's end, and goes back into a table as it left.

@@ -36,6 +36,9 @@ public:
     KeptBudget(const KeptBudget&) = delete;
     KeptBudget& operator=(const KeptBudget&) = delete;
 
+    // The workbook's path, which its messages name.
+    const std::string& path() const { return m_path; }
+
     // Counts bytes about to be kept; throws WorkbookError with TooMuchKeptText past the limit,
     // before they are taken.
     void charge(std::size_t bytes);

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/office/kept_budget.h"
+#include "platform/office/sheet_cell.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/date_serial.h"
 
@@ -177,7 +178,9 @@ struct Section {
     std::vector<Token> tokens;
     std::optional<Condition> condition;
     bool isDate = false;
-    bool hasText = false;  // an '@'
+    bool hasText = false;        // an '@'
+    bool unknown = false;        // a part this reader does not show as the spreadsheet does
+    bool otherLanguage = false;  // a locale whose month and day names are not Chinese
 };
 
 std::size_t codePointLength(unsigned char lead) {
@@ -227,8 +230,43 @@ bool allOf(std::string_view s, char lower) {
            std::all_of(s.begin(), s.end(), [&](char c) { return rtl::asciiLower(c) == lower; });
 }
 
-// What a [...] holds: an elapsed-time token, a currency text, a condition, or nothing we show
-// (colours, locale ids, numeral systems).
+// The colours a code may name, in English as files write them or in Chinese as some producers
+// do; "Color1" to "Color56" pick from the palette.
+bool isColour(std::string_view inner) {
+    for (std::string_view name :
+         {"Black", "Blue", "Cyan", "Green", "Magenta", "Red", "White", "Yellow", "黑色", "蓝色",
+          "青色", "绿色", "洋红", "红色", "白色", "黄色"})
+        if (rtl::sameAsciiNoCase(inner, name)) return true;
+    for (std::string_view palette : {std::string_view("Color"), std::string_view("颜色")}) {
+        if (inner.size() <= palette.size() ||
+            !rtl::sameAsciiNoCase(inner.substr(0, palette.size()), palette))
+            continue;
+        int number = 0;
+        const auto digits = inner.substr(palette.size());
+        const auto end = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        return end.ptr == digits.data() + digits.size() && number >= 1 && number <= 56;
+    }
+    return false;
+}
+
+// The locale id after "[$...-": a language shows its own month and day names; the system's date
+// formats (F800, F400), calendars and numeral systems (the bytes above the language) and ids
+// that are no number are not shown as the spreadsheet shows them.
+void readLocale(std::string_view id, Section& section) {
+    unsigned value = 0;
+    const auto end = std::from_chars(id.data(), id.data() + id.size(), value, 16);
+    if (id.empty()) return;
+    if (end.ec != std::errc() || end.ptr != id.data() + id.size() || value > 0xFFFF ||
+        value == 0xF800 || value == 0xF400) {
+        section.unknown = true;
+        return;
+    }
+    constexpr unsigned kChinese = 0x04;  // the primary language of 804 (PRC) and 404 (Taiwan)
+    if (value != 0 && (value & 0x3FF) != kChinese) section.otherLanguage = true;
+}
+
+// What a [...] holds: an elapsed-time token, a currency text with its locale, a condition, or a
+// colour, which is not shown. Anything else ([DBNum1], [NatNum1], ...) is unknown.
 void addBracket(std::string_view inner, Section& section) {
     if (allOf(inner, 'h'))
         return section.tokens.push_back({Tok::ElapsedHours, {}, static_cast<int>(inner.size())});
@@ -237,10 +275,11 @@ void addBracket(std::string_view inner, Section& section) {
     if (allOf(inner, 's'))
         return section.tokens.push_back({Tok::ElapsedSeconds, {}, static_cast<int>(inner.size())});
     if (!inner.empty() && inner.front() == '$') {
+        const std::size_t dash = inner.find('-');
         const auto currency =
-            inner.substr(1, inner.find('-') == std::string_view::npos ? std::string_view::npos
-                                                                      : inner.find('-') - 1);
+            inner.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1);
         if (!currency.empty()) section.tokens.push_back({Tok::Literal, std::string(currency)});
+        if (dash != std::string_view::npos) readLocale(inner.substr(dash + 1), section);
         return;
     }
     if (!inner.empty() && (inner.front() == '<' || inner.front() == '>' || inner.front() == '=')) {
@@ -249,8 +288,16 @@ void addBracket(std::string_view inner, Section& section) {
         const auto number = inner.substr(opLength);
         std::from_chars(number.data(), number.data() + number.size(), condition.value);
         section.condition = condition;
+        return;
     }
+    if (!isColour(inner)) section.unknown = true;
 }
+
+// General as each language's spreadsheet names it; some producers write the name of theirs.
+// "Generale" before "General", which it begins with.
+constexpr std::array<std::string_view, 12> kGeneralNames = {
+    "Generale", kGeneralFormat, "G/通用格式", "G/標準",   "G/표준",  "Standaard",
+    "Standard", "Geral",        "Estándar",   "Основной", "Allmänt", "Yleinen"};
 
 std::size_t runLength(std::string_view s, std::size_t i) {
     std::size_t n = 1;
@@ -282,9 +329,11 @@ std::size_t addToken(std::string_view s, std::size_t i, Section& section) {
         addBracket(s.substr(i + 1, end - i - 1), section);
         return end - i + 1;
     }
-    if (startsWithNoCase(s, i, kGeneralFormat)) {
-        tokens.push_back({Tok::General, {}});
-        return kGeneralFormat.size();
+    for (std::string_view name : kGeneralNames) {
+        if (startsWithNoCase(s, i, name)) {
+            tokens.push_back({Tok::General, {}});
+            return name.size();
+        }
     }
     for (std::string_view marker :
          {std::string_view("AM/PM"), std::string_view("A/P"), std::string_view("上午/下午")}) {
@@ -320,6 +369,17 @@ std::size_t addToken(std::string_view s, std::size_t i, Section& section) {
         case 's':
             tokens.push_back({Tok::Second, {}, count});
             return run;
+        // Eras, Buddhist years and weekday names of other calendars.
+        case 'g':
+            section.unknown = true;
+            break;
+        case 'b':
+            section.unknown = section.unknown || run > 1 ||
+                              (i + 1 < s.size() && (s[i + 1] == '1' || s[i + 1] == '2'));
+            break;
+        case 'a':
+            section.unknown = section.unknown || run > 2;
+            break;
         default:
             break;
     }
@@ -401,12 +461,19 @@ void resolveDateTokens(std::vector<Token>& tokens) {
     tokens = std::move(resolved);
 }
 
+bool namesMonthsOrDays(const std::vector<Token>& tokens) {
+    return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return (t.kind == Tok::Month || t.kind == Tok::Day) && t.count > 2;
+    });
+}
+
 Section parseSection(std::string_view text) {
     Section section;
     for (std::size_t i = 0; i < text.size();) i += addToken(text, i, section);
     section.isDate = std::any_of(section.tokens.begin(), section.tokens.end(),
                                  [](const Token& t) { return isDateToken(t.kind); });
     if (section.isDate) resolveDateTokens(section.tokens);
+    if (section.otherLanguage && namesMonthsOrDays(section.tokens)) section.unknown = true;
     return section;
 }
 
@@ -414,16 +481,6 @@ std::vector<Section> parseSections(std::string_view code) {
     std::vector<Section> sections;
     for (auto part : splitSections(code)) sections.push_back(parseSection(part));
     return sections;
-}
-
-// A transfer shows every cell of a column with the same few codes: each is parsed once.
-const std::vector<Section>& parseCode(std::string_view code) {
-    constexpr std::size_t kMaxCached = 256;
-    thread_local std::unordered_map<std::string, std::vector<Section>> cache;
-    const auto found = cache.find(std::string(code));
-    if (found != cache.end()) return found->second;
-    if (cache.size() >= kMaxCached) cache.clear();
-    return cache.emplace(std::string(code), parseSections(code)).first->second;
 }
 
 // ---- decimal digits ------------------------------------------------------------------------
@@ -544,15 +601,9 @@ std::string GeneralNumberText(double value) {
 
 std::string BuiltinNumberFormat(int id) { return std::string(builtinCode(id)); }
 
-bool IsDateFormat(std::string_view code) { return parseCode(code).front().isDate; }
+bool IsDateFormat(std::string_view code) { return NumberFormat(std::string(code)).isDate(); }
 
-bool ShowsDay(std::string_view code) {
-    const Section& section = parseCode(code).front();
-    return section.isDate &&
-           std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
-               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day;
-           });
-}
+bool ShowsDay(std::string_view code) { return NumberFormat(std::string(code)).showsDay(); }
 
 namespace {
 
@@ -855,7 +906,7 @@ int subSecondDigits(const std::vector<Token>& tokens) {
 }
 
 // Times round to the precision the code shows, so 10:59:59.7 shows as 11:00:00 under "h:mm:ss".
-DateParts datePartsOf(double serial, SheetDay sheetDay, int subDigits) {
+DateParts datePartsOf(double serial, SheetDay sheetDay, int subDigits, int dayOffset) {
     long long day = static_cast<long long>(std::trunc(serial));
     const long long unitsPerSecond = subDigits == 0   ? 1
                                      : subDigits == 1 ? 10
@@ -881,7 +932,7 @@ DateParts datePartsOf(double serial, SheetDay sheetDay, int subDigits) {
     parts.minute = static_cast<int>(seconds / 60 % 60);
     parts.second = static_cast<int>(seconds % 60);
     parts.milliseconds = units % unitsPerSecond;
-    parts.totalSeconds = day * 86400 + seconds;
+    parts.totalSeconds = (day - dayOffset) * 86400 + seconds;
     return parts;
 }
 
@@ -950,9 +1001,11 @@ bool showsAsDate(double serial) {
 
 constexpr std::string_view kNoDateText = "########";
 
-std::string renderDate(double serial, SheetDay sheetDay, const std::vector<Token>& tokens) {
+// `dayOffset` is the days the serial runs ahead of the sheet's own, which elapsed times count.
+std::string renderDate(double serial, SheetDay sheetDay, const std::vector<Token>& tokens,
+                       int dayOffset) {
     if (sheetDay == SheetDay::Negative || !showsAsDate(serial)) return std::string(kNoDateText);
-    const DateParts parts = datePartsOf(serial, sheetDay, subSecondDigits(tokens));
+    const DateParts parts = datePartsOf(serial, sheetDay, subSecondDigits(tokens), dayOffset);
     const bool twelveHour = std::any_of(tokens.begin(), tokens.end(),
                                         [](const Token& t) { return t.kind == Tok::AmPm; });
     std::string out;
@@ -988,11 +1041,12 @@ Chosen chooseSection(const std::vector<Section>& all, double value) {
     return {numeric.size() > 2 ? numeric[2] : numeric[0], false};
 }
 
-std::string formatNumberValue(const StoredCell& cell, const std::vector<Section>& sections) {
+std::string formatNumberValue(const StoredCell& cell, const std::vector<Section>& sections,
+                              int dayOffset) {
     const double value = cell.value.number;
     const Chosen chosen = chooseSection(sections, value);
     const auto& tokens = chosen.section->tokens;
-    if (chosen.section->isDate) return renderDate(value, cell.day, tokens);
+    if (chosen.section->isDate) return renderDate(value, cell.day, tokens, dayOffset);
     const bool placeholders = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.kind == Tok::Digit || t.kind == Tok::General;
     });
@@ -1010,20 +1064,48 @@ std::string formatNumberValue(const StoredCell& cell, const std::vector<Section>
     return (chosen.minus ? "-" : "") + text;
 }
 
+// Enough bytes for kMaxCellChars characters however they are encoded (three bytes at most per
+// UTF-16 unit): a text section repeats its '@' and the text, which may be a cell's longest, so
+// the text is bounded as it is made and cut to the characters at the end.
+constexpr std::size_t kShownBytes = 3 * kMaxCellChars + 4;
+
+void appendShown(std::string& out, std::string_view more) {
+    if (out.size() < kShownBytes) out.append(more.substr(0, kShownBytes - out.size()));
+}
+
 std::string formatText(const std::string& text, const std::vector<Section>& sections) {
     const Section* section = nullptr;
     if (sections.size() >= 4)
         section = &sections[3];
     else if (sections.size() == 1 && sections[0].hasText)
         section = &sections[0];
-    if (!section) return text;
+    if (!section) return text.substr(0, CellTextBytes(text));
     std::string out;
     for (const auto& t : section->tokens)
-        out += t.kind == Tok::At ? text : t.kind == Tok::Literal ? t.text : "";
+        appendShown(out, t.kind == Tok::At        ? std::string_view(text)
+                         : t.kind == Tok::Literal ? std::string_view(t.text)
+                                                  : std::string_view());
     return out;
 }
 
+std::size_t keptBytesOf(const std::vector<Section>& sections) {
+    constexpr std::size_t kOwnRoom = 15;  // characters a string holds without a buffer
+    std::size_t bytes = sections.capacity() * sizeof(Section) + kAllocationBytes;
+    for (const Section& section : sections) {
+        bytes += section.tokens.capacity() * sizeof(Token) + kAllocationBytes;
+        for (const Token& t : section.tokens)
+            if (t.text.capacity() > kOwnRoom) bytes += t.text.capacity() + 1 + kAllocationBytes;
+    }
+    return bytes;
+}
+
 }  // namespace
+
+struct NumberFormat::Parsed {
+    std::vector<Section> sections;
+    bool faithful = true;
+    bool general = false;
+};
 
 std::string DefaultDateFormat(double serial) {
     const bool hasDay = std::trunc(serial) != 0;
@@ -1032,10 +1114,49 @@ std::string DefaultDateFormat(double serial) {
     return hasTime ? "yyyy/m/d h:mm:ss" : "yyyy/m/d";
 }
 
-std::string FormatCellText(const StoredCell& cell, std::string_view code) {
+NumberFormat::NumberFormat(std::string code) : m_code(std::move(code)) {
+    auto parsed = std::make_shared<Parsed>();
+    parsed->sections = parseSections(m_code);
+    parsed->faithful = std::none_of(parsed->sections.begin(), parsed->sections.end(),
+                                    [](const Section& s) { return s.unknown; });
+    const auto& only = parsed->sections.front().tokens;
+    parsed->general = m_code.empty() || (parsed->sections.size() == 1 && only.size() == 1 &&
+                                         (only[0].kind == Tok::General || only[0].kind == Tok::At));
+    m_parsed = std::move(parsed);
+}
+
+bool NumberFormat::isDate() const { return m_parsed->sections.front().isDate; }
+
+bool NumberFormat::showsDay() const {
+    const Section& section = m_parsed->sections.front();
+    return section.isDate &&
+           std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
+               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day;
+           });
+}
+
+bool NumberFormat::isDuration() const {
+    const auto& tokens = m_parsed->sections.front().tokens;
+    return !showsDay() && std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+        return t.kind == Tok::ElapsedHours || t.kind == Tok::ElapsedMinutes ||
+               t.kind == Tok::ElapsedSeconds;
+    });
+}
+
+bool NumberFormat::isGeneral() const { return m_parsed->general; }
+bool NumberFormat::faithful() const { return m_parsed->faithful; }
+
+std::size_t NumberFormat::keptBytes() const {
+    constexpr std::size_t kOwnRoom = 15;
+    return sizeof(Parsed) + kAllocationBytes + keptBytesOf(m_parsed->sections) +
+           (m_code.capacity() > kOwnRoom ? m_code.capacity() + 1 + kAllocationBytes : 0);
+}
+
+std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {
     const CellValue& v = cell.value;
     if ((v.type == CellType::Number || v.type == CellType::DateTime) && !std::isfinite(v.number))
         return "#NUM!";
+    const auto& sections = m_parsed->sections;
     switch (v.type) {
         case CellType::Empty:
             return {};
@@ -1047,21 +1168,24 @@ std::string FormatCellText(const StoredCell& cell, std::string_view code) {
         case CellType::NoResult:
             return {};
         case CellType::Text:
-            return formatText(v.text, parseCode(code));
+            return CutCellText(formatText(v.text, sections));
         case CellType::DateTime: {
-            const auto& sections = parseCode(code);
+            const int dayOffset = SheetDayOffset(cell, date1904);
             // A date under a code that shows none (a date cell left in General) stays a date.
             if (!sections.front().isDate)
                 return renderDate(v.number, cell.day,
-                                  parseSection(DefaultDateFormat(v.number)).tokens);
-            return formatNumberValue(cell, sections);
+                                  parseSection(DefaultDateFormat(v.number)).tokens, dayOffset);
+            return CutCellText(formatNumberValue(cell, sections, dayOffset));
         }
         case CellType::Number:
             break;
     }
-    if (code.empty() || rtl::sameAsciiNoCase(code, kGeneralFormat))
-        return GeneralNumberText(v.number);
-    return formatNumberValue(cell, parseCode(code));
+    if (isGeneral()) return GeneralNumberText(v.number);
+    return CutCellText(formatNumberValue(cell, sections, 0));
+}
+
+std::string FormatCellText(const StoredCell& cell, std::string_view code) {
+    return NumberFormat(std::string(code)).text(cell);
 }
 
 }  // namespace office

@@ -2,6 +2,7 @@
 // value, as a spreadsheet program with Chinese (PRC) settings shows it. Never locale-dependent.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,39 @@ std::string GeneralNumberText(double value);
 // " h:mm:ss" for a time of day, or "h:mm:ss" alone for a time.
 std::string DefaultDateFormat(double serial);
 
-// The displayed text of a cell's value under `code`.
+// A format code parsed once, as a workbook keeps it for the cells it shows.
+class NumberFormat {
+public:
+    explicit NumberFormat(std::string code);
+
+    const std::string& code() const { return m_code; }
+    // See IsDateFormat and ShowsDay.
+    bool isDate() const;
+    bool showsDay() const;
+    // The first section shows elapsed time ([h], [mm], [s]) and no day: the value is a length of
+    // time, counted on the sheet's own serial rather than the calendar.
+    bool isDuration() const;
+    // Shows a number as General alone: under General's name in any language ("G/通用格式",
+    // "Standard", ...), or as the text format "@".
+    bool isGeneral() const;
+    // False when the code holds parts this reader does not show as the spreadsheet does: numeral
+    // systems ([DBNum1]), the system's own date formats ([$-F800]), eras, other languages' month
+    // and day names, or brackets it does not know.
+    bool faithful() const;
+    // The displayed text of the cell, at most kMaxCellChars characters. Elapsed times ([h], [mm],
+    // [s]) count the serial the sheet holds, which in the 1904 date system starts 1904-01-01.
+    std::string text(const StoredCell& cell, bool date1904 = false) const;
+    // The bytes the parsed code keeps besides the object itself.
+    std::size_t keptBytes() const;
+
+    struct Parsed;
+
+private:
+    std::string m_code;
+    std::shared_ptr<const Parsed> m_parsed;
+};
+
+// The displayed text of a cell's value under `code` (parsed on each call).
 std::string FormatCellText(const StoredCell& cell, std::string_view code);
 
 }  // namespace office

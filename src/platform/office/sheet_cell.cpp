@@ -57,18 +57,23 @@ SheetCell TextCell(std::string text) {
     return cell;
 }
 
-// Counted in UTF-16 units, as spreadsheets count; a character is never split.
 std::string CutCellText(std::string text) {
-    if (text.size() <= kMaxCellChars) return text;  // fewer bytes than units is impossible
-    std::u32string chars = rtl::utf8ToU32(text);
-    std::size_t units = 0, kept = 0;
-    for (; kept < chars.size(); ++kept) {
-        units += chars[kept] >= 0x10000 ? 2 : 1;
-        if (units > kMaxCellChars) break;
+    text.resize(CellTextBytes(text));
+    return text;
+}
+
+// Counted in UTF-16 units, as spreadsheets count: a character of four bytes takes two. The
+// bytes are counted where they stand, so a cell's longest text costs no more than what is kept.
+std::size_t CellTextBytes(std::string_view text) {
+    if (text.size() <= kMaxCellChars) return text.size();  // fewer bytes than units is impossible
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) continue;  // inside a character
+        units += byte >= 0xF0 ? 2 : 1;
+        if (units > kMaxCellChars) return i;
     }
-    if (kept == chars.size()) return text;
-    chars.resize(kept);
-    return rtl::u32ToUtf8(chars);
+    return text.size();
 }
 
 SheetCell ToSheetCell(const fb::Value& value, const fb::FieldDef& field) {

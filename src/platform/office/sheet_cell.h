@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/fb/field_def.h"
 #include "platform/fb/value.h"
@@ -34,6 +35,8 @@ SheetCell ToSheetCell(const fb::Value& value, const fb::FieldDef& field);
 // A text cell, cut to kMaxCellChars.
 SheetCell TextCell(std::string text);
 std::string CutCellText(std::string text);
+// The bytes of the text's longest start within kMaxCellChars, never inside a character.
+std::size_t CellTextBytes(std::string_view text);
 
 // The number format code of a style: "yyyy-mm-dd", "0.00", ...; "" for General.
 std::string NumberFormatCode(NumberStyle style, int decimals);

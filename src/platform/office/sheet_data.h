@@ -27,9 +27,6 @@ struct StoredCell {
     SheetDay day = SheetDay::Real;
 };
 
-// Number format codes, shared by the sheets of one workbook; index 0 is "General".
-using FormatTable = std::vector<std::string>;
-
 // The largest sheet a workbook holds.
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
@@ -42,6 +39,9 @@ inline bool InsideSheet(int row, int column) {
 std::string OutsideSheetText(int row, int column);
 
 class KeptBudget;
+// The workbook's number formats (format_table.h).
+class FormatTable;
+class NumberFormat;
 
 class SheetData {
 public:
@@ -53,6 +53,7 @@ public:
     const std::string& name() const { return m_name; }
     const FormatTable& formats() const { return *m_formats; }
     const std::string& formatCode(std::uint32_t index) const;
+    const NumberFormat& format(std::uint32_t index) const;
 
     // Empty values are not stored; storing one clears the cell. Throws WorkbookError with
     // OutsideSheetText for a cell outside the format's limits.
@@ -72,12 +73,13 @@ private:
     struct PlacedCell {
         int column;
         std::uint32_t format;
-        std::uint32_t text;  // Text and Error
+        std::uint32_t text;  // Text, Error and Invalid; a Number's digits, or kNoText
         CellType type;
         SheetDay day;
         double number;
     };
     static_assert(sizeof(PlacedCell) == 24);
+    static constexpr std::uint32_t kNoText = UINT32_MAX;
     PlacedCell place(int column, StoredCell cell);
     void charge(std::size_t bytes) const;
     template <typename T>
@@ -109,6 +111,10 @@ private:
 // days 1 to 59 are one day behind the real calendar (the system counts a 1900-02-29); in the
 // 1904 system day 0 is 1904-01-01.
 StoredCell SheetDateCell(double sheetSerial, bool date1904, std::uint32_t format);
+// The days a stored date runs ahead of the serial its sheet holds, as SheetDateCell added them:
+// 1462 in the 1904 date system, 1 on the 1900 system's days 1 to 59, else 0. Elapsed times
+// ([h]:mm:ss) count the sheet's own serial, not the calendar.
+int SheetDayOffset(const StoredCell& cell, bool date1904);
 
 // The texts of a workbook that cannot be opened and of a file that is none.
 std::string OpenFailedText(const std::string& path);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/office/format_table.h"
 #include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
@@ -107,9 +108,8 @@ std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
 
 // ---- SheetData ---------------------------------------------------------------------------
 
-const std::string& SheetData::formatCode(std::uint32_t index) const {
-    return index < m_formats->size() ? (*m_formats)[index] : m_formats->front();
-}
+const std::string& SheetData::formatCode(std::uint32_t index) const { return format(index).code(); }
+const NumberFormat& SheetData::format(std::uint32_t index) const { return m_formats->at(index); }
 
 std::string OutsideSheetText(int row, int column) {
     return "单元格超出工作表范围:第" + std::to_string(row) + "行,第" + std::to_string(column) + "列";
@@ -137,8 +137,8 @@ bool holdsText(CellType type) {
 }  // namespace
 
 SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
-    PlacedCell placed{column, cell.format, 0, cell.value.type, cell.day, cell.value.number};
-    if (holdsText(placed.type)) {
+    PlacedCell placed{column, cell.format, kNoText, cell.value.type, cell.day, cell.value.number};
+    if (holdsText(placed.type) || !cell.value.text.empty()) {
         chargeGrowth(m_texts);
         placed.text = static_cast<std::uint32_t>(m_texts.size());
         m_texts.push_back(std::move(cell.value.text));
@@ -148,7 +148,7 @@ SheetData::PlacedCell SheetData::place(int column, StoredCell cell) {
 
 StoredCell SheetData::stored(const PlacedCell& placed) const {
     return StoredCell{
-        {placed.type, placed.number, holdsText(placed.type) ? m_texts[placed.text] : CellText()},
+        {placed.type, placed.number, placed.text != kNoText ? m_texts[placed.text] : CellText()},
         placed.format,
         placed.day};
 }
@@ -269,6 +269,14 @@ StoredCell SheetDateCell(double sheetSerial, bool date1904, std::uint32_t format
     return cell;
 }
 
+int SheetDayOffset(const StoredCell& cell, bool date1904) {
+    if (cell.value.type != CellType::DateTime || cell.day != SheetDay::Real) return 0;
+    const double serial = cell.value.number;
+    // An ISO date cell holds any day: one the date system cannot count is shown as it is.
+    if (date1904) return serial >= 1462 ? 1462 : 0;
+    return serial >= 2 && serial < 61 ? 1 : 0;
+}
+
 // ---- Sheet -------------------------------------------------------------------------------
 
 Sheet::Sheet(std::unique_ptr<SheetData> data) : m_data(std::move(data)) {}
@@ -286,7 +294,8 @@ CellValue Sheet::value(int row, int column) const {
 
 std::string Sheet::displayText(int row, int column) const {
     const std::optional<StoredCell> cell = m_data->find(row, column);
-    return cell ? FormatCellText(*cell, m_data->formatCode(cell->format)) : std::string();
+    return cell ? m_data->format(cell->format).text(*cell, m_data->formats().date1904())
+                : std::string();
 }
 
 std::string Sheet::numberFormat(int row, int column) const {

@@ -50,7 +50,10 @@ private:
 
 // What a cell holds. DateTime is a date serial as rtl counts it (days since 1899-12-30, the
 // time of day as the fraction, the real calendar: the sheet's fictitious 1900-02-29 is already
-// taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`.
+// taken out); Boolean is 1 or 0 in `number`; Error keeps its code ("#DIV/0!") in `text`. A
+// Number whose file writes it as a whole number past what a double holds exactly (2^53: other
+// programs write 18-digit identity numbers so) keeps those digits in `text`, "-" before them
+// when negative; `number` is their nearest double, which the sheet shows.
 // NoResult is a formula the file holds no computed value for (written by a program that does
 // not calculate); Invalid is a date cell whose text names no date or time, kept in `text` as
 // the file writes it. Neither has a value to give: a transfer fails the row that reads one.
@@ -105,7 +108,7 @@ public:
 
     CellValue value(int row, int column) const;
     // The text a spreadsheet program shows, from the cell's number format (zh-CN built-in
-    // formats); a written-back text shows as itself.
+    // formats), at most kMaxCellChars characters; a written-back text shows as itself.
     std::string displayText(int row, int column) const;
     // The number format code the cell is shown with ("General", "0.00", "yyyy/m/d", ...).
     std::string numberFormat(int row, int column) const;
@@ -129,7 +132,8 @@ public:
     // "文件不是有效的Excel工作簿:<path>" (also for cells outside the format's limits; a
     // value the cell cannot hold adds ",单元格Sheet1!A1") or, for a package that unpacks past
     // kMaxPackageBytes, "工作簿解压后超过128MB的上限:<path>"; past the kept bytes or the
-    // nesting of kept_budget.h, with TooMuchKeptText or TooDeepText.
+    // nesting of kept_budget.h, with TooMuchKeptText or TooDeepText; for a number format code
+    // past kMaxFormatChars (format_table.h), with TooLongFormatText.
     static Workbook open(const std::string& path);
 
     Workbook(std::string path, std::vector<Sheet> sheets, int activeSheet);

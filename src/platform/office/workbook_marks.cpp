@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 
 #include "platform/classic_locale.h"
+#include "platform/office/format_table.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
@@ -103,17 +105,20 @@ private:
                    const StoredCell& cell) {
         const auto r = static_cast<lxw_row_t>(row - 1);
         const auto c = static_cast<lxw_col_t>(column - 1);
-        const std::string& code = sheet.data().formatCode(cell.format);
+        const NumberFormat& own = sheet.data().format(cell.format);
+        const std::string& code = own.code();
         lxw_error error = LXW_NO_ERROR;
         switch (cell.value.type) {
             case CellType::Number:
-                error = m_numbers.write(ws, m_sheetNumber, r, c, cell.value.number, format(code));
+                error = m_numbers.write(ws, m_sheetNumber, r, c, cell.value.number, format(code),
+                                        cell.value.text);
                 break;
             case CellType::Boolean:
                 error = worksheet_write_boolean(ws, r, c, cell.value.number != 0, format(code));
                 break;
             case CellType::DateTime:
-                error = writeDate(ws, r, c, cell, sheet.displayText(row, column), code);
+                error = writeDate(ws, r, c, cell, sheet.displayText(row, column), own,
+                                  sheet.data().formats().date1904());
                 break;
             // The writer has no error values: the code is kept as a text, and so is a date
             // text that names no date.
@@ -133,20 +138,24 @@ private:
 
     // Days before 1900 are written as the text they show.
     lxw_error writeDate(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const StoredCell& cell,
-                        const std::string& shown, const std::string& code) {
-        const std::string dateCode =
-            IsDateFormat(code) ? code : DefaultDateFormat(cell.value.number);
+                        const std::string& shown, const NumberFormat& own, bool date1904) {
+        std::optional<NumberFormat> shownBy;
+        if (!own.isDate()) shownBy.emplace(DefaultDateFormat(cell.value.number));
+        const NumberFormat& dateFormat = shownBy ? *shownBy : own;
         double serial = 0;
         bool fits = sheetSerialOf(cell, serial);
-        if (fits && serial < 1 && cell.day == SheetDay::Real) {
+        if (fits && dateFormat.isDuration()) {
+            // A duration is the sheet's own serial, whichever day the date system starts on.
+            serial = cell.value.number - SheetDayOffset(cell, date1904);
+        } else if (fits && serial < 1 && cell.day == SheetDay::Real) {
             // The sheet's day 0 shows as 1900-01-00: fine for a time of day, not for 1899-12-30.
             StoredCell asSheet = cell;
             asSheet.day = SheetDay::DayZero;
-            fits = FormatCellText(asSheet, dateCode) == shown;
+            fits = dateFormat.text(asSheet) == shown;
         }
         bool cut = false;
         if (!fits) return WriteXlsxText(ws, r, c, shown, nullptr, cut);
-        return m_numbers.write(ws, m_sheetNumber, r, c, serial, format(dateCode));
+        return m_numbers.write(ws, m_sheetNumber, r, c, serial, format(dateFormat.code()));
     }
 
     lxw_format* format(const std::string& code) { return m_file.numberFormat(code); }

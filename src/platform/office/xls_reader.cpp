@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/office/format_table.h"
 #include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
@@ -24,28 +25,6 @@ constexpr int kBiffColumns = 256;
 struct BoundSheet {
     std::size_t offset = 0;  // of the sheet's BOF in the stream
     std::string name;
-};
-
-// The workbook's number format codes, one entry per distinct code.
-class XlsFormats {
-public:
-    std::shared_ptr<const FormatTable> table() const { return m_table; }
-
-    std::uint32_t intern(const std::string& code) {
-        const auto [at, added] = m_indexOf.try_emplace(code, m_table->size());
-        if (added) {
-            m_table->push_back(code);
-            m_isDate.push_back(IsDateFormat(code));
-        }
-        return at->second;
-    }
-    bool isDate(std::uint32_t index) const { return m_isDate[index]; }
-
-private:
-    std::shared_ptr<FormatTable> m_table =
-        std::make_shared<FormatTable>(FormatTable{std::string(kGeneralFormat)});
-    std::unordered_map<std::string, std::uint32_t> m_indexOf{{std::string(kGeneralFormat), 0}};
-    std::vector<bool> m_isDate{false};
 };
 
 struct Globals {
@@ -109,7 +88,7 @@ void readGlobal(const BiffRecord& record, Globals& g, KeptBudget& budget) {
 class SheetReader {
 public:
     SheetReader(SheetData& data, const Globals& globals, const std::vector<std::uint32_t>& xfFormat,
-                const XlsFormats& formats, KeptBudget& budget)
+                const FormatTable& formats, KeptBudget& budget)
         : m_data(data),
           m_globals(globals),
           m_xfFormat(xfFormat),
@@ -285,19 +264,22 @@ private:
     SheetData& m_data;
     const Globals& m_globals;
     const std::vector<std::uint32_t>& m_xfFormat;
-    const XlsFormats& m_formats;
+    const FormatTable& m_formats;
     KeptBudget& m_budget;
     std::optional<Place> m_pendingText;
 };
 
 // Each cell style's index in the format table.
-std::vector<std::uint32_t> styleFormats(const Globals& g, XlsFormats& formats) {
+std::vector<std::uint32_t> styleFormats(const Globals& g, FormatTable& formats,
+                                        KeptBudget& budget) {
+    std::map<std::uint16_t, std::uint32_t> custom;  // FORMAT id -> index in the table
+    for (const auto& [id, code] : g.codes) custom[id] = formats.intern(code, budget);
     std::vector<std::uint32_t> out;
     out.reserve(g.xfFormatIds.size());
     for (const std::uint16_t id : g.xfFormatIds) {
-        const auto custom = g.codes.find(id);
-        std::string code = custom != g.codes.end() ? custom->second : BuiltinNumberFormat(id);
-        out.push_back(formats.intern(code.empty() ? std::string(kGeneralFormat) : code));
+        const auto found = custom.find(id);
+        out.push_back(found != custom.end() ? found->second
+                                            : formats.intern(BuiltinNumberFormat(id), budget));
     }
     return out;
 }
@@ -318,17 +300,17 @@ Workbook readBook(const std::string& path) {
     while (records.next(record) && record.type != kEof) readGlobal(record, globals, budget);
     if (globals.sheets.empty()) throw BiffCorrupt{};
 
-    XlsFormats formats;
-    const std::vector<std::uint32_t> xfFormat = styleFormats(globals, formats);
+    const auto formats = std::make_shared<FormatTable>(globals.date1904);
+    const std::vector<std::uint32_t> xfFormat = styleFormats(globals, *formats, budget);
     std::vector<std::unique_ptr<SheetData>> data;
     std::vector<SheetReader> readers;
     std::unordered_map<std::size_t, std::size_t> sheetAt;  // BOF offset -> sheet index
     data.reserve(globals.sheets.size());
     readers.reserve(globals.sheets.size());
     for (std::size_t i = 0; i < globals.sheets.size(); ++i) {
-        data.push_back(std::make_unique<SheetData>(globals.sheets[i].name, formats.table()));
+        data.push_back(std::make_unique<SheetData>(globals.sheets[i].name, formats));
         data.back()->keepWithin(&budget);
-        readers.emplace_back(*data.back(), globals, xfFormat, formats, budget);
+        readers.emplace_back(*data.back(), globals, xfFormat, *formats, budget);
         sheetAt[globals.sheets[i].offset] = i;
     }
 

@@ -110,7 +110,9 @@ private:
                 return true;
             }
             put(open + 3);
-            const std::string digits = rtl::shortestDoubleText(m_noted[m_next].value);
+            const XlsxExactNumbers::Noted& noted = m_noted[m_next];
+            const std::string digits =
+                noted.digits.empty() ? rtl::shortestDoubleText(noted.value) : noted.digits;
             std::fwrite(digits.data(), 1, digits.size(), m_out);
             m_done = close;
             ++m_next;
@@ -218,12 +220,13 @@ lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
 }
 
 lxw_error XlsxExactNumbers::write(lxw_worksheet* sheet, int sheetNumber, lxw_row_t row,
-                                  lxw_col_t column, double value, lxw_format* format) {
+                                  lxw_col_t column, double value, lxw_format* format,
+                                  const std::string& digits) {
     const lxw_error error = worksheet_write_number(sheet, row, column, value, format);
-    if (error == LXW_NO_ERROR && !libraryPrintsExactly(value)) {
+    if (error == LXW_NO_ERROR && (!digits.empty() || !libraryPrintsExactly(value))) {
         char reference[LXW_MAX_CELL_NAME_LENGTH];
         lxw_rowcol_to_cell(reference, row, column);
-        m_sheets[sheetNumber].push_back({reference, value});
+        m_sheets[sheetNumber].push_back({reference, value, digits});
     }
     return error;
 }

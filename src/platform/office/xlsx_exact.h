@@ -24,19 +24,21 @@ lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
                         const std::string& text, lxw_format* format, bool& cut);
 
 // Numbers go through the library; those whose printed digits would not read back to the same
-// double are noted and their exact digits put into the package once the library has written
-// it.
+// double, and whole numbers with digits of their own past the double's, are noted and their
+// exact digits put into the package once the library has written it.
 class XlsxExactNumbers {
 public:
     // `sheetNumber` counts the worksheets from 1 in the order they were added.
+    // `digits`, when given, are written in place of the double's.
     lxw_error write(lxw_worksheet* sheet, int sheetNumber, lxw_row_t row, lxw_col_t column,
-                    double value, lxw_format* format);
+                    double value, lxw_format* format, const std::string& digits = {});
     // Rewrites the sheets that hold noted numbers in the closed package; false on failure.
     bool apply(const std::string& path) const;
 
     struct Noted {
         std::string reference;  // "B7"
         double value;
+        std::string digits;  // "" for the double's own
     };
 
 private:

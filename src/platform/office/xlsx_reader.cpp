@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/office/format_table.h"
 #include "platform/office/kept_budget.h"
 #include "platform/office/number_format.h"
 #include "platform/office/sheet_data.h"
@@ -28,6 +29,7 @@
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/text_codec.h"
 #include "platform/rtl/text_trim.h"
+#include "platform/rtl/whole_number.h"
 
 namespace office {
 
@@ -431,40 +433,31 @@ std::vector<CellText> sharedStrings(const Package& package,
 // ---- styles ------------------------------------------------------------------------------
 
 struct Styles {
-    std::shared_ptr<FormatTable> formats =
-        std::make_shared<FormatTable>(FormatTable{std::string(kGeneralFormat)});
-    std::vector<bool> isDate{false};      // per format index
+    std::shared_ptr<FormatTable> formats;
     std::vector<std::uint32_t> xfFormat;  // per cell style (the "s" of a cell)
-    std::unordered_map<std::string, std::uint32_t> indexOf{{std::string(kGeneralFormat), 0}};
 
     std::uint32_t formatOf(std::uint32_t style) const {
         return style < xfFormat.size() ? xfFormat[style] : 0;
     }
 };
 
-std::uint32_t internFormat(Styles& styles, const std::string& code) {
-    const auto [at, added] = styles.indexOf.try_emplace(code, styles.formats->size());
-    if (added) {
-        styles.formats->push_back(code);
-        styles.isDate.push_back(IsDateFormat(code));
-    }
-    return at->second;
-}
-
-Styles readStyles(const Package& package, const std::map<std::string, Relationship>& rels) {
-    Styles styles;
+Styles readStyles(const Package& package, const std::map<std::string, Relationship>& rels,
+                  bool date1904, KeptBudget& budget) {
+    Styles styles{std::make_shared<FormatTable>(date1904), {}};
     for (const auto& [id, rel] : rels) {
         if (!endsWith(rel.type, "/styles")) continue;
         const auto doc = package.xml(rel.target);
-        std::unordered_map<int, std::string> custom;
+        std::unordered_map<int, std::uint32_t> custom;  // numFmtId -> index in the table
         eachChild(child(root(doc), "numFmts"), "numFmt", [&](pugi::xml_node f) {
-            custom[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+            custom[f.attribute("numFmtId").as_int()] =
+                styles.formats->intern(f.attribute("formatCode").value(), budget);
         });
         eachChild(child(root(doc), "cellXfs"), "xf", [&](pugi::xml_node xf) {
             const int id = xf.attribute("numFmtId").as_int();
-            std::string code = custom.count(id) ? custom[id] : BuiltinNumberFormat(id);
+            const auto found = custom.find(id);
             styles.xfFormat.push_back(
-                internFormat(styles, code.empty() ? std::string(kGeneralFormat) : code));
+                found != custom.end() ? found->second
+                                      : styles.formats->intern(BuiltinNumberFormat(id), budget));
         });
     }
     return styles;
@@ -629,6 +622,24 @@ bool readIsoDate(std::string_view text, double& out) {
     return true;
 }
 
+// The digits of a number cell's text that is a whole number past 2^53 other than its double;
+// "" for any other number.
+std::string wholeDigitsPastDouble(std::string_view text, double number) {
+    if (std::fabs(number) < 0x1p53) return {};
+    text = rtl::trimBlanks(text);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return {};
+    text.remove_prefix(text.find_first_not_of('0'));  // not all zeros: the number is not 0
+    std::string digits = (negative ? "-" : "") + std::string(text);
+    // Past 2^53 a double is whole: digits that are exactly it say nothing more.
+    const rtl::WholeNumber whole = rtl::ReadWholeNumber(digits);
+    if (whole.kind == rtl::WholeNumber::Kind::Whole && std::fabs(number) < 0x1p63 &&
+        static_cast<std::int64_t>(number) == whole.value)
+        return {};
+    return digits;
+}
+
 struct SheetContext {
     const std::vector<CellText>& strings;
     const Styles& styles;
@@ -638,7 +649,7 @@ struct SheetContext {
 };
 
 StoredCell numberCell(double number, std::uint32_t format, const SheetContext& ctx) {
-    if (ctx.styles.isDate[format]) return SheetDateCell(number, ctx.date1904, format);
+    if (ctx.styles.formats->isDate(format)) return SheetDateCell(number, ctx.date1904, format);
     return StoredCell{{CellType::Number, number, {}}, format, SheetDay::Real};
 }
 
@@ -699,7 +710,10 @@ StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
     } else {
         double number = 0;
         if (!readNumber(v, number)) throw badCell();
-        return numberCell(number, format, ctx);
+        cell = numberCell(number, format, ctx);
+        if (cell.value.type == CellType::Number)
+            cell.value.text = keptText(wholeDigitsPastDouble(v, number), ctx.budget);
+        return cell;
     }
     if (cell.value.type == CellType::Text && cell.value.text.empty()) cell.value = {};
     return cell;
@@ -831,8 +845,9 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
     const auto rels = relationships(package, bookPart);
     KeptBudget budget(path);
     const auto strings = sharedStrings(package, rels, budget);
-    const Styles styles = readStyles(package, rels);
-    const SheetContext ctx{strings, styles, usesDate1904(book), package, budget};
+    const bool date1904 = usesDate1904(book);
+    const Styles styles = readStyles(package, rels, date1904, budget);
+    const SheetContext ctx{strings, styles, date1904, package, budget};
     std::vector<Sheet> sheets;
     eachChild(child(root(book), "sheets"), "sheet", [&](pugi::xml_node s) {
         auto data = std::make_unique<SheetData>(s.attribute("name").value(), styles.formats);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/office/format_table.h"
 #include "platform/office/kept_budget.h"
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
@@ -106,12 +107,24 @@ TEST_F(HostileWorkbookTest, OneSharedStringInManyCellsIsHeldOnce) {
     EXPECT_EQ(openLimited(path("shared_string.xls"), 20000, xlsText).outcome, Outcome::Opened);
 }
 
+// Codes at the limit show their cells, the text under 255 '@' cut to what a cell holds.
+TEST_F(HostileWorkbookTest, FormatsAtTheLimitShowTheirCells) {
+    EXPECT_EQ(openLimited(path("zeros_at_limit.xlsx"), 50, "").outcome, Outcome::Opened);
+    EXPECT_EQ(openLimited(path("text_at_limit.xlsx"), 50, std::string(32767, 'a')).outcome,
+              Outcome::Opened);
+    const office::Workbook zeros = office::Workbook::open(path("zeros_at_limit.xlsx"));
+    EXPECT_EQ(zeros.activeSheet().displayText(50, 1), std::string(253, '0') + "50");
+    const office::Workbook texts = office::Workbook::open(path("text_at_limit.xlsx"));
+    EXPECT_EQ(texts.activeSheet().displayText(50, 1), std::string(32767, 'a'));
+}
+
 TEST_F(HostileWorkbookTest, ASheetOfEmptyElementsIsReadAsItUnpacks) {
     EXPECT_EQ(openLimited(path("empty_elements.xlsx"), 0, "").outcome, Outcome::Opened);
 }
 
 // Millions of rows or strings, one sheet part named by a thousand sheets, elements nested
-// millions deep: each is refused with the limit it passed, inside the allowed memory.
+// millions deep, number format codes of millions of characters or thousands of codes: each is
+// refused with the limit it passed, inside the allowed memory.
 TEST_F(HostileWorkbookTest, WhatIsKeptAndHowDeepElementsNestAreBounded) {
     const struct {
         const char* name;
@@ -122,6 +135,15 @@ TEST_F(HostileWorkbookTest, WhatIsKeptAndHowDeepElementsNestAreBounded) {
         {"empty_strings.xlsx", office::TooMuchKeptText},
         {"nested_runs.xlsx", office::TooDeepText},
         {"unclosed.xlsx", office::TooDeepText},
+        // Number formats of millions of characters, in one styles part or in many, on a cell
+        // or on 50; codes at the limit are parsed once each and count as kept.
+        {"long_format.xlsx", office::TooLongFormatText},
+        {"long_formats.xlsx", office::TooLongFormatText},
+        {"fifteen_styles.xlsx", office::TooLongFormatText},
+        {"zeros_format.xlsx", office::TooLongFormatText},
+        {"text_format.xlsx", office::TooLongFormatText},
+        {"long_format.xls", office::TooLongFormatText},
+        {"many_formats.xlsx", office::TooMuchKeptText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,15 @@
 #   FOLDER/empty_strings.xlsx   25 million empty <si/> in the shared strings (183 KB)
 #   FOLDER/nested_runs.xlsx     one shared string of 2 million nested runs (14 KB)
 #   FOLDER/unclosed.xlsx        a sheet of 10 million nested elements never closed (30 KB)
+#   FOLDER/long_format.xlsx     one number format of 7.9 million ';' (9 KB)
+#   FOLDER/long_formats.xlsx    three styles parts holding such a format (25 KB)
+#   FOLDER/fifteen_styles.xlsx  fifteen of them (124 KB)
+#   FOLDER/zeros_format.xlsx    a format of 4 million '0' on 50 numbers
+#   FOLDER/text_format.xlsx     a string of 32,767 characters under 1,000,000 '@' in 50 cells
+#   FOLDER/many_formats.xlsx    20,000 distinct formats of 255 characters, one cell each
+#   FOLDER/zeros_at_limit.xlsx  a format of 255 '0' on 50 numbers
+#   FOLDER/text_at_limit.xlsx   a string of 32,767 characters under 255 '@' in 50 cells
+#   FOLDER/long_format.xls      a FORMAT record of 8,000 '0' on 50 numbers
 # --small   the same shapes a hundred times smaller, for fuzz seeds
 # --deeper  FOLDER/unclosed_deeper.xlsx, 40 million nested elements never closed (117 KB)
 # --numbers FOLDER/numbers.xlsx, 8.3 million number cells (119 MiB of sheet XML)
@@ -80,6 +89,83 @@ def write_parts(path, sheet_parts, parts, string_chunks):
                 for chunk in chunks:
                     out.write(chunk)
                 out.write(b"</sheetData></worksheet>")
+
+
+def write_styled(path, styles, rows, strings):
+    """A package of one sheet whose rows are `rows`, with one styles part per entry of
+    `styles`, each the chunks of its XML inside <styleSheet>."""
+    rels = "".join(f'<Relationship Id="rIdS{i}" Type="{REL}/styles" Target="styles{i}.xml"/>'
+                   for i in range(len(styles)))
+    sst = "".join(f"<si><t>{s}</t></si>" for s in strings)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("[Content_Types].xml", CONTENT_TYPES)
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", WORKBOOK)
+        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS.replace(
+            "</Relationships>", rels + "</Relationships>"))
+        z.writestr("xl/sharedStrings.xml",
+                   f'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="{MAIN}">{sst}</sst>')
+        z.writestr("xl/worksheets/sheet1.xml",
+                   f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{MAIN}">'
+                   f'<sheetData>{rows}</sheetData></worksheet>')
+        for i, chunks in enumerate(styles):
+            with z.open(f"xl/styles{i}.xml", "w", force_zip64=True) as out:
+                out.write(f'<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="{MAIN}">'
+                          .encode())
+                for chunk in chunks:
+                    out.write(chunk)
+                out.write(b"</styleSheet>")
+
+
+def one_format(code_chunks):
+    """Styles chunks of one number format, id 164, used by cell style 1."""
+    yield b'<numFmts count="1"><numFmt numFmtId="164" formatCode="'
+    yield from code_chunks
+    yield b'"/></numFmts><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs>'
+
+
+def numbers_rows(count, style=1, kind=""):
+    return "".join(f'<row r="{r + 1}"><c r="A{r + 1}" s="{style}"{kind}><v>'
+                   f'{0 if kind else r + 1}</v></c></row>' for r in range(count))
+
+
+def long_format_xlsx(path, parts, length):
+    write_styled(path, [one_format(repeated(b";", length)) for _ in range(parts)],
+                 numbers_rows(1), [])
+
+
+def zeros_format_xlsx(path, length, cells):
+    write_styled(path, [one_format(repeated(b"0", length))], numbers_rows(cells), [])
+
+
+def text_format_xlsx(path, length, characters, cells):
+    write_styled(path, [one_format(repeated(b"@", length))], numbers_rows(cells, 1, ' t="s"'),
+                 ["a" * characters])
+
+
+def many_formats_xlsx(path, count):
+    def chunks():
+        yield f'<numFmts count="{count}">'.encode()
+        for i in range(count):
+            code = f'&quot;{i:05d}&quot;' + "0" * 248
+            yield f'<numFmt numFmtId="{164 + i}" formatCode="{code}"/>'.encode()
+        yield f'</numFmts><cellXfs count="{count}">'.encode()
+        for i in range(count):
+            yield f'<xf numFmtId="{164 + i}"/>'.encode()
+        yield b"</cellXfs>"
+    rows = "".join(f'<row r="{i + 1}"><c r="A{i + 1}" s="{i}"><v>{i}</v></c></row>'
+                   for i in range(count))
+    write_styled(path, [chunks()], rows, [])
+
+
+def long_format_xls(path, length, cells):
+    import xlwt
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet1")
+    style = xlwt.easyxf(num_format_str="0" * length)
+    for r in range(cells):
+        sheet.write(r, 0, r + 1, style)
+    book.save(path)
 
 
 def repeated(piece, count, per_chunk=65536):
@@ -212,6 +298,15 @@ def main():
     empty_strings_xlsx(f"{folder}/empty_strings.xlsx", 25000000 // scale)
     nested_runs_xlsx(f"{folder}/nested_runs.xlsx", 2000000 // scale)
     unclosed_xlsx(f"{folder}/unclosed.xlsx", 10000000 // scale)
+    long_format_xlsx(f"{folder}/long_format.xlsx", 1, 7900000 // scale)
+    long_format_xlsx(f"{folder}/long_formats.xlsx", 3, 7900000 // scale)
+    long_format_xlsx(f"{folder}/fifteen_styles.xlsx", 15, 7900000 // scale)
+    zeros_format_xlsx(f"{folder}/zeros_format.xlsx", 4000000 // scale, 50)
+    text_format_xlsx(f"{folder}/text_format.xlsx", 1000000 // scale, 32767, 50)
+    many_formats_xlsx(f"{folder}/many_formats.xlsx", 20000 // scale)
+    zeros_format_xlsx(f"{folder}/zeros_at_limit.xlsx", 255, 50)
+    text_format_xlsx(f"{folder}/text_at_limit.xlsx", 255, 32767, 50)
+    long_format_xls(f"{folder}/long_format.xls", 8000, 50)
     if "--deeper" in flags:
         unclosed_xlsx(f"{folder}/unclosed_deeper.xlsx", 40000000)
     if "--numbers" in flags:

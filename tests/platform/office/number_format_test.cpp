@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/office/sheet_cell.h"
 #include "platform/rtl/date_serial.h"
 
 using office::CellType;
@@ -221,6 +222,36 @@ TEST(NumberFormat, NumbersAtTheDoublesRimsShowTheirOwnDigits) {
     }
 }
 
+// A cell holds at most 32,767 characters (UTF-16 units), and so does the text shown for it,
+// however often its code repeats the cell's text: a character past the basic plane is never
+// split.
+TEST(NumberFormat, AShownTextIsAtMostACellsCharacters) {
+    const std::string longest(32767, 'x');
+    std::string chinese;
+    for (int i = 0; i < 20000; ++i) chinese += "中";
+    std::string smileys;
+    for (int i = 0; i < 16384; ++i) smileys += "\xF0\x9F\x98\x80";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string code;
+        std::size_t units;
+    } cases[] = {
+        {"the longest text twice", longest, "@@", 32767},
+        {"the longest text 255 times", longest, std::string(255, '@'), 32767},
+        {"a literal after the text", longest, "@\"!\"", 32767},
+        {"Chinese twice", chinese, "@@", 32767},
+        {"smileys once", smileys, "@", 32766},
+        {"a short text twice", "ab", "@@", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = FormatCellText(text(c.text), c.code);
+        EXPECT_EQ(office::Utf16(shown).size(), c.units);
+        EXPECT_EQ(shown.substr(0, 6), (c.text + c.text).substr(0, 6));
+    }
+}
+
 // A date code shows a day when it has a year, a month or a day; "mm" after an hour is minutes.
 TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
     const struct {
@@ -250,6 +281,79 @@ TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(office::IsDateFormat(c.code), c.isDate);
         EXPECT_EQ(office::ShowsDay(c.code), c.showsDay);
+    }
+}
+
+// General under its names in other languages shows as General; codes with parts the reader does
+// not show as the spreadsheet does are told apart, so their cells can go by value instead.
+TEST(NumberFormat, TellsGeneralAndCodesItCannotShow) {
+    const struct {
+        const char* code;
+        bool general;
+        bool faithful;
+    } cases[] = {
+        {"General", true, true},
+        {"G/通用格式", true, true},
+        {"G/標準", true, true},
+        {"Standard", true, true},
+        {"@", true, true},
+        {"", true, true},
+        {"0.00", false, true},
+        {"G/通用格式\"元\"", false, true},
+        {"[Red]0;[颜色10]-0", false, true},
+        {"[>=100]0;0.0", false, true},
+        {"[$-804]yyyy\"年\"mmmm", false, true},
+        {"[$-409]0.00", false, true},
+        {"[$\xE2\x82\xAC-407]0.00", false, true},
+        {"[DBNum1][$-804]General", true, false},
+        {"[DBNum2]0", false, false},
+        {"[$-F800]dddd, mmmm dd, yyyy", false, false},
+        {"[$-x-sysdate]dddd", false, false},
+        {"[$-2010804]0", false, false},
+        {"[$-409]mmmm d", false, false},
+        {"ggge\"年\"", false, false},
+        {"[Purple]0", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const office::NumberFormat format(c.code);
+        EXPECT_EQ(format.isGeneral(), c.general);
+        EXPECT_EQ(format.faithful(), c.faithful);
+    }
+    EXPECT_EQ(FormatCellText(number(0.1 + 0.2), "G/通用格式"), "0.3");
+    EXPECT_EQ(FormatCellText(number(-2.5), "Standard"), "-2.5");
+    EXPECT_EQ(FormatCellText(number(12.5), "G/通用格式\"元\""), "12.5元");
+}
+
+// [h], [mm] and [s] count the serial the sheet holds: the 1900 system's 1900-02-29 and the
+// 1904 system's day 0 shift dates, not elapsed time.
+TEST(NumberFormat, ElapsedTimesCountTheSheetsSerial) {
+    const struct {
+        double sheetSerial;
+        bool date1904;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {1.5, false, "[h]:mm:ss", "36:00:00"},
+        {1.5, true, "[h]:mm:ss", "36:00:00"},
+        {0.5, false, "[h]:mm", "12:00"},
+        {0.5, true, "[h]:mm", "12:00"},
+        {59.5, false, "[h]", "1428"},
+        {60.5, false, "[h]", "1452"},
+        {61.5, false, "[h]", "1476"},
+        {1.5, false, "[mm]:ss", "2160:00"},
+        {1.5, true, "[s]", "129600"},
+        {45292.5, false, "[h]", "1087020"},
+        {45292.5, true, "[h]", "1087020"},
+        {1.5, false, "yyyy-mm-dd hh:mm", "1900-01-01 12:00"},
+        {1.5, true, "yyyy-mm-dd hh:mm", "1904-01-02 12:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.sheetSerial) +
+                     (c.date1904 ? " (1904)" : ""));
+        EXPECT_EQ(office::NumberFormat(c.code).text(SheetDateCell(c.sheetSerial, c.date1904, 0),
+                                                    c.date1904),
+                  c.shown);
     }
 }
 

@@ -413,6 +413,96 @@ TEST(UntrustedXlsx, HostileFormatCodesShowTheirCells) {
     EXPECT_EQ(sheet.value(1, 6).type, CellType::Invalid);  // no time of day has infinite seconds
 }
 
+// A number cell whose text is a whole number past 2^53 keeps its digits beside its double; any
+// other number keeps its double alone.
+TEST(UntrustedXlsx, WholeNumbersPastTheDoubleKeepTheirDigits) {
+    const struct {
+        const char* v;
+        const char* digits;
+        double number;
+    } cases[] = {
+        {"110101199003071234", "110101199003071234", 110101199003071234.0},
+        {" +0009007199254740993 ", "9007199254740993", 9007199254740992.0},
+        {"-9007199254740993", "-9007199254740993", -9007199254740992.0},
+        {"123456789012345678901234", "123456789012345678901234", 1.2345678901234568e23},
+        {"9007199254740991", "", 9007199254740991.0},
+        {"9007199254740992", "", 9007199254740992.0},  // exactly its double
+        {"110101199003071232", "", 110101199003071232.0},
+        {"1e20", "", 1e20},
+        {"110101199003071234.0", "", 110101199003071234.0},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+                "\"><v>" + cases[i].v + "</v></c></row>";
+    const Workbook book = Workbook::open(packageWithSheet("whole-numbers.xlsx", worksheet(rows)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].v);
+        const office::CellValue value = book.sheet(0).value(static_cast<int>(i) + 1, 1);
+        EXPECT_EQ(value.type, CellType::Number);
+        EXPECT_EQ(value.text.str(), cases[i].digits);
+        EXPECT_EQ(value.number, cases[i].number);
+    }
+    EXPECT_EQ(book.sheet(0).displayText(1, 1), "1.10101E+17");
+    // A marked copy keeps them.
+    const std::string copyPath = tempPath("whole-numbers-copy.xlsx");
+    book.saveCopy(copyPath);
+    const Workbook copy = Workbook::open(copyPath);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string("copy of ") + cases[i].v);
+        EXPECT_EQ(copy.sheet(0).value(static_cast<int>(i) + 1, 1),
+                  book.sheet(0).value(static_cast<int>(i) + 1, 1));
+    }
+}
+
+std::string stylesWithCode(const std::string& code) {
+    return std::string("<styleSheet xmlns=\"") + office_test::kMainNs +
+           "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"" + code +
+           "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf "
+           "numFmtId=\"164\"/></cellXfs></styleSheet>";
+}
+
+std::string repeatedText(const std::string& piece, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+// A number format code past the 255 characters (UTF-16 units) spreadsheet programs keep refuses
+// the workbook, whether a cell uses it or not; a code at the limit shows its cells.
+TEST(UntrustedXlsx, FormatCodesPastTheLimitAreRefused) {
+    const struct {
+        const char* name;
+        std::string code;  // as the XML attribute holds it
+        bool used;
+        std::string shown;  // of 5 in A1 under the code, "" when the workbook is refused
+    } cases[] = {
+        {"255-zeros", std::string(254, '#') + "0", true, "5"},
+        {"256-zeros", std::string(256, '0'), true, ""},
+        {"256-semicolons-unused", std::string(256, ';'), false, ""},
+        {"255-characters-of-chinese", "&quot;" + repeatedText("中", 253) + "&quot;", true,
+         repeatedText("中", 253)},
+        {"256-characters-of-chinese", "&quot;" + repeatedText("中", 254) + "&quot;", true, ""},
+        // characters past the basic plane count two
+        {"128-smileys", "&quot;" + repeatedText("\xF0\x9F\x98\x80", 127) + "&quot;", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts = handMadeParts(false);
+        parts[kStyles].second = stylesWithCode(c.code);
+        parts[kSheet1].second = worksheet(std::string("<row r=\"1\"><c r=\"A1\" s=\"") +
+                                          (c.used ? "1" : "0") + "\"><v>5</v></c></row>");
+        const std::string path = tempPath(std::string(c.name) + ".xlsx");
+        writeZip(path, parts);
+        if (c.shown.empty()) {
+            EXPECT_EQ(openFailure(path), "工作簿的数字格式超过255个字符的上限:" + path);
+            continue;
+        }
+        const Workbook book = Workbook::open(path);
+        EXPECT_EQ(book.sheet(0).displayText(1, 1), c.shown);
+    }
+}
+
 // ---- .xls --------------------------------------------------------------------------------
 
 std::string le16(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
@@ -482,6 +572,23 @@ TEST(UntrustedXls, RecordsThatDoNotHoldWhatTheyDeclareAreNoWorkbook) {
         SCOPED_TRACE(c.name);
         const std::string path = writeCompound(std::string(c.name) + ".xls", c.stream, c.streamName);
         EXPECT_EQ(openFailure(path), "文件不是有效的Excel工作簿:" + path + c.cell);
+    }
+}
+
+// The .xls twin of the format limit: a FORMAT record holds codes of up to 65,535 characters.
+TEST(UntrustedXls, FormatCodesPastTheLimitAreRefused) {
+    for (const std::size_t length : {255, 256}) {
+        SCOPED_TRACE(length);
+        const std::string globals =
+            rec(0x041E, le16(164) + compressed(std::string(length - 1, '#') + "0")) +
+            rec(0x00E0, le16(0) + le16(164) + std::string(16, '\0'));
+        const std::string path =
+            writeCompound("format-" + std::to_string(length) + ".xls",
+                          biffStream(globals, rec(0x0203, place(0, 0) + le64(5))));
+        if (length > 255)
+            EXPECT_EQ(openFailure(path), "工作簿的数字格式超过255个字符的上限:" + path);
+        else
+            EXPECT_EQ(Workbook::open(path).sheet(0).displayText(1, 1), "5");
     }
 }
 

@@ -431,6 +431,41 @@ TEST(WorkbookMarks, SavedCopyOfAHandMadePackageShowsTheSameTexts) {
                                });
 }
 
+// A copy counts its serials from 1900: durations of a 1904 workbook keep their hours, its times
+// of day and dates their day.
+TEST(WorkbookMarks, DurationsKeepTheirHoursInTheCopyOfEitherDateSystem) {
+    for (const bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904 ? "1904" : "1900");
+        Parts parts = handMadeParts(date1904);
+        parts[5].second =
+            std::string("<styleSheet xmlns=\"") + office_test::kMainNs +
+            "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"[h]:mm:ss\"/>"
+            "<numFmt numFmtId=\"165\" formatCode=\"hh:mm\"/>"
+            "<numFmt numFmtId=\"166\" formatCode=\"yyyy-mm-dd hh:mm\"/></numFmts><cellXfs>"
+            "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+            "<xf numFmtId=\"166\"/></cellXfs></styleSheet>";
+        parts[6].second = std::string("<worksheet xmlns=\"") + office_test::kMainNs +
+                          "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c>"
+                          "<c r=\"B1\" s=\"1\"><v>100.25</v></c><c r=\"C1\" s=\"2\"><v>0.75</v></c>"
+                          "<c r=\"D1\" s=\"3\"><v>1.5</v></c><c r=\"E1\" s=\"1\"><v>0.5</v></c>"
+                          "</row></sheetData></worksheet>";
+        const std::string source =
+            tempPath(std::string("durations-") + (date1904 ? "1904" : "1900") + ".xlsx");
+        writeZip(source, parts);
+        const Workbook book = Workbook::open(source);
+        EXPECT_EQ(book.sheet(0).displayText(1, 1), "36:00:00");
+        EXPECT_EQ(book.sheet(0).displayText(1, 2), "2406:00:00");
+        EXPECT_EQ(book.sheet(0).displayText(1, 5), "12:00:00");
+        const std::string copyPath =
+            tempPath(std::string("durations-copy-") + (date1904 ? "1904" : "1900") + ".xlsx");
+        book.saveCopy(copyPath);
+        const Workbook copy = Workbook::open(copyPath);
+        expectSameSheets(copy.sheet(0), book.sheet(0));
+        for (int column = 1; column <= 5; ++column)
+            EXPECT_EQ(copy.sheet(0).value(1, column).type, CellType::DateTime) << column;
+    }
+}
+
 TEST(WorkbookMarks, NeverSavesOverTheSource) {
     const std::string source = writeHandMade("never-over.xlsx");
     const std::string before = fileBytes(source);
