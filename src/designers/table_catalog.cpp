@@ -307,9 +307,11 @@ void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool view
         withRemark ? catalog::ReadByName(connection, kRemarkSql, design.table_name)
                    : fb::ResultSet();
     const fb::ResultSet columns = catalog::ReadByName(connection, kColumnSql, design.table_name);
+    // Only a table's own script writes column types.
+    const bool scripted = !viewMode && design.design_kind == DesignKind::Table;
     std::vector<bool> typed;
     for (const fb::Row& row : columns.rows)
-        typed.push_back(!viewMode && !textOf(row, cComputed).empty() &&
+        typed.push_back(scripted && !textOf(row, cComputed).empty() &&
                         computedTypeDeclared(connection, design.table_name, row));
     if (withRemark) {
         design.table_remark = remark.rows.empty() ? std::string() : textOf(remark.rows.front(), 0);
