@@ -137,7 +137,6 @@ bool isUnnamedConstraint(const std::string& name) { return name.rfind("INTEG_", 
 struct CatalogDetails {
     std::string domain, charset, collation, bounds, identity;
     bool typedComputed = false;
-    bool operator==(const CatalogDetails&) const = default;
 };
 
 struct ColumnState {

@@ -304,8 +304,8 @@ std::string ProcedureAlterScript(fb::Connection& connection, const std::string& 
                          ObjectNameInSql(name, dialect) + "(" + kCrLf +
                          joinLines(inputs, separator) + kCrLf + ") " + kCrLf;
     if (!outputs.empty()) script += "RETURNS (" + joinLines(outputs, separator) + ") " + kCrLf;
-    return script + " AS " + kCrLf + WithCommentClosed(source.rows.front().front().toText(), kCrLf) +
-           " ^" + kCrLf + "SET TERM ;^";
+    const std::string body = source.rows.front().front().toText();
+    return script + " AS " + kCrLf + WithCommentClosed(body, kCrLf) + " ^" + kCrLf + "SET TERM ;^";
 }
 
 std::string ViewSource(fb::Connection& connection, const std::string& name) {

@@ -42,7 +42,8 @@ std::vector<std::string> catalogLines(fb::Connection& connection, const char* sq
     std::vector<std::string> lines;
     for (const fb::Row& row : query.open().rows) {
         std::string line;
-        for (const fb::Value& value : row) line += (value.isNull() ? "<null>" : value.toText()) + "|";
+        for (const fb::Value& value : row)
+            line += (value.isNull() ? "<null>" : value.toText()) + "|";
         lines.push_back(line);
     }
     return lines;
