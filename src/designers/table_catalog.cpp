@@ -9,6 +9,7 @@
 #include "foundation/ddl_text.h"
 #include "foundation/field_type.h"
 #include "platform/fb/connection.h"
+#include "platform/fb/error.h"
 #include "platform/fb/field_type_code.h"
 #include "platform/fb/query.h"
 #include "platform/rtl/ascii_case.h"
@@ -176,7 +177,8 @@ void setCatalogDetails(dataset::DataSet& d, const fb::Row& row, const std::strin
 
 // Whether a computed column declared its type (NUMERIC(18,2) COMPUTED BY (X * 2)): the catalog
 // keeps a type either way, and a declared one differs from the type the server describes for
-// the expression alone. A text type in a character set of its own is taken as declared.
+// the expression alone. A text type in a character set of its own is taken as declared, and
+// so is one whose expression cannot be described: written out, the type is the same.
 bool computedTypeDeclared(fb::Connection& connection, const std::string& table,
                           const fb::Row& row) {
     namespace codes = fb::FieldTypeCode;
@@ -185,7 +187,12 @@ bool computedTypeDeclared(fb::Connection& connection, const std::string& table,
                                      " from " + ObjectNameInSql(table, dialect) + " where 1 = 0");
     query.setParamCheck(false);
     query.setDialect(dialect);
-    const fb::FieldDef described = query.open().fields.at(0);
+    fb::FieldDef described;
+    try {
+        described = query.open().fields.at(0);
+    } catch (const fb::Error&) {
+        return true;
+    }
     const int type = numberOf(row, cType);
     if (codes::OfMessageType(described.sqlType) != type ||
         described.scale != numberOf(row, cScale) || !textTypeNames(row).charset.empty())
