@@ -93,15 +93,18 @@ shoot_object_dialogs() {
 }
 
 # --- the data page of a tab bound to a table, in edit state, with its popup; then with a
-# column hidden and the header's column popup ---
+# column hidden and the header's column popup; then the data page and a result page holding a
+# long text and a text of two lines ---
 # Its layout tests save the page when VELMORA_SCREENSHOT_DIR is set.
 shoot_data_page() {
   cmake --build "$BUILD" --target workbench_tests >/dev/null
   VELMORA_SCREENSHOT_DIR="$OUT" "$BUILD/tests/workbench_tests" \
-    --gtest_filter='DataPageTest.EditStateFitsThePage:DataPageTest.TheHeaderHidesAndShowsColumns' \
+    --gtest_filter='DataPageTest.EditStateFitsThePage:DataPageTest.TheHeaderHidesAndShowsColumns:DataPageTest.LongAndMultiLineTextsFitTheirColumns:EditorTabRunTest.AResultPageFitsLongAndMultiLineTexts' \
     >/dev/null 2>&1
   echo "$OUT/data_page.png"
   echo "$OUT/data_page_columns.png"
+  echo "$OUT/data_page_long_text.png"
+  echo "$OUT/result_page_long_text.png"
 }
 
 # --- the table designer (F_table) on a table with keys, indexes, foreign keys, a check and

@@ -18,13 +18,14 @@ int run(const char* database, const char* table) {
     connection.setParam("Database", database);
     connection.setParam("User_Name", console::Environment("ISC_USER", "sysdba"));
     connection.setParam("Password", console::Environment("ISC_PASSWORD", MasterPassword()));
-    // Dialect 3 reads quoted names, so every table can be scripted.
+    // Dialect 3 reads quoted names, so every table can be read; the script is written for the
+    // database's own dialect, as the designer writes it.
     connection.setParam("SQLDialect", "3");
     connection.connect();
     TableDesign design;
     design.table_name = table;
     design.script_only = true;
-    design.dialect = connection.dialect();
+    design.dialect = connection.databaseDialect();
     LoadDesign(design, connection);
     const bool found = design.dbc_field.recordCount() > 0;
     const std::string script = found ? BuildScript(design) : std::string();

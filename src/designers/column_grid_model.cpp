@@ -90,7 +90,10 @@ QVariant ColumnGridModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return toQString(TextAt(d, recNo, kFields[column].field));
+    // Names keep a blank that begins them, so that a cell committed unchanged stays the name.
+    const std::string field = kFields[column].field;
+    const bool name = field == "field_name" || field == "field_alia";
+    return toQString(name ? NameAt(d, recNo, field) : TextAt(d, recNo, field));
 }
 
 QVariant ColumnGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -159,7 +162,7 @@ QMimeData* ColumnGridModel::mimeData(const QModelIndexList& indexes) const {
     std::sort(rows.begin(), rows.end());
     QStringList names;
     for (int row : rows)
-        names << toQString(TextAt(m_design.dbc_field, recNoOfRow(row), "field_name"));
+        names << toQString(NameAt(m_design.dbc_field, recNoOfRow(row), "field_name"));
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kRowsMime), names.join(QChar('\n')).toUtf8());
     return data;
@@ -178,7 +181,7 @@ bool ColumnGridModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
     const QStringList names =
         QString::fromUtf8(data->data(QString::fromLatin1(kRowsMime))).split(QChar('\n'));
     const int target = recNoOfRow(parent.row());
-    const std::string targetName = TextAt(m_design.dbc_field, target, "field_name");
+    const std::string targetName = NameAt(m_design.dbc_field, target, "field_name");
     std::vector<std::string> moved;
     for (const QString& name : names)
         if (fromQString(name) != targetName) moved.push_back(fromQString(name));

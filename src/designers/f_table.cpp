@@ -66,8 +66,9 @@ TF_table::TF_table(QWidget* owner, Tdatabase_rec* database, std::uint8_t kind,
     setAttribute(Qt::WA_DeleteOnClose);
     TableDesign& d = *m_design;
     d.script_only = scriptOnly;
-    d.table_name = trimmed(tableName);
-    d.object_name = trimmed(objectName);
+    // Catalog names: a blank that begins one is part of it.
+    d.table_name = rtl::cutPadding(tableName);
+    d.object_name = rtl::cutPadding(objectName);
     d.is_new = d.table_name.empty();
     d.design_kind = static_cast<DesignKind>(kind);
     if (objectName == "view") {

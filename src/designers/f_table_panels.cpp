@@ -17,6 +17,7 @@
 #include "foundation/catalog.h"
 #include "foundation/database_rec.h"
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
 #include "platform/user_error.h"
 #include "workbench/code_editor.h"
 #include "workbench/command_guard.h"
@@ -39,6 +40,19 @@ private:
     bool& m_flag;
     bool m_was;
 };
+
+// A name as shown, without the blanks that end it: a blank that begins it is part of it.
+std::string shownName(const QString& text) {
+    return std::string(rtl::cutPadding(fromQString(text)));
+}
+
+// The listed table of exactly that name (" LEAD" is not LEAD, nor PAIR "Pair"); else one
+// listed without regard to case and the blanks around it, as the user may type it; -1 when
+// none is.
+int listedTable(const QComboBox* combo, const QString& text) {
+    const int exact = combo->findText(toQString(shownName(text)));
+    return exact >= 0 ? exact : combo->findText(text.trimmed(), Qt::MatchFixedString);
+}
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -182,7 +196,7 @@ void TF_table::showPrimaryKeyEntry(const std::string& pk) {
 void TF_table::fillColumnCombos() {
     QStringList columns;
     for (int row : m_design->ColumnOrder())
-        columns << toQString(TextAt(m_design->dbc_field, row, "field_name"));
+        columns << toQString(NameAt(m_design->dbc_field, row, "field_name"));
     BusyPanel busy(panel_busy);
     setComboEntries(dbview_indexs, 0, columns);
     setComboEntries(cxGrid3, 1, columns);
@@ -296,7 +310,7 @@ void TF_table::list_foreignClick() {
              catalog::UserTableNames(db_rec->connection, catalog::TableKinds::AllButViews))
             cmb_key->addItem(toQString(table));
     }
-    cmb_key->setCurrentIndex(cmb_key->findText(toQString(TextAt(m, row, "KEY_TABLE"))));
+    cmb_key->setCurrentIndex(cmb_key->findText(toQString(NameAt(m, row, "KEY_TABLE"))));
     cur_fk = name;
     edt_foreign_name->setText(toQString(name));
     last_key_table.clear();
@@ -373,6 +387,7 @@ bool TF_table::panelMatchesSelection(DesignKind kind) {
 void TF_table::renameFromPanel(DesignKind kind, QLineEdit* nameEdit) {
     if (panel_busy || selectedName(kind).empty()) return;
     std::string& current = currentNameOf(kind);
+    if (shownName(nameEdit->text()) == current) return;
     const std::string typed = fromQString(nameEdit->text().trimmed());
     if (typed == current) return;
     std::string renamed;
@@ -425,7 +440,7 @@ void TF_table::foreignPanelChange() {
 std::string TF_table::keyTable() const {
     const QString text = cmb_key->currentText().trimmed();
     if (text.isEmpty()) return {};
-    const int at = cmb_key->findText(text, Qt::MatchFixedString);
+    const int at = listedTable(cmb_key, cmb_key->currentText());
     return at >= 0 ? fromQString(cmb_key->itemText(at)) : m_design->TypedName(fromQString(text));
 }
 
@@ -454,9 +469,9 @@ void TF_table::triggerPanelChange() {
 void TF_table::cmb_keyExit() {
     if (panel_busy) return;
     const QString typed = cmb_key->currentText().trimmed();
-    if (fromQString(typed) == last_key_table) return;
+    if (shownName(cmb_key->currentText()) == last_key_table) return;
     if (!typed.isEmpty()) {
-        const int at = cmb_key->findText(typed, Qt::MatchFixedString);
+        const int at = listedTable(cmb_key, cmb_key->currentText());
         if (at < 0) {
             cmb_key->setFocus();
             return;

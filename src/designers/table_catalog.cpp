@@ -62,10 +62,12 @@ constexpr const char* kSegmentSql =
 // index of an unnamed key has another name than its constraint.
 constexpr const char* kForeignKeySql =
     "select c.rdb$constraint_name, c.rdb$index_name, r.rdb$const_name_uq, "
-    "r.rdb$update_rule, r.rdb$delete_rule, u.rdb$relation_name, u.rdb$index_name "
+    "r.rdb$update_rule, r.rdb$delete_rule, u.rdb$relation_name, u.rdb$index_name, "
+    "i.rdb$index_type "
     "from rdb$relation_constraints c "
     "join rdb$ref_constraints r on r.rdb$constraint_name = c.rdb$constraint_name "
     "join rdb$relation_constraints u on u.rdb$constraint_name = r.rdb$const_name_uq "
+    "left join rdb$indices i on i.rdb$index_name = c.rdb$index_name "
     "where c.rdb$relation_name = :name and c.rdb$constraint_type = 'FOREIGN KEY' "
     "order by c.rdb$constraint_name";
 
@@ -88,6 +90,9 @@ constexpr const char* kRemarkSql =
     "select rdb$description from rdb$relations where rdb$relation_name = :name";
 
 std::string textOf(const fb::Row& row, int field) { return TrimmedText(row.at(field)); }
+// Names lose only the catalog's padding; comments come whole.
+std::string nameOf(const fb::Row& row, int field) { return NameText(row.at(field)); }
+std::string wholeTextOf(const fb::Row& row, int field) { return row.at(field).toText(); }
 int numberOf(const fb::Row& row, int field) { return WholeNumber(row.at(field)); }
 
 fb::Value sizeValue(int size) { return size < 0 ? fb::Value() : fb::Value::integer(size); }
@@ -95,7 +100,7 @@ fb::Value sizeValue(int size) { return size < 0 ? fb::Value() : fb::Value::integ
 std::vector<std::string> segments(fb::Connection& connection, const std::string& index) {
     std::vector<std::string> columns;
     for (const fb::Row& row : catalog::ReadByName(connection, kSegmentSql, index).rows)
-        columns.push_back(textOf(row, 0));
+        columns.push_back(nameOf(row, 0));
     return columns;
 }
 
@@ -113,15 +118,15 @@ void followColumnRenames(TableDesign& design, DesignKind kind) {
 // The domain of a column the user based on one; empty for the domain Firebird made for the
 // column itself (RDB$n).
 std::string userDomainOf(const fb::Row& row) {
-    std::string source = textOf(row, cSource);
+    std::string source = nameOf(row, cSource);
     return source.rfind("RDB$", 0) == 0 ? std::string() : source;
 }
 
 // The character set and collation a text column must name, or none for other types.
 TextTypeNames textTypeNames(const fb::Row& row) {
     if (!IsTextFieldType(numberOf(row, cType), numberOf(row, cSubType))) return {};
-    return TextTypeNamesToWrite(textOf(row, cCharset), textOf(row, cDatabaseCharset),
-                                textOf(row, cCollation), textOf(row, cDefaultCollation));
+    return TextTypeNamesToWrite(nameOf(row, cCharset), nameOf(row, cDatabaseCharset),
+                                nameOf(row, cCollation), nameOf(row, cDefaultCollation));
 }
 
 // "dimension:lower:upper" per dimension, in any order, to the bounds DDL writes.
@@ -168,7 +173,7 @@ void setCatalogDetails(dataset::DataSet& d, const fb::Row& row, const std::strin
             d.setValue("field_bounds", fb::Value::text(arrayBounds(textOf(row, cDimensions))));
         }
     } else if (numberOf(row, cOwnCollation) == 1) {
-        d.setValue("field_collate", fb::Value::text(textOf(row, cCollation)));
+        d.setValue("field_collate", fb::Value::text(nameOf(row, cCollation)));
     }
     if (!row.at(cIdentity).isNull())
         d.setValue("field_identity", fb::Value::text(wholeText(row.at(cIdentityStart))));
@@ -228,15 +233,15 @@ void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns,
     dataset::DataSet& d = design.dbc_field;
     d.append();
     d.setValue("field_key", fb::Value::integer(0));
-    d.setValue("field_name", fb::Value::text(textOf(row, viewColumns ? cBase : cName)));
-    if (viewColumns) d.setValue("field_alia", fb::Value::text(textOf(row, cName)));
+    d.setValue("field_name", fb::Value::text(nameOf(row, viewColumns ? cBase : cName)));
+    if (viewColumns) d.setValue("field_alia", fb::Value::text(nameOf(row, cName)));
     d.setValue("field_type", fb::Value::text(type.type));
     d.setValue("field_length",
                sizeValue(blob && !onDomain ? numberOf(row, cSegment) : type.length));
     d.setValue("field_prec", sizeValue(type.prec));
     const int notNull = numberOf(row, onDomain ? cOwnNotNull : cNotNull);
     d.setValue("field_null", fb::Value::text(notNull == 1 ? "N" : "Y"));
-    d.setValue("field_desc", fb::Value::text(textOf(row, cRemark)));
+    d.setValue("field_desc", fb::Value::text(wholeTextOf(row, cRemark)));
     d.setValue(
         "field_default",
         fb::Value::text(DefaultWithoutKeyword(textOf(row, onDomain ? cOwnDefault : cDefault))));
@@ -321,7 +326,8 @@ void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool view
         typed.push_back(scripted && !textOf(row, cComputed).empty() &&
                         computedTypeDeclared(connection, design.table_name, row));
     if (withRemark) {
-        design.table_remark = remark.rows.empty() ? std::string() : textOf(remark.rows.front(), 0);
+        design.table_remark =
+            remark.rows.empty() ? std::string() : wholeTextOf(remark.rows.front(), 0);
         design.remark = design.table_remark;
     }
     for (std::size_t i = 0; i < columns.rows.size(); ++i)
@@ -346,21 +352,21 @@ void LoadIndexes(TableDesign& design, fb::Connection& connection) {
     };
     std::vector<Read> read;
     for (fb::Row& row : catalog::ReadByName(connection, kIndexSql, design.table_name).rows) {
-        std::vector<std::string> columns = segments(connection, textOf(row, 0));
+        std::vector<std::string> columns = segments(connection, nameOf(row, 0));
         read.push_back({std::move(row), std::move(columns)});
     }
     design.index_loaded = true;
     for (const Read& index : read) {
         const fb::Row& row = index.row;
-        const std::string constraint = textOf(row, 1);
-        const std::string name = constraint.empty() ? textOf(row, 0) : constraint;
+        const std::string constraint = nameOf(row, 1);
+        const std::string name = constraint.empty() ? nameOf(row, 0) : constraint;
         const int master = design.AddNamedObject(DesignKind::Index, name);
         SetFields(design.dbc_index_m, master,
                   {{"type", fb::Value::text(textOf(row, 2))},
                    {"flag", fb::Value::integer(numberOf(row, 3))},
                    {"inactive", fb::Value::integer(numberOf(row, 4))},
                    {"sort", fb::Value::integer(numberOf(row, 5))},
-                   {"index_name", fb::Value::text(textOf(row, 0))},
+                   {"index_name", fb::Value::text(nameOf(row, 0))},
                    {"expression", fb::Value::text(textOf(row, 6))}});
         for (std::size_t slot = 0; slot < index.columns.size(); ++slot)
             design.SetIndexColumn(name, static_cast<int>(slot), index.columns[slot]);
@@ -378,19 +384,21 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection) {
     };
     std::vector<Read> read;
     for (fb::Row& row : catalog::ReadByName(connection, kForeignKeySql, design.table_name).rows) {
-        std::vector<std::string> columns = segments(connection, textOf(row, 1));
-        std::vector<std::string> keys = segments(connection, textOf(row, 6));
+        std::vector<std::string> columns = segments(connection, nameOf(row, 1));
+        std::vector<std::string> keys = segments(connection, nameOf(row, 6));
         read.push_back({std::move(row), std::move(columns), std::move(keys)});
     }
     design.fk_loaded = true;
     for (const Read& key : read) {
-        const std::string name = textOf(key.row, 0);
+        const std::string name = nameOf(key.row, 0);
         const int master = design.AddNamedObject(DesignKind::ForeignKey, name);
         SetFields(design.dbc_foreign_m, master,
-                  {{"CONST_NAME_UQ", fb::Value::text(textOf(key.row, 2))},
+                  {{"CONST_NAME_UQ", fb::Value::text(nameOf(key.row, 2))},
                    {"UPDATE_RULE", fb::Value::text(textOf(key.row, 3))},
                    {"DELETE_RULE", fb::Value::text(textOf(key.row, 4))},
-                   {"KEY_TABLE", fb::Value::text(textOf(key.row, 5))}});
+                   {"KEY_TABLE", fb::Value::text(nameOf(key.row, 5))},
+                   {"index_name", fb::Value::text(nameOf(key.row, 1))},
+                   {"sort", fb::Value::integer(numberOf(key.row, 7))}});
         for (std::size_t slot = 0; slot < key.columns.size() && slot < key.keys.size(); ++slot)
             design.SetForeignKeyColumns(name, static_cast<int>(slot), key.columns[slot],
                                         key.keys[slot]);
@@ -405,7 +413,7 @@ void LoadChecks(TableDesign& design, fb::Connection& connection) {
     const fb::ResultSet read = catalog::ReadByName(connection, kCheckSql, design.table_name);
     design.check_loaded = true;
     for (const fb::Row& row : read.rows) {
-        const std::string name = textOf(row, 0);
+        const std::string name = nameOf(row, 0);
         const int master = design.AddNamedObject(DesignKind::Check, name);
         SetFields(design.dbc_check, master, {{"sql", fb::Value::text(textOf(row, 1))}});
     }
@@ -418,7 +426,7 @@ void LoadTriggers(TableDesign& design, fb::Connection& connection) {
     const fb::ResultSet read = catalog::ReadByName(connection, kTriggerSql, design.table_name);
     design.trigger_loaded = true;
     for (const fb::Row& row : read.rows) {
-        const int master = design.AddNamedObject(DesignKind::Trigger, textOf(row, 0));
+        const int master = design.AddNamedObject(DesignKind::Trigger, nameOf(row, 0));
         SetFields(design.dbc_trigger, master,
                   {{"event", fb::Value::integer(numberOf(row, 1))},
                    {"inactive", fb::Value::integer(numberOf(row, 2))},

@@ -54,7 +54,8 @@ void createForeignKeys(dataset::DataSet& master, dataset::DataSet& slots) {
     master.createDataSet({fieldOf("NAME", kText), fieldOf("CONST_NAME_UQ", kText),
                           fieldOf("UPDATE_RULE", kText), fieldOf("DELETE_RULE", kText),
                           fieldOf("KEY_TABLE", kText), fieldOf("key_field", kText),
-                          fieldOf("cur_field", kText)});
+                          fieldOf("cur_field", kText), fieldOf("index_name", kText),
+                          fieldOf("sort", kInt)});
     slots.createDataSet({fieldOf("id", kInt), fieldOf("name", kText),
                          fieldOf("key_field", kText), fieldOf("ref_field", kText),
                          fieldOf("active", kInt)});
@@ -89,14 +90,29 @@ NameTexts namesOf(DesignKind kind) {
 std::vector<int> rowsNamed(const dataset::DataSet& data, const std::string& name) {
     std::vector<int> rows;
     for (int r = 1; r <= data.recordCount(); ++r)
-        if (TextAt(data, r, "name") == name) rows.push_back(r);
+        if (NameAt(data, r, "name") == name) rows.push_back(r);
     return rows;
 }
 
 }  // namespace
 
+std::string NameWithinBytes(const std::string& name, std::size_t bytes) {
+    if (name.size() <= bytes) return name;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return std::string(rtl::cutPadding(std::string_view(name).substr(0, end)));
+}
+
 std::string TrimmedText(const fb::Value& value) {
     return std::string(rtl::trimBlanks(value.toText()));
+}
+
+std::string NameText(const fb::Value& value) {
+    return std::string(rtl::cutPadding(value.toText()));
+}
+
+std::string NameAt(const dataset::DataSet& data, int recNo, const std::string& field) {
+    return NameText(data.valueAt(recNo, data.requireField(field)));
 }
 
 int WholeNumber(const fb::Value& value) {
@@ -152,9 +168,12 @@ std::vector<int> TableDesign::ColumnOrder() const {
     return rows;
 }
 
+// The column of exactly that name first: quoted names may differ only in letter case.
 int TableDesign::FindColumn(const std::string& name) const {
     for (int r = 1; r <= dbc_field.recordCount(); ++r)
-        if (rtl::sameAsciiNoCase(TextAt(dbc_field, r, "field_name"), name)) return r;
+        if (NameAt(dbc_field, r, "field_name") == name) return r;
+    for (int r = 1; r <= dbc_field.recordCount(); ++r)
+        if (rtl::sameAsciiNoCase(NameAt(dbc_field, r, "field_name"), name)) return r;
     return 0;
 }
 
@@ -178,14 +197,14 @@ int TableDesign::AppendColumn(int insertBefore) {
 
 void TableDesign::SetColumnValue(int recNo, const std::string& field, const fb::Value& value) {
     const bool naming = field == "field_name";
-    const std::string was = naming ? TextAt(dbc_field, recNo, field) : std::string();
+    const std::string was = naming ? NameAt(dbc_field, recNo, field) : std::string();
     if (naming || field == "field_alia")
         SetFields(dbc_field, recNo,
-                  {{field, fb::Value::text(cellName(TextAt(dbc_field, recNo, field), value))}});
+                  {{field, fb::Value::text(cellName(NameAt(dbc_field, recNo, field), value))}});
     else
         SetFields(dbc_field, recNo, {{field, value}});
     if (!naming) return;
-    const std::string now = TextAt(dbc_field, recNo, field);
+    const std::string now = NameAt(dbc_field, recNo, field);
     if (was.empty() || now.empty() || was == now) return;
     const std::map<std::string, std::string> renames{{was, now}};
     RenameSlotColumns(DesignKind::Index, renames);
@@ -208,7 +227,7 @@ void TableDesign::ToggleKey(int recNo) {
 void TableDesign::FlagKeyColumns() {
     if (design_kind != DesignKind::Table) return;
     for (int r = 1; r <= dbc_field.recordCount(); ++r) {
-        const std::string name = TextAt(dbc_field, r, "field_name");
+        const std::string name = NameAt(dbc_field, r, "field_name");
         const bool key =
             std::find(key_columns.begin(), key_columns.end(), name) != key_columns.end();
         if (IntAt(dbc_field, r, "field_key") != (key ? 1 : 0))
@@ -237,7 +256,7 @@ void TableDesign::SyncPrimaryKeyIndex(const std::function<void(const std::string
     for (int r : ColumnOrder()) {
         ++place;
         if (IntAt(dbc_field, r, "field_key") == 1)
-            key_columns.push_back(TextAt(dbc_field, r, "field_name"));
+            key_columns.push_back(NameAt(dbc_field, r, "field_name"));
         if (IntAt(dbc_field, r, "new_pos") != place)
             SetFields(dbc_field, r, {{"new_pos", fb::Value::integer(place)}});
     }
@@ -250,7 +269,8 @@ void TableDesign::SyncPrimaryKeyIndex(const std::function<void(const std::string
             pk = dropped_pk;
             dropped_pk.clear();
         } else {
-            pk = defaultName(DesignKind::Index, table_name.empty() ? "%s" : table_name);
+            pk = defaultName(DesignKind::Index, table_name.empty() ? "%s" : table_name, {});
+            if (table_name.empty()) unnamed_pk = pk;
             const int row = AddNamedObject(DesignKind::Index, pk);
             SetFields(dbc_index_m, row, {{"type", fb::Value::text("PRIMARY KEY")}});
         }
@@ -267,8 +287,8 @@ std::map<std::string, std::string> TableDesign::ColumnRenames() const {
     const int field = dbc_field.requireField("field_name");
     for (const dataset::DeltaRow& row : dbc_field.delta()) {
         if (row.status != dataset::UpdateStatus::usModified || !row.newValues[field]) continue;
-        std::string was = TrimmedText(row.oldValues[field]);
-        std::string now = TrimmedText(*row.newValues[field]);
+        std::string was = NameText(row.oldValues[field]);
+        std::string now = NameText(*row.newValues[field]);
         if (!was.empty() && !now.empty() && was != now)
             renames.emplace(std::move(was), std::move(now));
     }
@@ -287,12 +307,12 @@ void TableDesign::RenameSlotColumns(DesignKind kind,
     dataset::DataSet& slots = index ? dbc_index : dbc_foreign;
     std::set<std::string> touched;
     for (int r = 1; r <= slots.recordCount(); ++r) {
-        const std::string name = TextAt(slots, r, "name");
+        const std::string name = NameAt(slots, r, "name");
         std::vector<const char*> fields{index ? "field" : "ref_field"};
         if (!index && refersToThisTable(name)) fields.push_back("key_field");
         std::vector<std::pair<std::string, fb::Value>> values;
         for (const char* field : fields) {
-            const std::string column = TextAt(slots, r, field);
+            const std::string column = NameAt(slots, r, field);
             if (renamed(column) != column)
                 values.emplace_back(field, fb::Value::text(renamed(column)));
         }
@@ -308,8 +328,8 @@ void TableDesign::RenameSlotColumns(DesignKind kind,
 
 bool TableDesign::refersToThisTable(const std::string& foreignKey) const {
     const int row = FindObject(DesignKind::ForeignKey, foreignKey);
-    return row && !table_name.empty() &&
-           rtl::sameAsciiNoCase(TextAt(dbc_foreign_m, row, "KEY_TABLE"), table_name);
+    // Exactly: PAIR is another table than "Pair".
+    return row && !table_name.empty() && NameAt(dbc_foreign_m, row, "KEY_TABLE") == table_name;
 }
 
 void TableDesign::placePrimaryKeyColumns(const std::string& pk) {
@@ -317,7 +337,7 @@ void TableDesign::placePrimaryKeyColumns(const std::string& pk) {
         const std::string column =
             slot < static_cast<int>(key_columns.size()) ? key_columns[slot] : std::string();
         for (int r : rowsNamed(dbc_index, pk))
-            if (IntAt(dbc_index, r, "id") == slot && TextAt(dbc_index, r, "field") != column)
+            if (IntAt(dbc_index, r, "id") == slot && NameAt(dbc_index, r, "field") != column)
                 SetFields(dbc_index, r, {{"field", fb::Value::text(column)}});
     }
     refreshIndexMarker(pk);
@@ -343,7 +363,7 @@ std::vector<std::string> TableDesign::Names(DesignKind kind) const {
     const dataset::DataSet& masters = Masters(kind);
     std::vector<std::string> names;
     for (int r = 1; r <= masters.recordCount(); ++r) {
-        std::string name = TextAt(masters, r, "name");
+        std::string name = NameAt(masters, r, "name");
         if (kind == DesignKind::Index && !dropped_pk.empty() && name == dropped_pk) continue;
         names.push_back(std::move(name));
     }
@@ -355,21 +375,32 @@ int TableDesign::FindObject(DesignKind kind, const std::string& name) const {
     return rows.empty() ? 0 : rows.front();
 }
 
-std::string TableDesign::defaultName(DesignKind kind, const std::string& base) const {
+// Firebird keeps names of at most 31 bytes; a longer name is refused.
+std::string TableDesign::defaultName(DesignKind kind, const std::string& base,
+                                     const std::string& except) const {
     const dataset::DataSet& masters = Masters(kind);
     auto taken = [&](const std::string& candidate) {
-        for (int r = 1; r <= masters.recordCount(); ++r)
-            if (rtl::sameAsciiNoCase(TextAt(masters, r, "name"), candidate)) return true;
+        for (int r = 1; r <= masters.recordCount(); ++r) {
+            const std::string name = NameAt(masters, r, "name");
+            if (name != except && rtl::sameAsciiNoCase(name, candidate)) return true;
+        }
         return false;
     };
     const std::string stem = namesOf(kind).prefix + base;
-    if (!taken(stem)) return stem;
-    for (int n = 1;; ++n)
-        if (!taken(stem + std::to_string(n))) return stem + std::to_string(n);
+    for (int n = 0;; ++n) {
+        const std::string number = n == 0 ? std::string() : std::to_string(n);
+        const std::string name = NameWithinBytes(stem, kMaxNameBytes - number.size()) + number;
+        if (!taken(name)) return name;
+    }
+}
+
+std::string TableDesign::NameAfterTable(const std::string& name) const {
+    if (unnamed_pk.empty() || name != unnamed_pk || table_name.empty()) return name;
+    return defaultName(DesignKind::Index, table_name, unnamed_pk);
 }
 
 std::string TableDesign::DefaultName(DesignKind kind) const {
-    return defaultName(kind, table_name);
+    return defaultName(kind, table_name, {});
 }
 
 int TableDesign::AddNamedObject(DesignKind kind, const std::string& name) {
@@ -410,7 +441,7 @@ void TableDesign::addSlots(dataset::DataSet& slots, const std::string& name) {
 void TableDesign::removeRows(dataset::DataSet& data, const std::string& nameField,
                              const std::string& name) {
     for (int r = data.recordCount(); r >= 1; --r)
-        if (TextAt(data, r, nameField) == name) {
+        if (NameAt(data, r, nameField) == name) {
             data.setRecNo(r);
             data.remove();
         }
@@ -421,6 +452,7 @@ void TableDesign::DeleteObject(DesignKind kind, const std::string& name) {
         if (const int row = FindObject(kind, name);
             row && containsNoCase(TextAt(dbc_index_m, row, "type"), "PRIMARY"))
             key_columns.clear();
+        if (name == unnamed_pk) unnamed_pk.clear();
         removeRows(dbc_index, "name", name);
     }
     if (kind == DesignKind::ForeignKey) removeRows(dbc_foreign, "name", name);
@@ -436,8 +468,15 @@ std::string TableDesign::RenameObject(DesignKind kind, const std::string& oldNam
         if (other != oldName && rtl::sameAsciiNoCase(other, name))
             throw UserError(namesOf(kind).duplicate);
     if (name == oldName) return name;
-    for (int r : rowsNamed(Masters(kind), oldName))
-        SetFields(Masters(kind), r, {{"name", fb::Value::text(name)}});
+    if (kind == DesignKind::Index && oldName == unnamed_pk) unnamed_pk.clear();
+    // An index named after its key follows the key's new name.
+    const bool keyed = kind == DesignKind::Index || kind == DesignKind::ForeignKey;
+    for (int r : rowsNamed(Masters(kind), oldName)) {
+        std::vector<std::pair<std::string, fb::Value>> values{{"name", fb::Value::text(name)}};
+        if (keyed && NameAt(Masters(kind), r, "index_name") == oldName)
+            values.emplace_back("index_name", fb::Value::text(name));
+        SetFields(Masters(kind), r, values);
+    }
     if (kind == DesignKind::Index) renameSlots(dbc_index, oldName, name);
     if (kind == DesignKind::ForeignKey) renameSlots(dbc_foreign, oldName, name);
     return name;
@@ -510,7 +549,7 @@ void TableDesign::SetForeignKeyColumns(const std::string& name, int slot,
 std::vector<std::string> TableDesign::IndexColumns(const std::string& name) const {
     std::vector<std::pair<int, std::string>> slots;
     for (int r : rowsNamed(dbc_index, name))
-        if (std::string column = TextAt(dbc_index, r, "field"); !column.empty())
+        if (std::string column = NameAt(dbc_index, r, "field"); !column.empty())
             slots.emplace_back(IntAt(dbc_index, r, "id"), std::move(column));
     std::stable_sort(slots.begin(), slots.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -523,8 +562,8 @@ std::vector<std::pair<std::string, std::string>> TableDesign::ForeignKeyColumns(
     const std::string& name) const {
     std::vector<std::pair<int, std::pair<std::string, std::string>>> slots;
     for (int r : rowsNamed(dbc_foreign, name)) {
-        std::string column = TextAt(dbc_foreign, r, "ref_field");
-        std::string key = TextAt(dbc_foreign, r, "key_field");
+        std::string column = NameAt(dbc_foreign, r, "ref_field");
+        std::string key = NameAt(dbc_foreign, r, "key_field");
         if (!column.empty() && !key.empty())
             slots.push_back({IntAt(dbc_foreign, r, "id"), {std::move(column), std::move(key)}});
     }
@@ -540,7 +579,7 @@ std::vector<std::pair<std::string, std::string>> TableDesign::ForeignKeyColumns(
 void TableDesign::refreshIndexMarker(const std::string& name) {
     const int row = FindObject(DesignKind::Index, name);
     const std::string marker = joined(IndexColumns(name));
-    if (row && TextAt(dbc_index_m, row, "key_field") != marker)
+    if (row && NameAt(dbc_index_m, row, "key_field") != marker)
         SetFields(dbc_index_m, row, {{"key_field", fb::Value::text(marker)}});
 }
 
@@ -552,8 +591,8 @@ void TableDesign::refreshForeignKeyMarkers(const std::string& name) {
         columns.push_back(column);
         keys.push_back(key);
     }
-    if (TextAt(dbc_foreign_m, row, "cur_field") != joined(columns) ||
-        TextAt(dbc_foreign_m, row, "key_field") != joined(keys))
+    if (NameAt(dbc_foreign_m, row, "cur_field") != joined(columns) ||
+        NameAt(dbc_foreign_m, row, "key_field") != joined(keys))
         SetFields(dbc_foreign_m, row,
                   {{"cur_field", fb::Value::text(joined(columns))},
                    {"key_field", fb::Value::text(joined(keys))}});
@@ -561,7 +600,7 @@ void TableDesign::refreshForeignKeyMarkers(const std::string& name) {
 
 std::string TableDesign::PrimaryKeyName() const {
     for (int r = 1; r <= dbc_index_m.recordCount(); ++r) {
-        const std::string name = TextAt(dbc_index_m, r, "name");
+        const std::string name = NameAt(dbc_index_m, r, "name");
         if (containsNoCase(TextAt(dbc_index_m, r, "type"), "PRIMARY") &&
             (dropped_pk.empty() || name != dropped_pk))
             return name;
@@ -580,6 +619,7 @@ std::string TableDesign::TypedName(const std::string& typed) const {
 // A cell shows a stored name as it stands, without the quotes SQL may need: committing the
 // cell unchanged must not read that text as typed.
 std::string TableDesign::cellName(const std::string& held, const fb::Value& typed) const {
+    if (NameText(typed) == held) return held;
     const std::string text = TrimmedText(typed);
     return text.empty() || text == held ? text : TypedName(text);
 }
@@ -590,7 +630,7 @@ bool TableDesign::HasChanges() const {
     for (const dataset::DataSet* d : {&dbc_field, &dbc_index_m, &dbc_index, &dbc_foreign_m,
                                       &dbc_foreign, &dbc_check, &dbc_trigger})
         if (d->changeCount() > 0) return true;
-    return !dropped_pk.empty() || std::string(rtl::trimBlanks(remark)) != table_remark;
+    return !dropped_pk.empty() || remark != table_remark;
 }
 
 void TableDesign::MergeChangeLogs() {
@@ -602,17 +642,18 @@ void TableDesign::MergeChangeLogs() {
     }
     // A key named while the new table had no name gets the table's name.
     if (is_new && design_kind == DesignKind::Table) {
-        for (dataset::DataSet* d : {&dbc_index_m, &dbc_index})
-            for (int r = 1; r <= d->recordCount(); ++r)
-                if (std::string name = TextAt(*d, r, "name"); name.find("%s") != std::string::npos)
-                    SetFields(*d, r,
-                              {{"name", fb::Value::text(name.replace(name.find("%s"), 2,
-                                                                     table_name))}});
+        if (!unnamed_pk.empty()) {
+            const std::string named = NameAfterTable(unnamed_pk);
+            for (dataset::DataSet* d : {&dbc_index_m, &dbc_index})
+                for (int r : rowsNamed(*d, unnamed_pk))
+                    SetFields(*d, r, {{"name", fb::Value::text(named)}});
+            unnamed_pk.clear();
+        }
         is_new = false;
     }
     for (dataset::DataSet* d : {&dbc_field, &dbc_index_m, &dbc_index, &dbc_foreign_m,
                                 &dbc_foreign, &dbc_check, &dbc_trigger})
         d->mergeChangeLog();
-    table_remark = std::string(rtl::trimBlanks(remark));
+    table_remark = remark;
     base_count = append_counter;
 }

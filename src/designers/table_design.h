@@ -21,6 +21,11 @@ enum class DesignKind : std::uint8_t {
     ForeignKey = 7,
 };
 
+// Firebird 3 keeps names of at most 31 bytes.
+inline constexpr std::size_t kMaxNameBytes = 31;
+// The longest start of a UTF-8 name within that many bytes that ends on a character.
+std::string NameWithinBytes(const std::string& name, std::size_t bytes);
+
 // Firebird keeps at most 16 columns in one index, so every key fits into this many slots.
 inline constexpr int kSegmentSlots = 16;
 
@@ -57,8 +62,12 @@ public:
     int dialect = 3;  // of the database the script runs on: names are quoted for it
     std::vector<std::string> key_columns;  // the primary key's columns, in grid order
     std::string dropped_pk;  // a primary key removed by clearing every key flag
+    // The primary key named while the new table had no name ("PK_%s"): it takes the table's
+    // name once the table has one. No other name is ever rewritten.
+    std::string unnamed_pk;
     int base_count = 0;
     int append_counter = 0;
+    // Comments are kept whole, blanks at their ends included, as the catalog holds them.
     std::string table_remark;  // the comment as loaded or last applied
     std::string remark;        // the comment as edited
     bool fk_loaded = false, index_loaded = false, check_loaded = false, trigger_loaded = false;
@@ -107,8 +116,12 @@ public:
     // Names in the order of their master rows; for indexes without a dropped primary key.
     std::vector<std::string> Names(DesignKind kind) const;
     int FindObject(DesignKind kind, const std::string& name) const;  // exact; 0 when absent
-    // "PK_", "RF_", "CK_", "TG_" + table name, numbered from 1 when that name is taken.
+    // "PK_", "RF_", "CK_", "TG_" + table name, numbered from 1 when that name is taken; cut
+    // on a character boundary to stay within kMaxNameBytes, number included.
     std::string DefaultName(DesignKind kind) const;
+    // The name a script and a run give the object: unnamed_pk after the table, any other
+    // name as it stands.
+    std::string NameAfterTable(const std::string& name) const;
     std::string AddObject(DesignKind kind);
     // A master row of that name with its empty slots (loaders give catalog names); its recNo.
     int AddNamedObject(DesignKind kind, const std::string& name);
@@ -143,7 +156,8 @@ public:
 
 private:
     std::string cellName(const std::string& held, const fb::Value& typed) const;
-    std::string defaultName(DesignKind kind, const std::string& base) const;
+    std::string defaultName(DesignKind kind, const std::string& base,
+                            const std::string& except) const;
     void addSlots(dataset::DataSet& segments, const std::string& name);
     void renameSlots(dataset::DataSet& segments, const std::string& oldName,
                      const std::string& newName);
@@ -160,6 +174,10 @@ int IntAt(const dataset::DataSet& data, int recNo, const std::string& field);
 double RealAt(const dataset::DataSet& data, int recNo, const std::string& field);
 // A value's text, trimmed of blanks; a value's whole number, 0 for null or no number.
 std::string TrimmedText(const fb::Value& value);
+// A name's text: only trailing blanks (the catalog's padding) are cut, as a blank that begins
+// a name is part of it.
+std::string NameText(const fb::Value& value);
+std::string NameAt(const dataset::DataSet& data, int recNo, const std::string& field);
 int WholeNumber(const fb::Value& value);
 // Edits the row, sets the fields and posts.
 void SetFields(dataset::DataSet& data, int recNo,

@@ -47,6 +47,15 @@ public:
                                        : TrimmedText(m_row.oldValues[index(field)]);
     }
     std::string newText(const std::string& field) const { return TrimmedText(newValue(field)); }
+    // Names keep a blank that begins them; texts such as comments are kept whole.
+    std::string oldName(const std::string& field) const {
+        return m_row.oldValues.empty() ? std::string() : NameText(m_row.oldValues[index(field)]);
+    }
+    std::string newName(const std::string& field) const { return NameText(newValue(field)); }
+    std::string oldWhole(const std::string& field) const {
+        return m_row.oldValues.empty() ? std::string() : m_row.oldValues[index(field)].toText();
+    }
+    std::string newWhole(const std::string& field) const { return newValue(field).toText(); }
     int oldInt(const std::string& field) const {
         return m_row.oldValues.empty() ? 0 : WholeNumber(m_row.oldValues[index(field)]);
     }
@@ -89,16 +98,23 @@ public:
     std::string name(const std::string& text) const {
         return ObjectNameInDialectSql(text, m_design.dialect);
     }
-    // A key named before the new table had a name carries "%s" for it.
-    std::string objectName(std::string text) const {
-        for (auto at = text.find("%s"); at != std::string::npos; at = text.find("%s", at))
-            text.replace(at, 2, m_design.table_name);
-        return name(text);
+    // A key named before the new table had a name takes the table's name now.
+    std::string objectName(const std::string& text) const {
+        return name(m_design.NameAfterTable(text));
     }
     std::string nameList(const std::vector<std::string>& names) const {
         std::string out;
         for (const std::string& n : names) out += (out.empty() ? "" : ",") + name(n);
         return out;
+    }
+
+    // A key keeps an index name of its own, or a descending index, through USING.
+    std::string usingIndex(const std::string& constraint, const std::string& index,
+                           int sort) const {
+        const bool ownName = !index.empty() && index != constraint && index.rfind("RDB$", 0) != 0;
+        if (!ownName && sort != 1) return {};
+        return std::string(" USING") + (sort == 1 ? " DESC" : "") + " INDEX " +
+               objectName(ownName ? index : constraint);
     }
 
     // Statements that remove objects: they run before the column statements, which they
@@ -127,8 +143,14 @@ std::string withRenames(const std::string& columns,
     }
 }
 
-// A constraint the database named itself (INTEG_n) is added again without a name.
-bool isUnnamedConstraint(const std::string& name) { return name.rfind("INTEG_", 0) == 0; }
+// A constraint the database named itself (INTEG_ and digits) is added again without a name;
+// INTEG_MINE is a user's name.
+bool isUnnamedConstraint(const std::string& name) {
+    constexpr std::string_view prefix = "INTEG_";
+    return name.size() > prefix.size() && name.starts_with(prefix) &&
+           std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // --- columns ---
 
@@ -153,22 +175,22 @@ CatalogDetails catalogDetails(Text text, bool typedComputed) {
 }
 
 ColumnState oldColumn(const RowValues& v) {
-    return {v.oldText("field_name"),
+    return {v.oldName("field_name"),
             ColumnTypeText(v.oldText("field_type"), v.oldSize("field_length").value_or(-1),
                            v.oldSize("field_prec").value_or(-1)),
             v.oldText("field_null"), v.oldText("field_default"), v.oldText("computed"),
-            v.oldText("field_desc"),
-            catalogDetails([&v](const char* f) { return v.oldText(f); },
+            v.oldWhole("field_desc"),
+            catalogDetails([&v](const char* f) { return v.oldName(f); },
                            v.oldInt("computed_typed") == 1)};
 }
 
 ColumnState newColumn(const RowValues& v) {
-    return {v.newText("field_name"),
+    return {v.newName("field_name"),
             ColumnTypeText(v.newText("field_type"), v.newSize("field_length").value_or(-1),
                            v.newSize("field_prec").value_or(-1)),
             v.newText("field_null"), v.newText("field_default"), v.newText("computed"),
-            v.newText("field_desc"),
-            catalogDetails([&v](const char* f) { return v.newText(f); },
+            v.newWhole("field_desc"),
+            catalogDetails([&v](const char* f) { return v.newName(f); },
                            v.newInt("computed_typed") == 1)};
 }
 
@@ -295,7 +317,7 @@ private:
     }
 
     void tableComment() {
-        const std::string remark = trimmed(m_design.remark);
+        const std::string& remark = m_design.remark;
         if (remark == m_design.table_remark) return;
         m_lines.push_back("COMMENT ON TABLE " + m_table + " IS " +
                           (remark.empty() ? "NULL" : quotedText(remark)) + ";");
@@ -311,14 +333,14 @@ private:
         for (const dataset::DeltaRow& delta : deltas) {
             const RowValues v(d, delta);
             if (v.status() == dataset::UpdateStatus::usModified)
-                oldPlace[v.newText("field_name")] = v.oldReal("field_pos");
-            if (v.status() == dataset::UpdateStatus::usInserted && !v.newText("field_name").empty())
-                added.push_back(v.newText("field_name"));
+                oldPlace[v.newName("field_name")] = v.oldReal("field_pos");
+            if (v.status() == dataset::UpdateStatus::usInserted && !v.newName("field_name").empty())
+                added.push_back(v.newName("field_name"));
         }
         std::vector<std::pair<double, std::string>> kept;
         std::vector<std::string> target;
         for (int r : m_design.ColumnOrder()) {
-            const std::string column = TextAt(d, r, "field_name");
+            const std::string column = NameAt(d, r, "field_name");
             if (column.empty()) continue;
             target.push_back(column);
             if (std::find(added.begin(), added.end(), column) != added.end()) continue;
@@ -378,14 +400,14 @@ struct IndexState {
 };
 
 IndexState oldIndex(const RowValues& v) {
-    return {v.oldText("name"), upper(v.oldText("type")), v.oldText("key_field"),
-            v.oldText("index_name"), v.oldText("expression"), v.oldInt("flag"),
+    return {v.oldName("name"), upper(v.oldText("type")), v.oldName("key_field"),
+            v.oldName("index_name"), v.oldText("expression"), v.oldInt("flag"),
             v.oldInt("inactive"), v.oldInt("sort") == 1 ? 1 : 0};
 }
 
 IndexState newIndex(const RowValues& v) {
-    return {v.newText("name"), upper(v.newText("type")), v.newText("key_field"),
-            v.newText("index_name"), v.newText("expression"), v.newInt("flag"),
+    return {v.newName("name"), upper(v.newText("type")), v.newName("key_field"),
+            v.newName("index_name"), v.newText("expression"), v.newInt("flag"),
             v.newInt("inactive"), v.newInt("sort") == 1 ? 1 : 0};
 }
 
@@ -456,15 +478,6 @@ private:
         return "  (" + nameList(m_design.IndexColumns(index.name)) + ")";
     }
 
-    // A key keeps an index name of its own, or a descending index, through USING.
-    std::string usingIndex(const IndexState& index) const {
-        const bool ownName = !index.index.empty() && index.index != index.name &&
-                             index.index.rfind("RDB$", 0) != 0;
-        if (!ownName && index.sort != 1) return {};
-        return std::string(" USING") + (index.sort == 1 ? " DESC" : "") + " INDEX " +
-               objectName(ownName ? index.index : index.name);
-    }
-
     void add(const IndexState& index, bool changed) {
         const std::string end = changed ? " ;" : ";";
         if (index.constraint()) {
@@ -475,7 +488,7 @@ private:
                 contains(index.type, "PRIMARY") ? "PRIMARY KEY  (" : "UNIQUE (";
             m_lines.push_back("ALTER TABLE " + m_table + named + kind +
                               nameList(m_design.IndexColumns(index.name)) + ")" +
-                              usingIndex(index) + end);
+                              usingIndex(index.name, index.index, index.sort) + end);
             return;
         }
         const std::string sort = index.sort == 1 ? "DESC" : "ASC";
@@ -491,7 +504,8 @@ private:
 // --- foreign keys ---
 
 struct ForeignKeyState {
-    std::string name, update, remove, table, keys, columns;
+    std::string name, update, remove, table, keys, columns, index;
+    int sort = 0;
 };
 
 // NO ACTION and RESTRICT behave alike in Firebird and need no clause.
@@ -501,15 +515,17 @@ std::string ruleClause(const std::string& rule) {
 }
 
 ForeignKeyState oldForeignKey(const RowValues& v) {
-    return {v.oldText("NAME"),      ruleClause(v.oldText("UPDATE_RULE")),
-            ruleClause(v.oldText("DELETE_RULE")), v.oldText("KEY_TABLE"),
-            v.oldText("key_field"), v.oldText("cur_field")};
+    return {v.oldName("NAME"),      ruleClause(v.oldText("UPDATE_RULE")),
+            ruleClause(v.oldText("DELETE_RULE")), v.oldName("KEY_TABLE"),
+            v.oldName("key_field"), v.oldName("cur_field"), v.oldName("index_name"),
+            v.oldInt("sort") == 1 ? 1 : 0};
 }
 
 ForeignKeyState newForeignKey(const RowValues& v) {
-    return {v.newText("NAME"),      ruleClause(v.newText("UPDATE_RULE")),
-            ruleClause(v.newText("DELETE_RULE")), v.newText("KEY_TABLE"),
-            v.newText("key_field"), v.newText("cur_field")};
+    return {v.newName("NAME"),      ruleClause(v.newText("UPDATE_RULE")),
+            ruleClause(v.newText("DELETE_RULE")), v.newName("KEY_TABLE"),
+            v.newName("key_field"), v.newName("cur_field"), v.newName("index_name"),
+            v.newInt("sort") == 1 ? 1 : 0};
 }
 
 class ForeignKeyWriter : public Writer {
@@ -554,8 +570,8 @@ private:
                                ? std::string(" ADD  ")
                                : " ADD  CONSTRAINT " + name(key.name) + " ") +
                           "FOREIGN KEY  (" + nameList(columns) + ")");
-        const std::string references =
-            "REFERENCES " + name(key.table) + " (" + nameList(keys) + ")";
+        const std::string references = "REFERENCES " + name(key.table) + " (" + nameList(keys) +
+                                       ")" + usingIndex(key.name, key.index, key.sort);
         if (key.remove.empty() && key.update.empty()) {
             m_lines.push_back(references + " ;");
             return;
@@ -592,14 +608,14 @@ public:
             const RowValues v(d, delta);
             switch (v.status()) {
                 case dataset::UpdateStatus::usModified:
-                    if (v.newText("name") == v.oldText("name") &&
+                    if (v.newName("name") == v.oldName("name") &&
                         v.newText("sql") == v.oldText("sql"))
                         break;
-                    drop(v.oldText("name"));
-                    add(v.newText("name"), v.newText("sql"));
+                    drop(v.oldName("name"));
+                    add(v.newName("name"), v.newText("sql"));
                     break;
-                case dataset::UpdateStatus::usInserted: add(v.newText("name"), v.newText("sql")); break;
-                case dataset::UpdateStatus::usDeleted: drop(v.oldText("name")); break;
+                case dataset::UpdateStatus::usInserted: add(v.newName("name"), v.newText("sql")); break;
+                case dataset::UpdateStatus::usDeleted: drop(v.oldName("name")); break;
                 default: break;
             }
         }
@@ -637,13 +653,13 @@ std::string withLineFeeds(std::string text) {
 }
 
 TriggerState oldTrigger(const RowValues& v) {
-    return {v.oldText("name"), TriggerEventText(v.oldInt("event")),
+    return {v.oldName("name"), TriggerEventText(v.oldInt("event")),
             v.oldInt("inactive") != 0 ? "INACTIVE" : "ACTIVE", std::to_string(v.oldInt("postion")),
             withLineFeeds(v.oldText("sql"))};
 }
 
 TriggerState newTrigger(const RowValues& v) {
-    return {v.newText("name"), TriggerEventText(v.newInt("event")),
+    return {v.newName("name"), TriggerEventText(v.newInt("event")),
             v.newInt("inactive") != 0 ? "INACTIVE" : "ACTIVE", std::to_string(v.newInt("postion")),
             withLineFeeds(v.newText("sql"))};
 }
@@ -710,9 +726,9 @@ std::string viewScript(const TableDesign& design) {
     const Writer names(design);
     Lines lines = {"CREATE VIEW " + names.name(design.object_name) + " AS ", "SELECT "};
     for (int r : design.ColumnOrder()) {
-        const std::string alias = TextAt(d, r, "field_alia");
+        const std::string alias = NameAt(d, r, "field_alia");
         if (!alias.empty())
-            lines.push_back(names.name(TextAt(d, r, "field_name")) + " AS " + names.name(alias) +
+            lines.push_back(names.name(NameAt(d, r, "field_name")) + " AS " + names.name(alias) +
                             ",");
     }
     if (lines.size() > 2) lines.back().pop_back();

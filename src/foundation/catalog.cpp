@@ -26,7 +26,7 @@ constexpr const char* kColumnsSql =
     "where coalesce(a.rdb$system_flag, 0) = 0 and a.rdb$relation_name = :name ";
 
 std::string nameAt(const fb::Row& row) {
-    return std::string(rtl::trimSpaces(row.front().toText()));
+    return std::string(rtl::cutPadding(row.front().toText()));
 }
 
 bool flagAt(const fb::Row& row, std::size_t column) { return row.at(column).integerDigits() != 0; }

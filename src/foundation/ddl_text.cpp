@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 #include "platform/fb/identifier.h"
 #include "platform/rtl/ascii_case.h"
@@ -25,7 +26,7 @@ constexpr std::string_view kReservedWords[] = {
     "EXTRACT", "FALSE", "FETCH", "FILTER", "FLOAT", "FOR", "FOREIGN", "FROM", "FULL",
     "FUNCTION", "GDSCODE", "GLOBAL", "GRANT", "GROUP", "HAVING", "HOUR", "IN", "INDEX", "INNER",
     "INSENSITIVE", "INSERT", "INSERTING", "INT", "INTEGER", "INTO", "IS", "JOIN", "LEADING",
-    "LEFT", "LIKE", "LONG", "LOWER", "MAX", "MAXIMUM_SEGMENT", "MERGE", "MIN", "MINUTE",
+    "LEFT", "LIKE", "LOCALTIME", "LOCALTIMESTAMP", "LONG", "LOWER", "MAX", "MERGE", "MIN", "MINUTE",
     "MONTH", "NATIONAL", "NATURAL", "NCHAR", "NO", "NOT", "NULL", "NUMERIC", "OCTET_LENGTH",
     "OF", "OFFSET", "ON", "ONLY", "OPEN", "OR", "ORDER", "OUTER", "OVER", "PARAMETER", "PLAN",
     "POSITION", "POST_EVENT", "PRECISION", "PRIMARY", "PROCEDURE", "RDB$DB_KEY",
@@ -94,6 +95,8 @@ std::string ObjectNameInDialectSql(const std::string& name, int dialect) {
     if (dialect < 3 && ObjectNameNeedsQuotes(name)) throw NameNeedsQuotesError(name, dialect);
     return ObjectNameInSql(name, dialect);
 }
+
+std::span<const std::string_view> ReservedWords() { return kReservedWords; }
 
 bool IsReservedWord(std::string_view upperCaseWord) {
     return std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), upperCaseWord);

@@ -2,6 +2,7 @@
 // the quoting of names where SQL needs it, and string literals.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,9 @@ std::string ObjectNameInSql(const std::string& name, int dialect);
 // refusal in dialects 1 and 2 is NameNeedsQuotesError, which says why the name cannot stand.
 std::string ObjectNameInDialectSql(const std::string& name, int dialect);
 
-// Firebird's reserved words, which a name can only be written as in double quotes.
+// Firebird 3's reserved words, which a name can only be written as in double quotes.
 bool IsReservedWord(std::string_view upperCaseWord);
+std::span<const std::string_view> ReservedWords();
 
 // The text in single quotes, each quote inside doubled.
 std::string SqlStringLiteral(std::string_view text);

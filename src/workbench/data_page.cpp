@@ -25,6 +25,7 @@
 #include "workbench/command_guard.h"
 #include "workbench/dataset_model.h"
 #include "workbench/dialogs.h"
+#include "workbench/grid_view.h"
 #include "workbench/line_breaks.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
@@ -293,10 +294,17 @@ void DataEditMenu::p_saveClick() {
     RunGuarded([&] { m_data->Save(); });
 }
 
+namespace {
+
+bool askUndoChanges() {
+    return ShowMessageDialog(DialogType::Information, QStringLiteral("是否需要撤销所做更改?"),
+                             {DialogButton::Yes, DialogButton::No}) == DialogButton::Yes;
+}
+
+}  // namespace
+
 void DataEditMenu::p_cancelClick() {
-    if (ShowMessageDialog(DialogType::Information, QStringLiteral("是否需要撤销所做更改?"),
-                          {DialogButton::Yes, DialogButton::No}) != DialogButton::Yes)
-        return;
+    if (!askUndoChanges()) return;
     m_data->CancelChanges();
 }
 
@@ -317,7 +325,9 @@ protected:
             return;
         }
         const int column = currentIndex().column();
-        commitOpenEditor();
+        // What was typed into the last row goes into it before the new row is made, which
+        // reads the rows anew and would drop an open editor.
+        PostOpenEditor(*this);
         bool appended = false;
         RunGuarded([&] { appended = m_data.AppendPastLast(); });
         if (appended) setCurrentIndex(model()->index(model()->rowCount() - 1, column));
@@ -328,17 +338,6 @@ private:
         return event.key() == Qt::Key_Down &&
                (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
                currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1;
-    }
-
-    // What was typed into the last row goes into it before the new row is made, which reads
-    // the rows anew and would drop an open editor.
-    void commitOpenEditor() {
-        if (state() != EditingState) return;
-        QWidget* editor = QApplication::focusWidget();
-        while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
-        if (!editor) return;
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
     EditableData& m_data;
@@ -387,8 +386,14 @@ bool DataPage::OpenEditableData(const QString& selectText) {
     const bool opened = m_data.OpenEditableData(fromQString(selectText), [](const std::string& d) {
         return AskText("表名提示", "输入表名", d);
     });
-    if (opened) dgrid_table->resizeColumnsToContents();
+    if (opened) FitColumnsToContents(*dgrid_table, width());
     return opened;
+}
+
+// A value still in a cell's editor is an edit too.
+bool DataPage::MayDropEdits() {
+    PostOpenEditor(*dgrid_table);
+    return !m_data.hasChanges() || askUndoChanges();
 }
 
 QString DataPage::caption() const { return toQString(m_data.caption()); }

@@ -70,6 +70,8 @@ public:
     // Opens the select's rows for editing, asking for the table name when the select names
     // another; false when the user gave none. Throws UserError for the caller's error box.
     bool OpenEditableData(const QString& selectText);
+    // True when the rows hold no edits, or the user lets them go ("是否需要撤销所做更改?").
+    bool MayDropEdits();
     // "数据(" + table + ")": the caption the tab gives this page after opening.
     QString caption() const;
 

@@ -1,7 +1,20 @@
 // Rows and fields of an in-memory dataset as a Qt table model.
 #include "workbench/dataset_model.h"
 
+#include <algorithm>
+
 #include "workbench/qt_text.h"
+
+namespace {
+
+// A row of a grid is one line high: a text of several lines shows its first.
+QString firstLine(const QString& text) {
+    const auto end =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+    return end == text.end() ? text : text.left(end - text.begin());
+}
+
+}  // namespace
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -107,7 +120,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         return value.text() == "Y" ? Qt::Checked : Qt::Unchecked;
     }
     switch (role) {
-        case Qt::DisplayRole: return toQString(value.toText());
+        case Qt::DisplayRole: return firstLine(toQString(value.toText()));
         case Qt::TextAlignmentRole:
             if (value.kind() == fb::Value::Kind::Integer || value.kind() == fb::Value::Kind::Float)
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

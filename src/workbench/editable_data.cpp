@@ -31,7 +31,10 @@ constexpr const char* kKeySegmentsSql =
     "select rdb$field_name field_name from rdb$index_segments "
     "where rdb$index_name = :index_name order by rdb$field_position";
 
-std::string trimmed(const fb::Value& value) { return std::string(rtl::trimSpaces(value.text())); }
+// A catalog name: a blank that begins it is part of it.
+std::string catalogName(const fb::Value& value) {
+    return std::string(rtl::cutPadding(value.text()));
+}
 
 
 // --- detecting the table of a select ---
@@ -243,7 +246,9 @@ fb::Connection& EditableData::requireConnection() const {
 }
 
 void EditableData::SetEditTable(std::string_view table) {
-    const std::string name(rtl::trimBlanks(table));
+    // Trailing blanks only: " LEAD" is another table than LEAD.
+    std::string_view name = table;
+    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
     if (name == m_table) return;
     m_table = name;
     LoadKeyFields();
@@ -284,8 +289,8 @@ std::string EditableData::keyIndexName(fb::Connection& connection) {
     std::string unique;
     for (const fb::Row& row : query.open().rows) {
         if (rtl::upperAscii(row[1].text()).find("PRIMARY") != std::string::npos)
-            return trimmed(row[0]);
-        if (row[2].toText() == "1") unique = trimmed(row[0]);
+            return catalogName(row[0]);
+        if (row[2].toText() == "1") unique = catalogName(row[0]);
     }
     return unique;
 }
@@ -293,7 +298,7 @@ std::string EditableData::keyIndexName(fb::Connection& connection) {
 void EditableData::readKeySegments(fb::Connection& connection, const std::string& index) {
     fb::Query query(&connection, kKeySegmentsSql);
     query.params().byName("index_name").setValue(fb::Value::text(index));
-    for (const fb::Row& row : query.open().rows) m_keys.setValue(trimmed(row[0]), "Y");
+    for (const fb::Row& row : query.open().rows) m_keys.setValue(catalogName(row[0]), "Y");
 }
 
 // --- opening ---
@@ -303,8 +308,9 @@ bool EditableData::OpenEditableData(const std::string& selectText,
     const std::string detected = DetectTableName(selectText);
     if (rtl::upperAscii(detected) != rtl::upperAscii(m_table)) {
         const std::string answer = askTableName ? askTableName(detected) : detected;
+        // A typed answer loses the blanks around it; a catalog name keeps a leading one.
         if (rtl::trimBlanks(answer).empty()) return false;
-        SetEditTable(answer);
+        SetEditTable(rtl::trimBlanks(answer));
     }
     // Keys that failed to load, or were read from another database, are read again.
     if (m_keysTable != m_table) LoadKeyFields();

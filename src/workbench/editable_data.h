@@ -45,7 +45,8 @@ public:
     void setConnection(fb::Connection* connection);
     fb::Connection* connection() const { return m_connection; }
 
-    // Binds the tab to the table (blanks cut; "" unbinds); a name other than the bound one
+    // Binds the tab to the table (trailing blanks cut: a leading one is part of a name; ""
+    // unbinds); a name other than the bound one
     // (compared with case) reloads the key columns. Throws fb::Error from the catalog.
     void SetEditTable(std::string_view table);
     const std::string& editTable() const { return m_table; }

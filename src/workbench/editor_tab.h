@@ -66,6 +66,9 @@ public:
     virtual std::int8_t sqlType() const = 0;
     virtual void SetDebugDatabase(Tdatabase_rec* database) = 0;
     virtual Tdatabase_rec* database() const = 0;
+    // Whether the tab may go over to the database: false when the user keeps the edits of its
+    // data page, which another database would drop.
+    virtual bool MayChangeDatabase(Tdatabase_rec* database) = 0;
     // Binds the tab to a table: "执行" then opens the table's rows for editing on its data page.
     virtual void SetEditTable(const std::string& table) = 0;
 

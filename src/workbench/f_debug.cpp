@@ -29,6 +29,7 @@
 #include "workbench/dataset_model.h"
 #include "workbench/debug_grids.h"
 #include "workbench/editor_support.h"
+#include "workbench/grid_view.h"
 #include "workbench/make_child.h"
 #include "workbench/program_runner.h"
 
@@ -66,8 +67,16 @@ public:
         return flags;
     }
 
+    // The editor starts from the whole value, so an editor left as it opened changes nothing.
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::EditRole || !isValueColumn(index) || index.row() >= rowCount())
+            return DataSetModel::data(index, role);
+        return toQString(dataSet()->valueAt(index.row() + 1, fieldOfColumn(index.column())).text());
+    }
+
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole || !m_valuesEditable || !isValueColumn(index)) return false;
+        if (value.toString() == data(index, Qt::EditRole).toString()) return true;
         dataset::DataSet& grid = *dataSet();
         grid.setRecNo(index.row() + 1);
         grid.edit();
@@ -284,6 +293,10 @@ void TF_debug::SetDebugDatabase(Tdatabase_rec* database) {
     if (m_sqlType >= 0) m_support->LoadNames();
 }
 
+bool TF_debug::MayChangeDatabase(Tdatabase_rec* database) {
+    return database == m_database || tab_table->MayDropEdits();
+}
+
 // A tab bound to a table shows its data page in place of the variables and messages.
 void TF_debug::SetEditTable(const std::string& table) {
     const bool bound = tab_table->SetEditTable(table);
@@ -363,15 +376,10 @@ void TF_debug::runProgram(Tdatabase_rec& database) {
         ConnectionUse use(&database.connection);
         RunningFlag running(m_running);
         m_host.tabStateChanged();
-        const QTextCursor cursor = edt_text->textCursor();
         // The text shown compiles and runs, as it does for "调试"; p_object keeps the whole of
         // it as UTF-8 with the line breaks it was opened with, whatever bytes a file held.
         const std::string shown = editorText();
-        const ProgramText text{
-            shown,
-            fromQString(edt_text->toPlainText().mid(
-                cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart())),
-            m_opened.toColumn(shown)};
+        const ProgramText text{shown, fromQString(selectedText()), m_opened.toColumn(shown)};
         try {
             RunProgram(database, *m_entry, text, *this);
         } catch (const UserError& e) {
@@ -395,9 +403,7 @@ void TF_debug::runScript(Tdatabase_rec& database) {
         ConnectionUse use(&database.connection);
         RunningFlag running(m_running);
         m_host.tabStateChanged();
-        const QTextCursor cursor = edt_text->textCursor();
-        const ScriptSource source{edt_text->toPlainText().toStdU16String(),
-                                  cursor.selectionStart(), cursor.selectionEnd()};
+        const ScriptSource source = scriptSource();
         try {
             RunScript(&database, source, this, memo, ScriptCommit::AutoDdl);
         } catch (const UserError& e) {
@@ -409,6 +415,32 @@ void TF_debug::runScript(Tdatabase_rec& database) {
     }
     if (!memo.empty()) mem_message->appendPlainText(toQString(memo));
     m_host.tabStateChanged();
+}
+
+// A block that Alt+drag selected runs as a selection does: its lines' parts joined by line
+// breaks. A block of no width selects nothing.
+QString TF_debug::columnBlockText() const {
+    if (!edt_text->hasColumnSelection()) return {};
+    const QString block = edt_text->columnSelectionText();
+    return block.count(QLatin1Char('\n')) == block.size() ? QString() : block;
+}
+
+// The selection as it stands in the text, or the block; empty for none.
+QString TF_debug::selectedText() const {
+    const QString block = columnBlockText();
+    if (!block.isEmpty()) return block;
+    const QTextCursor cursor = edt_text->textCursor();
+    return edt_text->toPlainText().mid(cursor.selectionStart(),
+                                       cursor.selectionEnd() - cursor.selectionStart());
+}
+
+// A block is a script of its own; a selection is found inside the whole text.
+ScriptSource TF_debug::scriptSource() const {
+    const QString block = columnBlockText();
+    if (!block.isEmpty()) return {block.toStdU16String(), 0, 0};
+    const QTextCursor cursor = edt_text->textCursor();
+    return {edt_text->toPlainText().toStdU16String(), cursor.selectionStart(),
+            cursor.selectionEnd()};
 }
 
 // --- debugging ---
@@ -467,6 +499,7 @@ void TF_debug::setCaptionName(const QString& name) {
 
 void TF_debug::resumeDebug(std::uint8_t mode) {
     if (!m_entry) throw UserError(kNoEntryText);
+    postGridEdits();
     if (!m_debugState || !m_entry->program) return;
     // A typed value that does not fit its parameter stops the command before anything runs.
     StoreInputValues(dbc_input, m_entry->program->parameters);
@@ -484,6 +517,12 @@ void TF_debug::resumeDebug(std::uint8_t mode) {
         finishEndedDebug();
 }
 
+// A value still being typed into a grid counts: the command sees it as if Enter had been pressed.
+void TF_debug::postGridEdits() {
+    PostOpenEditor(*grd_input);
+    PostOpenEditor(*grd_local);
+}
+
 bool TF_debug::CheckRunError() {
     if (m_session.errorText().empty()) return false;
     m_printedLines.clear();
@@ -496,6 +535,7 @@ bool TF_debug::CheckRunError() {
 
 void TF_debug::EndDebug() {
     if (!m_entry) throw UserError(kNoEntryText);
+    postGridEdits();
     m_session.End();
     // During a walk the end waits for the walk's return; the resume finishes it.
     if (m_session.debugging()) return;
@@ -592,8 +632,8 @@ void TF_debug::addResultPage(const dataset::DataSet& rows) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->resizeColumnsToContents();
     const int index = pgc_bottom->addTab(grid, QString());
+    FitColumnsToContents(*grid, pgc_bottom->width());
     pgc_bottom->setTabText(index, resultCaption(index));
     pgc_bottom->setCurrentWidget(grid);
 }

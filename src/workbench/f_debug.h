@@ -45,6 +45,7 @@ public:
     std::int8_t sqlType() const override { return m_sqlType; }
     void SetDebugDatabase(Tdatabase_rec* database) override;
     Tdatabase_rec* database() const override { return m_database; }
+    bool MayChangeDatabase(Tdatabase_rec* database) override;
     void SetEditTable(const std::string& table) override;
 
     ToolbarState SyncToolbar() const override;
@@ -106,8 +107,12 @@ private:
     void openEditableData();
     void runScript(Tdatabase_rec& database);
     void runProgram(Tdatabase_rec& database);
+    QString columnBlockText() const;
+    QString selectedText() const;
+    ScriptSource scriptSource() const;
     void enterTopLevelDebug();
     void resumeDebug(std::uint8_t mode);
+    void postGridEdits();
     bool CheckRunError();
     void finishEndedDebug();
     void SetDebugState(bool debug);

@@ -587,8 +587,16 @@ void TF_main::cmb_sql_typeChange(int index) {
     if (EditorTab* tab = activeEditorTab()) tab->SetSqlType(static_cast<std::int8_t>(index));
 }
 
+// A tab that keeps its database (and the edits of its data page) shows it in the box again.
 void TF_main::cmb_databaseChange(int) {
-    SetTabDatabase(FindDatabaseRec(fromQString(cmb_database->currentText())));
+    Tdatabase_rec* chosen = FindDatabaseRec(fromQString(cmb_database->currentText()));
+    EditorTab* tab = activeEditorTab();
+    if (tab && !tab->MayChangeDatabase(chosen)) {
+        if (tab->database())
+            cmb_database->setCurrentIndex(cmb_database->findText(toQString(tab->database()->name)));
+        return;
+    }
+    SetTabDatabase(chosen);
 }
 
 // --- files ---

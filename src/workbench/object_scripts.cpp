@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 std::string trimmed(std::string_view text) { return std::string(rtl::trimSpaces(text)); }
+// A catalog name without its padding: a blank that begins it is part of the name.
+std::string unpadded(std::string_view text) { return std::string(rtl::cutPadding(text)); }
 
 // A field the dataset may lack (the columns differ per category): "" then.
 std::string fieldText(const dataset::DataSet& data, int recNo, const char* field) {
@@ -33,6 +35,7 @@ public:
         return m_row.at(static_cast<std::size_t>(m_rows.fieldIndex(field)));
     }
     std::string text(const char* field) const { return trimmed(value(field).toText()); }
+    std::string name(const char* field) const { return unpadded(value(field).toText()); }
     bool isNull(const char* field) const { return value(field).isNull(); }
     int number(const char* field) const {
         const fb::Value& v = value(field);
@@ -81,9 +84,9 @@ TextTypeNames textTypeNames(const CatalogRow& p) {
 std::string parameterType(const CatalogRow& p, int dialect) {
     const bool typeOf = p.number("mechanism") == 1;
     if (typeOf && !p.isNull("relation_name") && !p.isNull("column_name"))
-        return "TYPE OF COLUMN " + ObjectNameInSql(p.text("relation_name"), dialect) + "." +
-               ObjectNameInSql(p.text("column_name"), dialect);
-    const std::string source = p.text("field_source");
+        return "TYPE OF COLUMN " + ObjectNameInSql(p.name("relation_name"), dialect) + "." +
+               ObjectNameInSql(p.name("column_name"), dialect);
+    const std::string source = p.name("field_source");
     if (!source.starts_with("RDB$"))
         return (typeOf ? "TYPE OF " : "") + ObjectNameInSql(source, dialect);
     std::string type = FieldTypeText(p.number("field_type"), p.number("sub_type"),
@@ -107,7 +110,7 @@ std::string parameterCollation(const CatalogRow& p) {
 // a line comment ends its line, so the list goes on after it.
 std::string parameterLine(const CatalogRow& p, int dialect) {
     std::string line =
-        ObjectNameInSql(p.text("param_name"), dialect) + " " + parameterType(p, dialect);
+        ObjectNameInSql(p.name("param_name"), dialect) + " " + parameterType(p, dialect);
     if (p.number("not_null") == 1) line += " NOT NULL";
     const std::string collation = parameterCollation(p);
     if (!collation.empty()) line += " COLLATE " + ObjectNameInSql(collation, dialect);
@@ -156,7 +159,7 @@ std::string dmlEventClause(std::int64_t triggerType) {
 
 ObjectRow ReadObjectRow(const dataset::DataSet& data, int recNo, std::uint8_t kind) {
     ObjectRow row;
-    const std::string objName = trimmed(fieldText(data, recNo, "OBJ_NAME"));
+    const std::string objName = unpadded(fieldText(data, recNo, "OBJ_NAME"));
     switch (kind) {
         case obj_kind::Table:
             row.table = objName;
@@ -167,7 +170,7 @@ ObjectRow ReadObjectRow(const dataset::DataSet& data, int recNo, std::uint8_t ki
         case obj_kind::Trigger:
         case obj_kind::ForeignKey:
             row.name = objName;
-            row.table = trimmed(fieldText(data, recNo, "OWN_NAME"));
+            row.table = unpadded(fieldText(data, recNo, "OWN_NAME"));
             if (kind == obj_kind::Index)
                 row.indexType = rtl::upperAscii(trimmed(fieldText(data, recNo, "INDEX_TYPE")));
             break;
@@ -195,11 +198,11 @@ ObjectRow ReadObjectRow(const dataset::DataSet& data, int recNo, std::uint8_t ki
 int FindObjectRow(const dataset::DataSet& data, const std::string& objName,
                   const std::string& ownName) {
     if (!data.active()) return 0;
-    const std::string wantedName = trimmed(objName);
-    const std::string wantedOwner = trimmed(ownName);
+    const std::string wantedName = unpadded(objName);
+    const std::string wantedOwner = unpadded(ownName);
     for (int recNo = 1; recNo <= data.recordCount(); ++recNo)
-        if (trimmed(fieldText(data, recNo, "OBJ_NAME")) == wantedName &&
-            trimmed(fieldText(data, recNo, "own_name")) == wantedOwner)
+        if (unpadded(fieldText(data, recNo, "OBJ_NAME")) == wantedName &&
+            unpadded(fieldText(data, recNo, "own_name")) == wantedOwner)
             return recNo;
     return 0;
 }
@@ -259,12 +262,12 @@ std::string QueryRowCount(const std::string& answer) {
 }
 
 std::string QueryStatement(const std::string& name, const std::string& rowCount, int dialect) {
-    return "SELECT FIRST " + rowCount + " * FROM " + ObjectNameInSql(trimmed(name), dialect);
+    return "SELECT FIRST " + rowCount + " * FROM " + ObjectNameInSql(unpadded(name), dialect);
 }
 
 std::string DisplayName(const std::string& objName, const std::string& ownName) {
-    const std::string owner = trimmed(ownName);
-    return owner.empty() ? trimmed(objName) : owner + "." + trimmed(objName);
+    const std::string owner = unpadded(ownName);
+    return owner.empty() ? unpadded(objName) : owner + "." + unpadded(objName);
 }
 
 std::string DeleteQuestion(bool library, const std::vector<std::string>& displayNames) {

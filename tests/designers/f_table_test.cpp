@@ -379,6 +379,35 @@ TEST_F(TableDesignerWindow, AForeignKeyTakesItsReferencedTableAsListedOrAsTyped)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// " LEAD" and LEAD are two tables: the panels show and keep the one the catalog names, and a
+// name cell committed as shown stays the name.
+TEST_F(TableDesignerWindow, ANameThatBeginsWithABlankStaysInTheGridAndThePanels) {
+    db.runScript("create table lead (\"c\" integer not null primary key);"
+                 "create table \" LEAD\" (\" c\" integer not null primary key);"
+                 "create table kid (x integer, constraint \" fk\" foreign key (x) "
+                 "references \" LEAD\" (\" c\"))");
+    open(0, " LEAD", "");
+    const int row = gridRowOf(" c");
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(grid()->setData(grid()->index(row, ColumnGridModel::Name), " c", Qt::EditRole));
+    showPage("tab_sql");
+    EXPECT_EQ(script(), "");
+
+    open(7, "KID", " fk");
+    showPage("tab_foreign");
+    EXPECT_EQ(child<QComboBox>("cmb_key")->currentText(), " LEAD");
+    EXPECT_EQ(child<QLineEdit>("edt_foreign_name")->text(), " fk");
+    auto* rule = child<QComboBox>("cmb_ref_delete");
+    rule->setCurrentIndex(1);
+    emit rule->activated(1);
+    showPage("tab_sql");
+    EXPECT_EQ(script(),
+              "ALTER TABLE KID DROP CONSTRAINT \" fk\" ;\n\n"
+              "ALTER TABLE KID ADD  CONSTRAINT \" fk\" FOREIGN KEY  (X)\n"
+              "REFERENCES \" LEAD\" (\" c\")\nON DELETE  CASCADE ;");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(TableDesignerWindow, ScriptModeShowsTheWholeTableReadOnly) {
     open(0, "ITEMS", "", true);
     EXPECT_EQ(child<QTabWidget>("PageControl1")->currentWidget(), child<QWidget>("tab_sql"));

@@ -144,8 +144,34 @@ TEST(SqlStringLiteral, DoublesQuotes) {
     EXPECT_EQ(SqlStringLiteral("提示\"x\""), "'提示\"x\"'");
 }
 
-// Each reserved word must really be refused by the engine as a bare name, and be taken once
-// quoted; a few non-reserved keywords must be taken bare.
+// Keywords of Firebird 3 that are no reserved words, and words near them: the engine takes
+// them as bare names.
+constexpr const char* kKeywords[] = {
+    "ABS", "ABSOLUTE", "ACCENT", "ACTION", "ACTIVE", "AFTER", "ALWAYS", "ASC", "ASCENDING",
+    "AUTONOMOUS", "BACKUP", "BEFORE", "BLOCK", "BODY", "BREAK", "CALLER", "CASCADE",
+    "COALESCE", "COLLATION", "COMMENT", "COMMITTED", "COMMON", "COMPUTED", "CONDITIONAL",
+    "CONTAINING", "CONTINUE", "CSTRING", "DATA", "DATABASE", "DATEADD", "DATEDIFF", "DDL",
+    "DECODE", "DENSE_RANK", "DESC", "DESCENDING", "DESCRIPTOR", "DIFFERENCE", "DISABLE", "DO",
+    "DOMAIN", "ENABLE", "ENGINE", "ENTRY_POINT", "EXCEPTION", "EXCLUSIVE", "EXIT", "FIRST",
+    "FIRST_VALUE", "FIRSTNAME", "FREE_IT", "GENERATED", "GENERATOR", "GEN_ID", "GRANTED",
+    "IDENTITY", "IGNORE", "IIF", "INACTIVE", "INCREMENT", "INPUT_TYPE", "ISOLATION", "KEY",
+    "LAG", "LAST", "LAST_VALUE", "LASTNAME", "LEAD", "LEAVE", "LENGTH", "LEVEL", "LIFETIME",
+    "LIMBO", "LINGER", "LIST", "LOCK", "LOCAL", "MANUAL", "MAPPING", "MATCHED", "MATCHING",
+    "MAXIMUM_SEGMENT", "MAXVALUE", "MIDDLENAME", "MILLISECOND", "MINVALUE", "MOD",
+    "MODULE_NAME", "NAME", "NAMES", "NEXT", "NTH_VALUE", "NULLIF", "NULLS", "OS_NAME",
+    "OVERLAY", "PACKAGE", "PAD", "PAGE", "PAGES", "PAGE_SIZE", "PARTITION", "PASSWORD", "PLUGIN",
+    "PRESERVE", "PRIOR", "PRIVILEGES", "PROTECTED", "RANK", "READ", "REPLACE", "RESTART",
+    "RESTRICT", "RETAIN", "RETURNING", "ROLE", "ROW_NUMBER", "SCALAR_ARRAY", "SCHEMA",
+    "SEGMENT", "SEQUENCE", "SHADOW", "SHARED", "SINGULAR", "SIZE", "SKIP", "SNAPSHOT", "SOURCE",
+    "STABILITY", "STARTING", "STATEMENT", "STATISTICS", "SUBSTRING", "SUB_TYPE", "SUSPEND",
+    "TEMPORARY", "TIES", "TIMEOUT", "TRANSACTION", "TWO_PHASE", "TYPE", "UNCOMMITTED", "UNDO",
+    "USAGE", "WAIT", "WEEK", "WEEKDAY", "WORK", "WRITE", "YEARDAY",
+    // Reserved in Firebird 3 but easy to miss.
+    "LOCALTIME", "LOCALTIMESTAMP", "INSENSITIVE", "SCROLL", "OFFSET", "RETURN"};
+
+// The list is checked against the engine itself: every reserved word is refused as a bare
+// name and taken quoted, and every keyword above is taken bare exactly when it is no reserved
+// word.
 TEST(IsReservedWord, AgreesWithTheEngine) {
     testing_support::TempDatabase db;
     auto prepares = [&](const std::string& name) {
@@ -157,27 +183,27 @@ TEST(IsReservedWord, AgreesWithTheEngine) {
             return false;
         }
     };
-    const char* reserved[] = {"ORDER",
-                              "SELECT",
-                              "VALUE",
-                              "USER",
-                              "ROW_COUNT",
-                              "RDB$DB_KEY",
-                              "CURRENT_CONNECTION",
-                              "RETURNING_VALUES",
-                              "YEAR",
-                              "BOOLEAN"};
-    for (const char* word : reserved) {
+    for (std::string_view reserved : ReservedWords()) {
+        const std::string word(reserved);
         SCOPED_TRACE(word);
         EXPECT_TRUE(IsReservedWord(word));
         EXPECT_FALSE(prepares(word));
         EXPECT_TRUE(prepares(ObjectNameInSql(word, 3)));
     }
-    const char* keywords[] = {"NAME", "TYPE", "GENERATOR", "DATA", "KEY", "PASSWORD"};
-    for (const char* word : keywords) {
+    for (const char* word : kKeywords) {
         SCOPED_TRACE(word);
-        EXPECT_FALSE(IsReservedWord(word));
-        EXPECT_TRUE(prepares(word));
+        EXPECT_EQ(IsReservedWord(word), !prepares(word));
+    }
+}
+
+// A keyword that is no reserved word stays a bare name, which dialect 1 can write.
+TEST(IsReservedWord, KeywordsThatAreNoReservedWordsStayBareInDialectOne) {
+    testing_support::TempDatabase db({}, testing_support::TempDatabase::Location::Embedded, 1);
+    for (const char* word : {"MAXIMUM_SEGMENT", "NAME", "TYPE"}) {
+        SCOPED_TRACE(word);
+        const std::string name = ObjectNameInDialectSql(word, 1);
+        EXPECT_EQ(name, word);
+        db.run("create generator " + name);
     }
 }
 

@@ -369,6 +369,37 @@ TEST_F(CompletionPopupTest, NothingOpensInAStringOrAReadOnlyEditor) {
     EXPECT_FALSE(popup.isOpen());
 }
 
+// Comments take no completion, as strings take none; so Return after a word there breaks the
+// line. Code after a comment, and a "--" inside a string, still take it.
+TEST_F(CompletionPopupTest, NothingOpensInAComment) {
+    const struct {
+        const char* before;  // the text before the caret
+        const char* typed;
+        bool opens;
+    } cases[] = {
+        {"", "-- at si", false},      {"select 1 ", "-- at si", false}, {"", "/* at si", false},
+        {"/* one\n", "at si", false}, {"/* one\n\n", "si", false},      {"", "/* c */ si", true},
+        {"-- c\n", "si", true},       {"/* one\n*/ ", "si", true},      {"", "'--' si", true},
+    };
+    // Without a highlighter on the document, then with the one the editor tabs have.
+    for (const bool painted : {false, true}) {
+        if (painted) highlighter.setDocument(editor.document());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(painted ? "painted " : "") + c.before + "|" + c.typed);
+            popup.CloseCompletion();
+            editor.setPlainText(QString::fromUtf8(c.before));
+            editor.moveCursor(QTextCursor::End);
+            type(QString::fromUtf8(c.typed));
+            EXPECT_EQ(popup.isOpen(), c.opens);
+            if (c.opens) continue;
+            key(Qt::Key_Space, Qt::ControlModifier);
+            EXPECT_FALSE(popup.isOpen());
+            key(Qt::Key_Return);
+            EXPECT_EQ(editor.toPlainText(), QString::fromUtf8(c.before) + c.typed + "\n");
+        }
+    }
+}
+
 TEST_F(CompletionPopupTest, AHostFailureIsShownAndTheKeyStillTyped) {
     popup.OnGetObjectItems = [](const QString&, TtkTokenKind, const QString&) -> QString {
         throw UserError("连接已断开");

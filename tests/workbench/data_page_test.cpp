@@ -204,6 +204,27 @@ TEST_F(DataPageTest, CancelAnsweredYesUndoesEverything) {
     EXPECT_EQ(shown(menu), "新增 插入 修改 删除 - (保存) (取消) - 导出");
 }
 
+// A long text keeps its column within a third of the page, so the other columns stay in view;
+// a text of several lines shows its first, and its editor gets the whole text. The page is
+// saved when VELMORA_SCREENSHOT_DIR is set.
+TEST_F(DataPageTest, LongAndMultiLineTextsFitTheirColumns) {
+    ASSERT_TRUE(page->OpenEditableData(
+        "SELECT i.*, cast(lpad('', 8000, 'x') as varchar(8000)) as wide, "
+        "'one' || ascii_char(10) || 'two' as lines FROM item i order by id"));
+    const QHeaderView* header = page->dgrid_table->horizontalHeader();
+    EXPECT_LE(header->sectionSize(column("WIDE")), page->width() / 3);
+    EXPECT_GE(header->sectionSize(column("WIDE")), page->width() / 4);
+    EXPECT_LT(header->sectionSize(column("ID")), page->width() / 6);
+    const QModelIndex lines = model->index(0, column("LINES"));
+    EXPECT_EQ(lines.data().toString(), "one");
+    EXPECT_EQ(lines.data(Qt::EditRole).toString(), "one\ntwo");
+    const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    page->show();
+    EXPECT_TRUE(page->grab().save(
+        QDir(QString::fromLocal8Bit(folder)).filePath("data_page_long_text.png")));
+}
+
 TEST_F(DataPageTest, AnotherTableIsAskedForAndRenamesThePage) {
     dialogs.textAnswers = {QStringLiteral("PAIR")};
     ASSERT_TRUE(page->OpenEditableData("select * from pair"));

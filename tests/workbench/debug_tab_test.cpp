@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include "interpreter/interpreter_lifetime.h"
 #include "main_window_fixture.h"
 #include "workbench/connection_use.h"
+#include "workbench/data_page.h"
 #include "workbench/f_debug.h"
 #include "workbench/object_actions.h"
 #include "workbench/qt_text.h"
@@ -267,6 +269,82 @@ TEST_F(DebugTabTest, TypedParameterValuesReachTheParameterOfTheirName) {
     press("btn_continue");
     expectNoSession(tab);
     EXPECT_EQ(tab->messageText(), "y\n3");
+}
+
+// Opens the editor of the parameter's 参数值 cell and types the text, without Enter.
+QLineEdit* startTypingParameter(TF_debug* tab, const QString& name, const QString& text) {
+    auto* grid = tab->findChild<QTableView*>("grd_input");
+    QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() != name) continue;
+        const QModelIndex cell = model->index(row, 2);
+        // A cell made current opens its editor already.
+        grid->setCurrentIndex(cell);
+        if (!grid->indexWidget(cell)) grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        if (!editor) break;
+        editor->setFocus();
+        QTest::keyClicks(editor, text);
+        return editor;
+    }
+    ADD_FAILURE() << "no editor for " << name.toStdString();
+    return nullptr;
+}
+
+// The command that comes while a value is still being typed runs with that value, whether it
+// comes from a toolbar button or a function key.
+TEST_F(DebugTabTest, AValueStillBeingTypedCountsForTheCommandThatFollows) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* button;  // clicked, or
+        Qt::Key key;         // pressed in the cell's editor
+    } cases[] = {
+        {"btn_continue", Qt::Key_unknown},
+        {"btn_step", Qt::Key_unknown},
+        {"btn_trace", Qt::Key_unknown},
+        {nullptr, Qt::Key_F5},
+        {nullptr, Qt::Key_F8},
+        {nullptr, Qt::Key_F7},
+    };
+    TF_debug* tab =
+        programTab("create procedure pp(@a int) as\nbegin\n  print @a\n  print @a\nend");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : QKeySequence(c.key).toString().toStdString());
+        press("btn_beg");
+        ASSERT_TRUE(tab->debugging());
+        QLineEdit* cell = startTypingParameter(tab, "@a", "7");
+        ASSERT_NE(cell, nullptr);
+        if (c.button)
+            press(c.button);
+        else
+            QTest::keyClick(cell, c.key);
+        // A key clicks its button once the press animation ends.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tab->debugging() || tab->codeEditor()->ExecutionLine() != 1; }));
+        while (tab->debugging()) press("btn_continue");
+        EXPECT_EQ(tab->messageText(), "7\n7");
+        expectNoSession(tab);
+    }
+
+    // An editor opened on the value and left as it is changes nothing: it starts from the value.
+    press("btn_beg");
+    ASSERT_NE(startTypingParameter(tab, "@a", "7"), nullptr);
+    press("btn_step");
+    ASSERT_EQ(valueOf(tab->inputGrid(), "@a"), "7");
+    QLineEdit* untouched = startTypingParameter(tab, "@a", "");
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_EQ(untouched->text(), "7");
+    press("btn_continue");
+    EXPECT_EQ(tab->messageText(), "7\n7");
+    expectNoSession(tab);
+
+    // "结束" keeps what was typed in the grid, for the next look at it.
+    press("btn_beg");
+    ASSERT_NE(startTypingParameter(tab, "@a", "9"), nullptr);
+    press("btn_end");
+    expectNoSession(tab);
+    EXPECT_EQ(valueOf(tab->inputGrid(), "@a"), "9");
 }
 
 TEST_F(DebugTabTest, AGridRowWithoutItsParameterRefusesTheStep) {
@@ -839,6 +917,67 @@ TEST_F(TwoDatabaseDebugTabTest, ARunRefusesRunAndDebugOnEveryOtherTab) {
     EXPECT_TRUE(enabled("btn_beg"));
     press("btn_run");
     EXPECT_EQ(quiet->messageText(), "other");
+}
+
+// Another database in the box would drop the data page's edits: the tab asks first, as "取消"
+// does, and keeps its database and the edits on No.
+TEST_F(TwoDatabaseDebugTabTest, AnotherDatabaseAsksBeforeTheDataPageDropsItsEdits) {
+    target.run("insert into t (a) values (1)");
+    auto* databases = child<QComboBox>("cmb_database");
+    auto choose = [&](const char* name) {
+        databases->setCurrentIndex(databases->findText(name));
+        emit databases->activated(databases->currentIndex());
+    };
+    child<QToolButton>("btn_new")->click();
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(tab, nullptr);
+    choose("target");
+    tab->editor()->setPlainText("select * from t");
+    tab->SetEditTable("T");
+    press("btn_run");
+    auto* page = tab->findChild<DataPage*>();
+    ASSERT_TRUE(page && page->data().rows().active());
+    emit page->p_data_edit->aboutToShow();
+    page->p_data_edit->p_edit->trigger();
+    QAbstractItemModel* model = page->dgrid_table->model();
+    ASSERT_TRUE(model->setData(model->index(0, 0), "5", Qt::EditRole));
+    const QString question = QStringLiteral("是否需要撤销所做更改?");
+
+    dialogs.buttonAnswers = {DialogButton::No};
+    choose("other");
+    EXPECT_EQ(messageTexts(), std::vector<QString>{question});
+    EXPECT_EQ(tab->database(), FindDatabaseRec("target"));
+    EXPECT_EQ(databases->currentText(), "target");
+    EXPECT_TRUE(page->data().hasChanges());
+    EXPECT_EQ(model->index(0, 0).data().toString(), "5");
+
+    dialogs.buttonAnswers = {DialogButton::Yes};
+    choose("other");
+    EXPECT_EQ(messageTexts(), (std::vector<QString>{question, question}));
+    EXPECT_EQ(tab->database(), FindDatabaseRec("other"));
+    EXPECT_FALSE(page->data().rows().active());
+
+    // Nothing to drop: nothing asked.
+    choose("target");
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(tab->database(), FindDatabaseRec("target"));
+
+    // A value still being typed into a cell is an edit too.
+    press("btn_run");
+    emit page->p_data_edit->aboutToShow();
+    page->p_data_edit->p_edit->trigger();
+    page->dgrid_table->setCurrentIndex(model->index(0, 0));
+    page->dgrid_table->edit(model->index(0, 0));
+    auto* cell = qobject_cast<QLineEdit*>(page->dgrid_table->indexWidget(model->index(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    cell->setText("8");
+    dialogs.buttonAnswers = {DialogButton::No};
+    choose("other");
+    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(tab->database(), FindDatabaseRec("target"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), "8");
+    fb::Query stored(&target.connection(), "select a from t");
+    EXPECT_EQ(stored.open().rows.at(0).at(0).toText(), "1");
 }
 
 }  // namespace

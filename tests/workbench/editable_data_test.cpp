@@ -95,7 +95,11 @@ TEST_F(EditableDataTest, KeyColumnsComeFromThePrimaryKeyElseTheUniqueConstraint)
 }
 
 TEST_F(EditableDataTest, SetEditTableCutsBlanksAndReloadsOnlyForAnotherName) {
-    data.SetEditTable("  ITEM \t");
+    // A leading blank is part of a name: " ITEM" is another table, which has no key.
+    data.SetEditTable(" ITEM");
+    EXPECT_EQ(data.editTable(), " ITEM");
+    EXPECT_EQ(data.keyList().text(), "");
+    data.SetEditTable("ITEM \t");
     EXPECT_EQ(data.editTable(), "ITEM");
     EXPECT_TRUE(data.bound());
     // The catalog changes behind the tab: the same name keeps the list, another reloads it.

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 #include <fstream>
 
@@ -72,6 +78,32 @@ TEST_F(EditorTabRunTest, ScriptsWithNothingToRunAndALongScript) {
         EXPECT_FALSE(FindDatabaseRec("target")->connection.inTransaction());
         EXPECT_EQ(rowsOfT(), c.rows);
     }
+}
+
+// A result page keeps a long text's column within a third of the page, and shows the first
+// line of a text of several lines. The window is saved when VELMORA_SCREENSHOT_DIR is set.
+TEST_F(EditorTabRunTest, AResultPageFitsLongAndMultiLineTexts) {
+    window->resize(1200, 800);
+    child<QToolButton>("btn_new")->click();
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(tab, nullptr);
+    tab->editor()->setPlainText(
+        "select cast(lpad('', 8000, 'x') as varchar(8000)) as wide, "
+        "'one' || ascii_char(10) || 'two' as lines, 1 as n from rdb$database");
+    child<QToolButton>("btn_run")->click();
+    ASSERT_EQ(tab->resultPageCount(), 1);
+    auto* pages = tab->findChild<QTabWidget*>("pgc_bottom");
+    auto* grid = qobject_cast<QTableView*>(pages->currentWidget());
+    ASSERT_NE(grid, nullptr);
+    const int third = pages->width() / 3;
+    EXPECT_GT(third, 200);
+    EXPECT_LE(grid->horizontalHeader()->sectionSize(0), third);
+    EXPECT_LT(grid->horizontalHeader()->sectionSize(2), third);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "one");
+    const QByteArray folder = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    EXPECT_TRUE(window->grab().save(
+        QDir(QString::fromLocal8Bit(folder)).filePath("result_page_long_text.png")));
 }
 
 // What the user types right after "新建" lands in the new tab's editor.
@@ -150,6 +182,27 @@ protected:
         end.movePosition(QTextCursor::End);
         end.insertText(text);
     }
+    // Alt+drag from the column of the first line to past the end of the longest line.
+    static void selectColumnBlock(CodeEditor& editor, int firstLine, int lastLine, int column) {
+        auto pointAt = [&](int line, int at) {
+            const QTextBlock block = editor.document()->findBlockByNumber(line - 1);
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + std::min(at, block.length() - 1));
+            const QRect rect = editor.cursorRect(cursor);
+            return QPoint(rect.left(), rect.center().y());
+        };
+        int right = 0;
+        for (int line = firstLine; line <= lastLine; ++line)
+            right = std::max(right, pointAt(line, 1 << 20).x() + 1);
+        QWidget* viewport = editor.viewport();
+        const QPoint from = pointAt(firstLine, column);
+        const QPoint to(right, pointAt(lastLine, 0).y());
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::AltModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::AltModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::AltModifier, to);
+    }
     std::vector<std::string> query(const std::string& sql) {
         fb::Query select(&target.connection(), sql);
         std::vector<std::string> values;
@@ -207,6 +260,55 @@ TEST_F(FileTabRunTest, AProcedureFromAFileIsStoredAsItsShownText) {
         pressRun();
         EXPECT_EQ(query("select data from p_object"),
                   std::vector<std::string>{withBreaks(edited, kind.crlf)});
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+}
+
+// A column block that Alt+drag selects runs as a selection does: each line's part, joined by
+// line breaks, is the script (split, SET TERM inside it recognised) or the program.
+TEST_F(FileTabRunTest, AColumnBlockRunsAsTheSelection) {
+    const struct {
+        const char* what;
+        int sqlType;
+        int firstLine, lastLine, column;  // the block: 1-based lines, from the 0-based column
+        const char* rows;                 // of t afterwards, joined by "|"
+        int resultPages;
+        const char* memoStart;
+        const char* text;
+    } cases[] = {
+        {"the first of two selects", 0, 1, 1, 0, "", 1, "",
+         "select 1 from rdb$database;\nselect 2 from rdb$database;\n"},
+        {"parts of lines", 0, 1, 2, 5, "a|b", 0, "影响行数:1",
+         "-- 1 insert into t (v) values ('a');\n-- 2 insert into t (v) values ('b');\n"},
+        {"SET TERM inside the block", 0, 1, 4, 3, "c|d", 0, "影响行数:1",
+         "-- set term ^ ;\n"
+         "-- execute block as begin insert into t (v) values ('c'); end^\n"
+         "-- set term ; ^\n"
+         "-- insert into t (v) values ('d');\n"},
+        {"a failing statement", 0, 1, 2, 5, "", 0, "insert into none (v) values ('f')",
+         "-- 1 insert into t (v) values ('e');\n-- 2 insert into none (v) values ('f');\n"},
+        {"a program", 1, 2, 2, 2, "h", 0, "",
+         "x insert into t (v) values ('g')\nx insert into t (v) values ('h')\n"},
+    };
+    window->resize(1200, 800);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        target.run("delete from t");
+        child<QToolButton>("btn_new")->click();
+        auto* type = child<QComboBox>("cmb_sql_type");
+        type->setCurrentIndex(c.sqlType);
+        emit type->activated(c.sqlType);
+        auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+        ASSERT_NE(tab, nullptr);
+        tab->editor()->setPlainText(QString::fromUtf8(c.text));
+        QApplication::processEvents();
+        selectColumnBlock(*tab->codeEditor(), c.firstLine, c.lastLine, c.column);
+        ASSERT_TRUE(tab->codeEditor()->hasColumnSelection());
+        pressRun();
+        EXPECT_EQ(query("select list(v, '|') from (select v from t order by v)").at(0), c.rows);
+        EXPECT_EQ(tab->resultPageCount(), c.resultPages);
+        EXPECT_TRUE(tab->messageText().startsWith(QString::fromUtf8(c.memoStart)))
+            << tab->messageText().toStdString();
         EXPECT_TRUE(window->CloseEditorTab(tab));
     }
 }

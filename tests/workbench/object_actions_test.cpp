@@ -71,14 +71,17 @@ protected:
 
     void showCategory(const char* caption) { click(categoryNode("objects", caption)); }
 
-    // Selects the grid rows of these names; the first becomes the current row.
+    // Selects the grid rows of these names (the catalog's padding aside: a blank that begins
+    // a name is part of it); the first becomes the current row.
     void selectRows(const QStringList& names) {
         auto* grid = child<ObjectGrid>("cxGrid1");
         grid->clearSelection();
         bool first = true;
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
             const QModelIndex index = grid->model()->index(row, 0);
-            if (!names.contains(index.data().toString().trimmed())) continue;
+            QString name = index.data().toString();
+            while (name.endsWith(' ')) name.chop(1);
+            if (!names.contains(name)) continue;
             if (first)
                 grid->selectionModel()->setCurrentIndex(
                     index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -417,6 +420,70 @@ TEST_F(ObjectActionsTest, TableDesignerRequests) {
 }  // namespace
 
 namespace {
+
+// Firebird keeps " LEAD" and LEAD apart: every action on the row " LEAD" acts on it alone.
+TEST_F(ObjectActionsTest, ANameThatBeginsWithABlankIsActedOnAsItIs) {
+    const char* leadDdl =
+        "create table \" LEAD\" (\" c\" integer not null);"
+        "alter table \" LEAD\" add constraint \" uq\" unique (\" c\")";
+    target.run(leadDdl);
+    target.run("create table LEAD (ID integer); insert into LEAD (ID) values (1)");
+    std::vector<TableDesignRequest> requests;
+    ObjectDesigners designers;
+    designers.openTable = [&](QWidget*, const TableDesignRequest& r) { requests.push_back(r); };
+    actions().setDesigners(designers);
+    showCategory("表");
+    window->objectTree().SelectCategory(categoryNode("objects", "表"), true);
+    for (const char* item : {"P_des_obj", "p_script", "p_view"}) {
+        SCOPED_TRACE(item);
+        selectRows({" LEAD"});
+        requests.clear();
+        pick(item);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].tableName, " LEAD");
+    }
+
+    showCategory("索引");
+    window->objectTree().SelectCategory(categoryNode("objects", "索引"), true);
+    selectRows({" uq"});
+    requests.clear();
+    pick("P_des_obj");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].objectName, " uq");
+    EXPECT_EQ(requests[0].tableName, " LEAD");
+    auto onlySql = answerConfirmation({true, true});
+    pick("P_delete_obj");
+    EXPECT_EQ(activeTabText(), "ALTER TABLE \" LEAD\" DROP CONSTRAINT \" uq\" ;");
+
+    // The drop takes " LEAD" and leaves LEAD with its row.
+    showCategory("表");
+    selectRows({" LEAD"});
+    auto seen = answerConfirmation({});
+    pick("P_delete_obj");
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(messageTexts(), std::vector<QString>{});
+    fb::Query left(&target.connection(),
+                   "select '[' || trim(trailing from RDB$RELATION_NAME) || ']' from RDB$RELATIONS "
+                   "where RDB$RELATION_NAME containing 'LEAD'");
+    const fb::ResultSet rows = left.open();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows.front().front().toText(), "[LEAD]");
+    fb::Query count(&target.connection(), "select count(*) from LEAD");
+    EXPECT_EQ(count.open().rows.front().front().toText(), "1");
+
+    // The query opens " LEAD", which has no rows.
+    target.run(leadDdl);
+    window->objectTree().SelectCategory(categoryNode("objects", "表"), true);
+    selectRows({" LEAD"});
+    dialogs.textAnswers.push_back(QString("5"));
+    pick("p_view_obj");
+    EXPECT_EQ(activeTabText(), "SELECT FIRST 5 * FROM \" LEAD\"");
+    auto* page = window->activeEditorTab()->page()->findChild<DataPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->data().rows().active());
+    EXPECT_EQ(page->data().rows().recordCount(), 0);
+    EXPECT_EQ(page->data().editTable(), " LEAD");
+}
 
 TEST_F(ObjectActionsTest, ObjectDialogsGetTheRowsValues) {
     std::vector<std::string> calls;

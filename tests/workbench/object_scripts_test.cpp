@@ -390,7 +390,9 @@ TEST(DeleteQuestion, NumbersTheNames) {
     EXPECT_EQ(DeleteQuestion(false, {"T1", "T1.PK_1"}),
               "是否删除所选的 2个对象?\r\n\r\n0001    T1\r\n0002    T1.PK_1");
     EXPECT_EQ(DeleteQuestion(true, {"a"}), "是否删除所选的 1个脚本?\r\n\r\n0001    a");
-    EXPECT_EQ(DisplayName("PK_1  ", " T1 "), "T1.PK_1");
+    EXPECT_EQ(DisplayName("PK_1  ", "T1  "), "T1.PK_1");
+    // A leading blank is part of the name: " T1" is another table than T1.
+    EXPECT_EQ(DisplayName("PK_1  ", " T1 "), " T1.PK_1");
     EXPECT_EQ(DisplayName("T1", ""), "T1");
 }
 

@@ -12,6 +12,13 @@ inline std::string_view trimSpaces(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The spaces the catalog pads a name's CHAR column with: trailing ones only. A blank that
+// begins a name is part of it (" LEAD" and LEAD are two tables).
+inline std::string_view cutPadding(std::string_view text) {
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 // Spaces and every control character (tabs, line ends), as texts from user input carry them.
 inline std::string_view trimBlanks(std::string_view text) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };

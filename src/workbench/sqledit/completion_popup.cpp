@@ -14,6 +14,7 @@
 
 #include "workbench/command_guard.h"
 #include "workbench/sqledit/pretty_text.h"
+#include "workbench/sqledit/sql_scanner.h"
 #include "workbench/sqledit/sql_syntax.h"
 #include "workbench/sqledit/word_break.h"
 #include "workbench/sqledit/word_reports.h"
@@ -195,6 +196,10 @@ void CompletionPopup::OpenCompletion(QPlainTextEdit* editor, QChar opening) {
     if (!isAttached(editor)) return;
     m_editor = editor;
     const QTextCursor cursor = editor->textCursor();
+    if (caretInComment(cursor)) {
+        CloseCompletion();
+        return;
+    }
     const DocumentLines lines(editor->document());
     const QString input = ComputeCompletionInput(
         lines, *m_kinds, {cursor.positionInBlock() + 1, cursor.blockNumber()}, opening,
@@ -209,6 +214,22 @@ void CompletionPopup::OpenCompletion(QPlainTextEdit* editor, QChar opening) {
     const QRect caret = editor->cursorRect();
     const QPoint below = editor->viewport()->mapToGlobal(QPoint(caret.left(), caret.bottom() + 1));
     m_form->ShowProposalAt(input, below, caret.height(), NbLinesInWindow, Width);
+}
+
+// A comment, like a string, takes no completion. A block comment opened on a line above is
+// known from the state the highlighter left on the lines above; lines it has not painted are
+// read here.
+bool CompletionPopup::caretInComment(const QTextCursor& cursor) const {
+    if (!m_syntax) return false;
+    std::vector<QTextBlock> unpainted;
+    QTextBlock above = cursor.block().previous();
+    for (; above.isValid() && above.userState() < 0; above = above.previous())
+        unpainted.push_back(above);
+    auto range = static_cast<std::uint8_t>(above.isValid() ? above.userState() : rsNone);
+    for (auto line = unpainted.rbegin(); line != unpainted.rend(); ++line)
+        ScanSqlLine(*m_syntax, line->text().toStdU16String(), range);
+    const QString before = cursor.block().text().left(cursor.positionInBlock());
+    return EndsInComment(*m_syntax, before.toStdU16String(), range);
 }
 
 bool CompletionPopup::initialFillEmpty() const {

@@ -17,6 +17,7 @@
 #include "workbench/sqledit/completion_window.h"
 
 class QKeyEvent;
+class QTextCursor;
 class QTimer;
 class SqlSyntax;
 
@@ -87,6 +88,7 @@ private:
     void cancel();
     QString replacementText(QChar endChar, bool allItems, const QString& selected) const;
     std::vector<ProposalEntry> entriesOfMode() const;
+    bool caretInComment(const QTextCursor& cursor) const;
     bool initialFillEmpty() const;
     QPlainTextEdit* editorOf(QObject* watched) const;
     void startWordReports(QPlainTextEdit* editor);

@@ -252,3 +252,15 @@ std::vector<SqlToken> ScanSqlLine(const SqlSyntax& syntax, std::u16string_view l
     range = scanner.range();
     return tokens;
 }
+
+bool EndsInComment(const SqlSyntax& syntax, std::u16string_view text, std::uint8_t range) {
+    SqlLineScanner scanner(syntax, text, range);
+    SqlToken token, last;
+    while (scanner.next(token)) last = token;
+    if (scanner.range() == rsComment) return true;
+    if (last.kind != tkComment) return false;
+    // A block comment closed before the end lies behind it; a line comment runs to the end.
+    const bool closedBlock = (last.start == 0 && range == rsComment) ||
+                             text.substr(static_cast<std::size_t>(last.start)).starts_with(u"/*");
+    return !closedBlock;
+}

@@ -64,3 +64,7 @@ private:
 // All tokens of a line; range goes in as the line's start state and comes out as its end.
 std::vector<SqlToken> ScanSqlLine(const SqlSyntax& syntax, std::u16string_view line,
                                   std::uint8_t& range);
+
+// Whether the end of the text stands inside a comment: a block comment still open there, or a
+// line comment. range is the state the text's line starts with.
+bool EndsInComment(const SqlSyntax& syntax, std::u16string_view text, std::uint8_t range);
