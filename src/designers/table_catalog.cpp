@@ -1,11 +1,16 @@
 // Catalog queries of the table designer.
 #include "designers/table_catalog.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "foundation/catalog.h"
+#include "foundation/ddl_text.h"
 #include "foundation/field_type.h"
 #include "platform/fb/connection.h"
+#include "platform/fb/error.h"
+#include "platform/fb/field_type_code.h"
 #include "platform/fb/query.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/text_trim.h"
@@ -18,13 +23,24 @@ constexpr const char* kColumnSql =
     "b.rdb$field_sub_type, b.rdb$character_length, b.rdb$field_precision, "
     "b.rdb$field_scale, b.rdb$segment_length, coalesce(a.rdb$null_flag, b.rdb$null_flag), "
     "a.rdb$description, b.rdb$computed_source, a.rdb$field_position, a.rdb$field_source, "
-    "a.rdb$default_source, a.rdb$null_flag "
+    "a.rdb$default_source, a.rdb$null_flag, "
+    "cs.rdb$character_set_name, cs.rdb$default_collate_name, co.rdb$collation_name, "
+    "iif(a.rdb$collation_id <> coalesce(b.rdb$collation_id, 0), 1, 0), "
+    "(select rdb$character_set_name from rdb$database), "
+    "cast((select list(d.rdb$dimension || ':' || d.rdb$lower_bound || ':' || d.rdb$upper_bound) "
+    "from rdb$field_dimensions d where d.rdb$field_name = a.rdb$field_source) as varchar(1000)), "
+    "a.rdb$identity_type, (select g.rdb$initial_value from rdb$generators g "
+    "where g.rdb$generator_name = a.rdb$generator_name) "
     "from rdb$relation_fields a left join rdb$fields b "
     "on a.rdb$field_source = b.rdb$field_name "
+    "left join rdb$character_sets cs on cs.rdb$character_set_id = b.rdb$character_set_id "
+    "left join rdb$collations co on co.rdb$character_set_id = b.rdb$character_set_id "
+    "and co.rdb$collation_id = coalesce(a.rdb$collation_id, b.rdb$collation_id, 0) "
     "where a.rdb$relation_name = :name order by a.rdb$field_position";
 enum ColumnField { cName, cBase, cDefault, cType, cSubType, cLength, cPrecision, cScale,
                    cSegment, cNotNull, cRemark, cComputed, cPosition, cSource, cOwnDefault,
-                   cOwnNotNull };
+                   cOwnNotNull, cCharset, cDefaultCollation, cCollation, cOwnCollation,
+                   cDatabaseCharset, cDimensions, cIdentity, cIdentityStart };
 
 // Every index of the table with its key constraint, if any; indexes of foreign keys belong
 // to the foreign-key page.
@@ -102,11 +118,109 @@ void followColumnRenames(TableDesign& design, DesignKind kind) {
 // The domain of a column the user based on one; empty for the domain Firebird made for the
 // column itself (RDB$n).
 std::string userDomainOf(const fb::Row& row) {
-    std::string source = textOf(row, cSource);
+    std::string source = nameOf(row, cSource);
     return source.rfind("RDB$", 0) == 0 ? std::string() : source;
 }
 
-void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns) {
+// The character set and collation a text column must name, or none for other types.
+TextTypeNames textTypeNames(const fb::Row& row) {
+    if (!IsTextFieldType(numberOf(row, cType), numberOf(row, cSubType))) return {};
+    return TextTypeNamesToWrite(nameOf(row, cCharset), nameOf(row, cDatabaseCharset),
+                                nameOf(row, cCollation), nameOf(row, cDefaultCollation));
+}
+
+// "dimension:lower:upper" per dimension, in any order, to the bounds DDL writes.
+std::string arrayBounds(const std::string& dimensions) {
+    std::vector<std::array<long long, 3>> read;
+    for (std::size_t start = 0; start < dimensions.size();) {
+        std::size_t end = dimensions.find(',', start);
+        if (end == std::string::npos) end = dimensions.size();
+        std::array<long long, 3> dimension{};
+        const char* at = dimensions.data() + start;
+        for (long long& number : dimension) {
+            at = std::from_chars(at, dimensions.data() + end, number).ptr;
+            if (at < dimensions.data() + end) ++at;  // the ":"
+        }
+        read.push_back(dimension);
+        start = end + 1;
+    }
+    std::sort(read.begin(), read.end());
+    std::vector<std::pair<long long, long long>> bounds;
+    for (const auto& dimension : read) bounds.emplace_back(dimension[1], dimension[2]);
+    return ArrayBoundsText(bounds);
+}
+
+// A whole number as text also where a dialect-1 connection reads a BIGINT as a double.
+std::string wholeText(const fb::Value& value) {
+    if (value.kind() == fb::Value::Kind::Float)
+        return std::to_string(static_cast<long long>(value.real()));
+    return TrimmedText(value);
+}
+
+// What a column is in the catalog beyond what the grid edits: its domain, character set,
+// collation, array bounds, identity, and whether a computed column declared its type. The grid
+// does not show these fields, so a column left as loaded is scripted with them.
+void setCatalogDetails(dataset::DataSet& d, const fb::Row& row, const std::string& domain,
+                       bool typedComputed) {
+    const bool computed = !textOf(row, cComputed).empty();
+    const TextTypeNames names = textTypeNames(row);
+    d.setValue("field_domain", fb::Value::text(domain));
+    if (domain.empty()) {
+        // An expression without a declared type brings its own character set.
+        if (!computed || typedComputed) d.setValue("field_charset", fb::Value::text(names.charset));
+        if (!computed) {
+            d.setValue("field_collate", fb::Value::text(names.collation));
+            d.setValue("field_bounds", fb::Value::text(arrayBounds(textOf(row, cDimensions))));
+        }
+    } else if (numberOf(row, cOwnCollation) == 1) {
+        d.setValue("field_collate", fb::Value::text(nameOf(row, cCollation)));
+    }
+    if (!row.at(cIdentity).isNull())
+        d.setValue("field_identity", fb::Value::text(wholeText(row.at(cIdentityStart))));
+    d.setValue("computed_typed", fb::Value::integer(typedComputed ? 1 : 0));
+}
+
+// Whether a computed column declared its type (NUMERIC(18,2) COMPUTED BY (X * 2)): the catalog
+// keeps a type either way, and a declared one differs from the type the server describes for
+// the expression alone. A text type in a character set of its own is taken as declared, and
+// so is one whose expression cannot be described: written out, the type is the same.
+bool computedTypeDeclared(fb::Connection& connection, const std::string& table,
+                          const fb::Row& row) {
+    namespace codes = fb::FieldTypeCode;
+    const int dialect = connection.databaseDialect();
+    fb::Query query(&connection, "select " + WithCommentClosed(textOf(row, cComputed)) +
+                                     " from " + ObjectNameInSql(table, dialect) + " where 1 = 0");
+    query.setParamCheck(false);
+    query.setDialect(dialect);
+    fb::FieldDef described;
+    try {
+        described = query.open().fields.at(0);
+    } catch (const fb::Error&) {
+        return true;
+    }
+    const int type = numberOf(row, cType);
+    if (codes::OfMessageType(described.sqlType) != type ||
+        described.scale != numberOf(row, cScale) || !textTypeNames(row).charset.empty())
+        return true;
+    switch (type) {
+        case codes::Text:
+        case codes::Varying:
+        case codes::Cstring: return described.size != numberOf(row, cLength);
+        case codes::Blob: return described.subType != numberOf(row, cSubType);
+        case codes::Short:
+        case codes::Long:
+        case codes::Int64: {
+            const int precision = numberOf(row, cPrecision);
+            const int ownPrecision = type == codes::Short ? 4 : type == codes::Long ? 9 : 18;
+            return described.subType != numberOf(row, cSubType) ||
+                   (precision != 0 && precision != ownPrecision);
+        }
+        default: return false;
+    }
+}
+
+void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns,
+                  bool typedComputed = false) {
     ColumnType type = SplitTypeText(FieldTypeText(numberOf(row, cType), numberOf(row, cSubType),
                                                   numberOf(row, cLength), numberOf(row, cPrecision),
                                                   numberOf(row, cScale)));
@@ -132,6 +246,7 @@ void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns) {
         "field_default",
         fb::Value::text(DefaultWithoutKeyword(textOf(row, onDomain ? cOwnDefault : cDefault))));
     d.setValue("computed", fb::Value::text(ComputedWithoutParentheses(textOf(row, cComputed))));
+    setCatalogDetails(d, row, domain, typedComputed);
     if (!viewColumns) {
         d.setValue("field_pos", fb::Value::real(numberOf(row, cPosition) + 1));
         d.setValue("new_pos", fb::Value::integer(numberOf(row, cPosition) + 1));
@@ -204,12 +319,19 @@ void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool view
         withRemark ? catalog::ReadByName(connection, kRemarkSql, design.table_name)
                    : fb::ResultSet();
     const fb::ResultSet columns = catalog::ReadByName(connection, kColumnSql, design.table_name);
+    // Only a table's own script writes column types.
+    const bool scripted = !viewMode && design.design_kind == DesignKind::Table;
+    std::vector<bool> typed;
+    for (const fb::Row& row : columns.rows)
+        typed.push_back(scripted && !textOf(row, cComputed).empty() &&
+                        computedTypeDeclared(connection, design.table_name, row));
     if (withRemark) {
         design.table_remark =
             remark.rows.empty() ? std::string() : wholeTextOf(remark.rows.front(), 0);
         design.remark = design.table_remark;
     }
-    for (const fb::Row& row : columns.rows) appendColumn(design, row, false);
+    for (std::size_t i = 0; i < columns.rows.size(); ++i)
+        appendColumn(design, columns.rows[i], false, typed[i]);
     design.base_count = design.append_counter = design.dbc_field.recordCount();
     design.dbc_field.first();
     finishLoad(design, {&design.dbc_field});

@@ -24,6 +24,9 @@ fb::FieldDef fieldOf(const char* name, fb::DataType type) {
 constexpr auto kText = fb::DataType::String;
 constexpr auto kInt = fb::DataType::Integer;
 
+// After the grid's fields, hidden ones with what the catalog holds beyond the grid's type: the
+// domain the column stands on, a character set and collation to name, array bounds, an
+// identity's start value, and whether a computed column declared its type.
 void createColumns(dataset::DataSet& d) {
     d.createDataSet({fieldOf("rec_id", kInt), fieldOf("field_key", kInt),
                      fieldOf("field_name", kText), fieldOf("field_alia", kText),
@@ -31,7 +34,10 @@ void createColumns(dataset::DataSet& d) {
                      fieldOf("field_desc", kText), fieldOf("field_length", kInt),
                      fieldOf("field_prec", kInt), fieldOf("field_default", kText),
                      fieldOf("computed", kText), fieldOf("field_pos", fb::DataType::Double),
-                     fieldOf("new_pos", kInt)});
+                     fieldOf("new_pos", kInt), fieldOf("field_domain", kText),
+                     fieldOf("field_charset", kText), fieldOf("field_collate", kText),
+                     fieldOf("field_bounds", kText), fieldOf("field_identity", kText),
+                     fieldOf("computed_typed", kInt)});
 }
 
 // The index's own name and its expression sit beside the constraint's name: an unnamed key's

@@ -154,16 +154,34 @@ bool isUnnamedConstraint(const std::string& name) {
 
 // --- columns ---
 
+// What the catalog holds of a column beyond the grid's type (the hidden fields of dbc_field);
+// empty for a column the user added. `domain` is set while the column's type is its domain.
+struct CatalogDetails {
+    std::string domain, charset, collation, bounds, identity;
+    bool typedComputed = false;
+};
+
 struct ColumnState {
     std::string name, type, null, def, computed, desc;
+    CatalogDetails details;
 };
+
+template <typename Text>
+CatalogDetails catalogDetails(Text text, bool typedComputed) {
+    const std::string domain = text("field_domain");
+    return {domain.empty() || text("field_type") != domain ? std::string() : domain,
+            text("field_charset"), text("field_collate"), text("field_bounds"),
+            text("field_identity"), typedComputed};
+}
 
 ColumnState oldColumn(const RowValues& v) {
     return {v.oldName("field_name"),
             ColumnTypeText(v.oldText("field_type"), v.oldSize("field_length").value_or(-1),
                            v.oldSize("field_prec").value_or(-1)),
             v.oldText("field_null"), v.oldText("field_default"), v.oldText("computed"),
-            v.oldWhole("field_desc")};
+            v.oldWhole("field_desc"),
+            catalogDetails([&v](const char* f) { return v.oldName(f); },
+                           v.oldInt("computed_typed") == 1)};
 }
 
 ColumnState newColumn(const RowValues& v) {
@@ -171,7 +189,9 @@ ColumnState newColumn(const RowValues& v) {
             ColumnTypeText(v.newText("field_type"), v.newSize("field_length").value_or(-1),
                            v.newSize("field_prec").value_or(-1)),
             v.newText("field_null"), v.newText("field_default"), v.newText("computed"),
-            v.newWhole("field_desc")};
+            v.newWhole("field_desc"),
+            catalogDetails([&v](const char* f) { return v.newName(f); },
+                           v.newInt("computed_typed") == 1)};
 }
 
 class ColumnWriter : public Writer {
@@ -212,27 +232,53 @@ private:
         return "ALTER TABLE " + m_table + " ALTER COLUMN " + name(column);
     }
 
+    // The type a column is created with: its domain, or its type with the array bounds and the
+    // character set the catalog holds. Changing a type keeps the character set and collation
+    // without naming them, so TYPE writes only what the grid shows.
+    std::string typeText(const ColumnState& column) const {
+        if (!column.details.domain.empty()) return name(column.details.domain);
+        std::string type = column.type + column.details.bounds;
+        if (!column.details.charset.empty())
+            type += " CHARACTER SET " + name(column.details.charset);
+        return type;
+    }
+
+    // Firebird gives an expression without a declared type the expression's own type.
+    std::string computedBy(const ColumnState& column, const char* open) const {
+        const std::string by = " COMPUTED BY" + std::string(open) +
+                               WithCommentClosed(column.computed) + ")";
+        return column.details.typedComputed ? " " + typeText(column) + by : by;
+    }
+
     void modified(const ColumnState& was, const ColumnState& now) {
         if (now.name.empty()) return;
-        const bool sameDefinition = now.name == was.name && now.null == was.null &&
-                                    now.type == was.type && now.def == was.def &&
-                                    now.computed == was.computed;
+        const bool sameDefinition =
+            now.name == was.name && now.null == was.null && now.type == was.type &&
+            now.details.domain == was.details.domain && now.def == was.def &&
+            now.computed == was.computed;
         if (!sameDefinition) {
             if (now.name != was.name)
                 m_lines.push_back(alter(was.name) + " TO " + name(now.name) + " ;");
             if (now.computed != was.computed && !now.computed.empty()) {
-                m_lines.push_back(alter(now.name) + " COMPUTED BY( " + now.computed + ") ;");
+                m_lines.push_back(alter(now.name) +
+                                  (now.details.typedComputed ? " TYPE" : "") +
+                                  computedBy(now, "( ") + " ;");
             } else if (now.computed.empty()) {
-                if ((now.type != was.type || !was.computed.empty()) && !now.type.empty())
-                    m_lines.push_back(alter(now.name) + " TYPE " + now.type + " ;");
+                const bool typeChanged =
+                    now.type != was.type || now.details.domain != was.details.domain;
+                if ((typeChanged || !was.computed.empty()) && !now.type.empty())
+                    m_lines.push_back(alter(now.name) + " TYPE " +
+                                      (now.details.domain.empty() ? now.type : typeText(now)) +
+                                      " ;");
                 // Firebird 3 changes nullability itself and checks the rows when it commits.
                 if (now.null != was.null)
                     m_lines.push_back(alter(now.name) +
                                       (now.null == "N" ? " SET NOT NULL ;" : " DROP NOT NULL ;"));
                 if (now.def != was.def)
-                    m_lines.push_back(alter(now.name) + (now.def.empty()
-                                                             ? std::string(" DROP DEFAULT ;")
-                                                             : " SET DEFAULT " + now.def + ";"));
+                    m_lines.push_back(alter(now.name) +
+                                      (now.def.empty()
+                                           ? std::string(" DROP DEFAULT ;")
+                                           : " SET DEFAULT " + WithCommentClosed(now.def) + ";"));
             }
         }
         if (now.desc != was.desc) comment(now);
@@ -242,11 +288,18 @@ private:
         if (now.name.empty()) return;
         std::string definition = name(now.name);
         if (!now.computed.empty()) {
-            definition += " COMPUTED BY(" + now.computed + ")";
+            definition += computedBy(now, "(");
         } else {
-            definition += " " + now.type;
-            if (!now.def.empty()) definition += " DEFAULT " + now.def;
+            definition += " " + typeText(now);
+            if (!now.details.identity.empty())
+                definition += " GENERATED BY DEFAULT AS IDENTITY" +
+                              (now.details.identity == "0"
+                                   ? std::string()
+                                   : " (START WITH " + now.details.identity + ")");
+            if (!now.def.empty()) definition += " DEFAULT " + WithCommentClosed(now.def);
             if (now.null == "N") definition += " NOT NULL ";
+            if (!now.details.collation.empty())
+                definition += " COLLATE " + name(now.details.collation);
         }
         if (m_design.is_new) {
             if (!m_created) m_lines.push_back("CREATE TABLE " + m_table + " (");
@@ -420,8 +473,8 @@ private:
     std::string keyColumns(const IndexState& index) const {
         if (!index.expression.empty())
             return " COMPUTED BY " + (index.expression.front() == '('
-                                          ? index.expression
-                                          : "(" + index.expression + ")");
+                                          ? WithCommentClosed(index.expression)
+                                          : "(" + WithCommentClosed(index.expression) + ")");
         return "  (" + nameList(m_design.IndexColumns(index.name)) + ")";
     }
 
@@ -578,7 +631,9 @@ private:
         const std::string named =
             isUnnamedConstraint(check) ? std::string(" ADD  ") : " ADD  CONSTRAINT " + name(check) + " ";
         m_lines.push_back("ALTER TABLE " + m_table + named +
-                          (beginsWithCheck(clause) ? clause : "CHECK (" + clause + ")") + " ;");
+                          (beginsWithCheck(clause) ? WithCommentClosed(clause)
+                                                   : "CHECK (" + WithCommentClosed(clause) + ")") +
+                          " ;");
     }
 
     Lines m_lines;
@@ -656,7 +711,7 @@ private:
         m_lines.push_back((alter ? "ALTER TRIGGER " : "CREATE TRIGGER ") + name(trigger.name));
         m_lines.push_back(trigger.header());
         if (!alter && !m_table.empty()) m_lines.push_back("ON " + m_table);
-        m_lines.push_back(trigger.body + "^");
+        m_lines.push_back(WithCommentClosed(trigger.body) + "^");
         m_lines.push_back("SET TERM ; ^ ");
     }
 

@@ -7,6 +7,7 @@
 
 #include "platform/fb/identifier.h"
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/sql_lexis.h"
 #include "platform/rtl/text_trim.h"
 
 namespace {
@@ -105,4 +106,9 @@ std::string SqlStringLiteral(std::string_view text) {
     std::string literal = "'";
     for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
     return literal + "'";
+}
+
+std::string WithCommentClosed(std::string source, std::string_view lineBreak) {
+    if (rtl::endsInSqlLineComment(source)) source += lineBreak;
+    return source;
 }

@@ -47,3 +47,7 @@ std::span<const std::string_view> ReservedWords();
 
 // The text in single quotes, each quote inside doubled.
 std::string SqlStringLiteral(std::string_view text);
+
+// A source the catalog keeps (a default, an expression, a body) as DDL goes on after it: with a
+// line break at its end when it ends inside a line comment, which would swallow the rest.
+std::string WithCommentClosed(std::string source, std::string_view lineBreak = "\n");

@@ -70,3 +70,28 @@ std::string FieldTypeText(int fieldType, int subType, int length, int precision,
         default: return {};
     }
 }
+
+bool IsTextFieldType(int fieldType, int subType) {
+    return fieldType == codes::Text || fieldType == codes::Varying ||
+           fieldType == codes::Cstring || (fieldType == codes::Blob && subType == 1);
+}
+
+TextTypeNames TextTypeNamesToWrite(const std::string& charset, const std::string& databaseCharset,
+                                   const std::string& collation,
+                                   const std::string& defaultCollation) {
+    TextTypeNames names;
+    if (charset != (databaseCharset.empty() ? "NONE" : databaseCharset)) names.charset = charset;
+    if (!collation.empty() && collation != defaultCollation) names.collation = collation;
+    return names;
+}
+
+std::string ArrayBoundsText(const std::vector<std::pair<long long, long long>>& bounds) {
+    if (bounds.empty()) return {};
+    std::string text = "[";
+    for (const auto& [lower, upper] : bounds) {
+        if (text.size() > 1) text += ", ";
+        if (lower != 1) text += std::to_string(lower) + ":";
+        text += std::to_string(upper);
+    }
+    return text + "]";
+}

@@ -57,10 +57,14 @@ constexpr const char* kProcedureParametersSql =
     "b.RDB$FIELD_TYPE field_type, b.RDB$FIELD_SUB_TYPE sub_type, "
     "b.RDB$CHARACTER_LENGTH char_len, b.RDB$FIELD_PRECISION field_prec, "
     "b.RDB$FIELD_SCALE field_scale, c.RDB$CHARACTER_SET_NAME charset, "
-    "(select RDB$CHARACTER_SET_NAME from RDB$DATABASE) default_charset "
+    "(select RDB$CHARACTER_SET_NAME from RDB$DATABASE) default_charset, "
+    "c.RDB$DEFAULT_COLLATE_NAME default_collation, k.RDB$COLLATION_NAME collation, "
+    "iif(a.RDB$COLLATION_ID <> coalesce(b.RDB$COLLATION_ID, 0), 1, 0) own_collation "
     "from RDB$PROCEDURE_PARAMETERS a "
     "left join RDB$FIELDS b on a.RDB$FIELD_SOURCE = b.RDB$FIELD_NAME "
     "left join RDB$CHARACTER_SETS c on c.RDB$CHARACTER_SET_ID = b.RDB$CHARACTER_SET_ID "
+    "left join RDB$COLLATIONS k on k.RDB$CHARACTER_SET_ID = b.RDB$CHARACTER_SET_ID "
+    "and k.RDB$COLLATION_ID = coalesce(a.RDB$COLLATION_ID, b.RDB$COLLATION_ID, 0) "
     "where a.RDB$PROCEDURE_NAME = :name and a.RDB$PACKAGE_NAME is null "
     "order by a.RDB$PARAMETER_TYPE, a.RDB$PARAMETER_NUMBER";
 
@@ -68,9 +72,11 @@ constexpr const char* kProcedureSourceSql =
     "select RDB$PROCEDURE_SOURCE data from RDB$PROCEDURES "
     "where RDB$PROCEDURE_NAME = :name and RDB$PACKAGE_NAME is null";
 
-bool isTextType(int fieldType, int subType) {
-    return fieldType == 14 || fieldType == 37 || fieldType == 40 ||
-           (fieldType == 261 && subType == 1);
+// The character set and collation a text parameter must name; none for other types.
+TextTypeNames textTypeNames(const CatalogRow& p) {
+    if (!IsTextFieldType(p.number("field_type"), p.number("sub_type"))) return {};
+    return TextTypeNamesToWrite(p.text("charset"), p.text("default_charset"), p.text("collation"),
+                                p.text("default_collation"));
 }
 
 // A parameter's own type (a generated RDB$ domain) is written out; a user domain by its name,
@@ -83,23 +89,33 @@ std::string parameterType(const CatalogRow& p, int dialect) {
     const std::string source = p.name("field_source");
     if (!source.starts_with("RDB$"))
         return (typeOf ? "TYPE OF " : "") + ObjectNameInSql(source, dialect);
-    const int fieldType = p.number("field_type");
-    const int subType = p.number("sub_type");
-    std::string type = FieldTypeText(fieldType, subType, p.number("char_len"),
-                                     p.number("field_prec"), p.number("field_scale"));
-    const std::string charset = p.text("charset");
-    if (isTextType(fieldType, subType) && !charset.empty() && charset != p.text("default_charset"))
-        type += " CHARACTER SET " + charset;
+    std::string type = FieldTypeText(p.number("field_type"), p.number("sub_type"),
+                                     p.number("char_len"), p.number("field_prec"),
+                                     p.number("field_scale"));
+    const std::string charset = textTypeNames(p).charset;
+    if (!charset.empty()) type += " CHARACTER SET " + ObjectNameInSql(charset, dialect);
     return type;
 }
 
-// NOT NULL comes before the default, as the grammar wants it.
+// The collation a parameter names: a domain's own stays unnamed, TYPE OF COLUMN brings the
+// column's.
+std::string parameterCollation(const CatalogRow& p) {
+    if (p.number("mechanism") == 1 && !p.isNull("relation_name")) return {};
+    if (!p.text("field_source").starts_with("RDB$"))
+        return p.number("own_collation") == 1 ? p.text("collation") : std::string();
+    return textTypeNames(p).collation;
+}
+
+// NOT NULL and COLLATE come before the default, as the grammar wants them; a default ending in
+// a line comment ends its line, so the list goes on after it.
 std::string parameterLine(const CatalogRow& p, int dialect) {
     std::string line =
         ObjectNameInSql(p.name("param_name"), dialect) + " " + parameterType(p, dialect);
     if (p.number("not_null") == 1) line += " NOT NULL";
+    const std::string collation = parameterCollation(p);
+    if (!collation.empty()) line += " COLLATE " + ObjectNameInSql(collation, dialect);
     const std::string defaultSource = p.text("default_source");
-    if (!defaultSource.empty()) line += " " + defaultSource;
+    if (!defaultSource.empty()) line += " " + WithCommentClosed(defaultSource, kCrLf);
     return line;
 }
 
@@ -291,8 +307,8 @@ std::string ProcedureAlterScript(fb::Connection& connection, const std::string& 
                          ObjectNameInSql(name, dialect) + "(" + kCrLf +
                          joinLines(inputs, separator) + kCrLf + ") " + kCrLf;
     if (!outputs.empty()) script += "RETURNS (" + joinLines(outputs, separator) + ") " + kCrLf;
-    return script + " AS " + kCrLf + source.rows.front().front().toText() + " ^" + kCrLf +
-           "SET TERM ;^";
+    const std::string body = source.rows.front().front().toText();
+    return script + " AS " + kCrLf + WithCommentClosed(body, kCrLf) + " ^" + kCrLf + "SET TERM ;^";
 }
 
 std::string ViewSource(fb::Connection& connection, const std::string& name) {
@@ -315,7 +331,7 @@ std::string ViewAlterScript(fb::Connection& connection, const std::string& name)
          catalog::TableColumns(connection, name, catalog::ColumnOrder::ByPosition))
         names.push_back(ObjectNameInSql(column.name, dialect));
     return "ALTER VIEW " + ObjectNameInSql(name, dialect) + " (" + joinLines(names, ", ") +
-           ") AS " + source + " ;";
+           ") AS " + WithCommentClosed(source, kCrLf) + " ;";
 }
 
 std::string TriggerEventClause(std::int64_t triggerType) {
@@ -336,6 +352,6 @@ std::string TriggerAlterScript(fb::Connection& connection, const std::string& na
     const std::string events = TriggerEventClause(trigger.value("trigger_type").integerDigits());
     if (!events.empty()) header += " " + events;
     header += " POSITION " + std::to_string(trigger.number("trigger_position"));
-    return std::string("SET TERM ^;") + kCrLf + header + kCrLf + trigger.text("source") + " ^" +
-           kCrLf + "SET TERM ;^";
+    return std::string("SET TERM ^;") + kCrLf + header + kCrLf +
+           WithCommentClosed(trigger.text("source"), kCrLf) + " ^" + kCrLf + "SET TERM ;^";
 }

@@ -41,7 +41,8 @@ constexpr const char* kParameterCatalogSql =
     "case when a.RDB$FIELD_SOURCE starting with 'RDB$' then '' else trim(a.RDB$FIELD_SOURCE) "
     "end, trim(a.RDB$RELATION_NAME), trim(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, "
     "b.RDB$FIELD_SUB_TYPE, b.RDB$CHARACTER_LENGTH, b.RDB$FIELD_PRECISION, b.RDB$FIELD_SCALE, "
-    "b.RDB$CHARACTER_SET_ID, p.RDB$PROCEDURE_SOURCE from RDB$PROCEDURES p "
+    "b.RDB$CHARACTER_SET_ID, coalesce(a.RDB$COLLATION_ID, b.RDB$COLLATION_ID), "
+    "p.RDB$PROCEDURE_SOURCE from RDB$PROCEDURES p "
     "left join RDB$PROCEDURE_PARAMETERS a on a.RDB$PROCEDURE_NAME = p.RDB$PROCEDURE_NAME "
     "left join RDB$FIELDS b on a.RDB$FIELD_SOURCE = b.RDB$FIELD_NAME "
     "where p.RDB$PROCEDURE_NAME = :name "
@@ -58,6 +59,7 @@ constexpr const char* kTriggerCatalogSql =
 
 constexpr const char* kObjectsDdl =
     "create domain D_MONEY numeric(15,2) default 0 not null;"
+    "create domain D_TEXT varchar(8) character set win1252;"
     "create table T1 (ID integer not null primary key, NAME varchar(30), AMOUNT numeric(12,3));"
     "create table \"lower t\" (\"lower c\" integer)";
 
@@ -136,6 +138,15 @@ const ProcedureCase kProcedureCases[] = {
     {"create procedure \"proc 中文\" (\"lower p\" integer, \"名称\" varchar(10) = '甲') "
      "returns (\"Out\" integer) as begin \"Out\" = \"lower p\"; suspend; end",
      "proc 中文"},
+    {"create procedure P_COLLATIONS (B varchar(5) character set win1251 not null collate "
+     "pxw_cyrl, C D_TEXT collate win_ptbr, E D_TEXT, A varchar(5) collate unicode_ci = 'a') "
+     "returns (R varchar(5) collate unicode_ci, S blob sub_type 1 "
+     "character set win1252 collate win_ptbr) as begin R = A; suspend; end",
+     "P_COLLATIONS"},
+    // Sources ending in a line comment: a default and the body.
+    {"create procedure P_COMMENTS (A integer = 8 -- eight\n, B integer default 1 -- one\n) "
+     "returns (R integer) as begin R = A; suspend; end -- done",
+     "P_COMMENTS"},
 };
 
 TEST_F(ObjectScriptsTest, ProcedureAlterScriptKeepsTheParameters) {
@@ -193,6 +204,7 @@ const ViewCase kViewCases[] = {
      "V_QUOTED"},
     {"create view \"view 视图\" (\"c\") as select \"lower c\" from \"lower t\"", "view 视图"},
     {"create view V_NO_LIST as select ID, AMOUNT from T1", "V_NO_LIST"},
+    {"create view V_COMMENT as select ID from T1 -- ids", "V_COMMENT"},
 };
 
 TEST_F(ObjectScriptsTest, ViewAlterScriptKeepsTheColumnNames) {
@@ -221,6 +233,8 @@ const TriggerCase kTriggerCases[] = {
     {"create trigger TR_CONNECT active on connect position 2 as begin end", "TR_CONNECT"},
     {"create trigger TR_DDL before create table as begin end", "TR_DDL"},
     {"create trigger \"trigger 中文\" for \"lower t\" after insert as begin end", "trigger 中文"},
+    {"create trigger TR_COMMENT for T1 before insert as\nbegin\n  new.NAME = 'x';\nend -- note",
+     "TR_COMMENT"},
 };
 
 TEST_F(ObjectScriptsTest, TriggerAlterScriptKeepsTheTrigger) {

@@ -19,4 +19,8 @@ inline constexpr int Varying = 37;  // VARCHAR
 inline constexpr int Cstring = 40;
 inline constexpr int Blob = 261;
 
+// The code of the type a statement's message describes (FieldDef::sqlType); 0 for a message
+// type the catalog has no code for.
+int OfMessageType(int sqlType);
+
 }  // namespace fb::FieldTypeCode

@@ -66,4 +66,19 @@ std::size_t skipSqlQuoted(std::basic_string_view<Char> text, std::size_t i) {
     return end == npos ? npos : end + 2;
 }
 
+// Whether the text ends inside a line comment, strings, quoted identifiers and block comments
+// read as the parser reads them: what is written after such a text on its line is commented
+// out. A text that ends inside a string or block comment does not end in a line comment.
+inline bool endsInSqlLineComment(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const bool lineComment = text[i] == '-' && i + 1 < text.size() && text[i + 1] == '-';
+        std::size_t after = skipSqlComment(text, i);
+        if (lineComment && after == text.size()) return true;
+        if (after == i) after = skipSqlQuoted(text, i);
+        if (after == std::string_view::npos) return false;
+        i = after == i ? i + 1 : after;
+    }
+    return false;
+}
+
 }  // namespace rtl
