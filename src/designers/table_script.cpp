@@ -298,8 +298,10 @@ private:
                                    : " (START WITH " + now.details.identity + ")");
             if (!now.def.empty()) definition += " DEFAULT " + WithCommentClosed(now.def);
             if (now.null == "N") definition += " NOT NULL ";
-            if (!now.details.collation.empty())
-                definition += " COLLATE " + name(now.details.collation);
+            if (!now.details.collation.empty()) {
+                if (definition.back() != ' ') definition += ' ';
+                definition += "COLLATE " + name(now.details.collation);
+            }
         }
         if (m_design.is_new) {
             if (!m_created) m_lines.push_back("CREATE TABLE " + m_table + " (");
