@@ -19,6 +19,7 @@
 #include "interpreter/output.h"
 #include "interpreter/qualified_name.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_stack.h"
 #include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_statements.h"
@@ -38,6 +39,7 @@ int CallNesting = 0;
 class CallNestingGuard {
 public:
     CallNestingGuard() {
+        CheckStackRoom();
         if (CallNesting >= kMaxCallNesting) throw CallNestingError(kCallNestingTooDeep, false);
         ++CallNesting;
     }

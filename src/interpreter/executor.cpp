@@ -25,6 +25,7 @@
 #include "interpreter/output.h"
 #include "interpreter/parser.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_stack.h"
 #include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_layer.h"
@@ -290,16 +291,27 @@ ErrorPlace compilePlace(const std::exception& error, const Tfun_rec* entry) {
     return place;
 }
 
-}  // namespace
-
-bool IsProgramActive(const Tuser_fun* program) {
-    return program && program->walks_in_progress > 0;
+// A walk that starts inside a nested list, at a resumed statement or at a goto's label,
+// finishes the statements that enclose it as if control had arrived there normally.
+void walkFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    WalkInProgress walk(program);
+    program->goto_target = nullptr;
+    if (!node) node = program->first_node;
+    while (node) {
+        ExecuteNodes(program, node, result);
+        if (program->paused || program->return_flag) return;
+        if (Tnode_rec* label = std::exchange(program->goto_target, nullptr)) {
+            node = label;
+            continue;
+        }
+        node = climbFrom(program, node->parent);
+    }
 }
 
 // The chain itself needs only the interfaces of its context; what makes this the run side's
 // driver is the rest: a running program is refused, its entry's saved activations go, and the
 // names are looked up in the registry and the SQL handed to the installed SQL layer.
-void CompileProgram(Tuser_fun* program) {
+void compileOnRunStack(Tuser_fun* program) {
     if (IsProgramActive(program))
         throw InterpreterError("程序正在运行,不能重新编译!");
     Tfun_rec* entry = program->registry_entry;
@@ -315,10 +327,23 @@ void CompileProgram(Tuser_fun* program) {
         const std::uint8_t textKind = entry ? entry->text_kind : TextKind::Program;
         CompileSource(program, CompileContext{&callees, InterpreterSql, textKind});
         if (entry) entry->compiled = 1;
+    } catch (const CallNestingError& e) {
+        program->error_text = e.what();  // out of stack: the caller places it as for a call
+        throw;
     } catch (const UserError& e) {
         program->error_text = e.what();
         throw InterpreterError(program->error_text, compilePlace(e, entry));
     }
+}
+
+}  // namespace
+
+bool IsProgramActive(const Tuser_fun* program) {
+    return program && program->walks_in_progress > 0;
+}
+
+void CompileProgram(Tuser_fun* program) {
+    OnRunStack([program] { compileOnRunStack(program); });
 }
 
 void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
@@ -350,23 +375,11 @@ void RunOnConnection(Tuser_fun* program, fb::Connection* connection, DebugWindow
 }
 
 void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
-    WalkInProgress walk(program);
-    program->goto_target = nullptr;
-    if (!node) node = program->first_node;
-    // A walk that starts inside a nested list, at a resumed statement or at a goto's label,
-    // finishes the statements that enclose it as if control had arrived there normally.
-    while (node) {
-        ExecuteNodes(program, node, result);
-        if (program->paused || program->return_flag) return;
-        if (Tnode_rec* label = std::exchange(program->goto_target, nullptr)) {
-            node = label;
-            continue;
-        }
-        node = climbFrom(program, node->parent);
-    }
+    OnRunStack([&] { walkFrom(program, node, result); });
 }
 
 void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    CheckStackRoom();
     while (node) {
         CurrentFunRec = program->registry_entry;
         if (program->return_flag || program->goto_target) return;
@@ -604,6 +617,7 @@ void evaluateLeftChain(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value,
 
 void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
     if (!value) return;
+    CheckStackRoom();
     if (leftIsSubtree(value)) evaluateLeftChain(program, node, value, result);
     else evaluateOne(program, node, value, result);
 }
