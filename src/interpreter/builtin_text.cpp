@@ -231,7 +231,7 @@ void BuiltinRound(Tvar_rec* arguments, Tdata_rec* result) {
     const bool round = !mode || mode->number_value == 0;
     const std::string decimal = arguments->type_code == TypeCode::Numeric
                                     ? ScaledToText(arguments->text, arguments->scale)
-                                    : rtl::floatToText(arguments->number_value);
+                                    : FiniteNumberText(arguments->number_value);
     result->type_code = TypeCode::Numeric;
     result->scale = std::max(decimals, 0);
     result->text = roundedDigits(decimal, decimals, round);

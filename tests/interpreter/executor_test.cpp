@@ -126,6 +126,30 @@ const ErrorCase kErrorCases[] = {
      "t 第3行\r\n'x' is not a valid floating point value", ""},
     {"text_assigned_to_an_int", "declare @i int\nprint 'a'\nset @i = 'abc'",
      "t 第3行\r\n'abc' is not a valid integer value", "a\n"},
+    // numeric targets refuse texts that are no number, and floats that have no digits
+    {"text_assigned_to_a_numeric", "declare @n numeric(10,2)\nprint 'a'\nset @n = 'abc'",
+     "t 第3行\r\n'abc' is not a valid numeric value", "a\n"},
+    {"text_with_a_comma_assigned_to_money", "declare @m money\nset @m = '12,50'",
+     "t 第2行\r\n'12,50' is not a valid numeric value", ""},
+    {"text_variable_assigned_to_a_decimal",
+     "declare @s varchar(10) = '12abc', @d decimal(10,2)\nset @d = @s",
+     "t 第2行\r\n'12abc' is not a valid numeric value", ""},
+    {"date_text_cast_to_numeric",
+     "declare @n numeric(10,2)\nset @n = cast('2020-02-29 13:14:15' as numeric(10,2))",
+     "t 第2行\r\n'2020-02-29 13:14:15' is not a valid numeric value", ""},
+    {"numeric_times_infinity",
+     "declare @f float = 1e4000, @n numeric(10,2) = 2\nset @f = @f * @f\nset @n = @n * @f",
+     "t 第3行\r\n数值超出范围:INF", ""},
+    {"infinity_minus_a_numeric",
+     "declare @f float = 1e4000, @n numeric(10,2) = 2\nset @f = -@f * @f\nset @n = @f - @n",
+     "t 第3行\r\n数值超出范围:-INF", ""},
+    {"nan_assigned_to_a_numeric",
+     "declare @f float = 1e4000, @n numeric(10,2)\nset @f = @f * @f\nset @f = @f - @f\n"
+     "set @n = @f",
+     "t 第4行\r\n数值超出范围:NAN", ""},
+    {"round_of_infinity",
+     "declare @f float = 1e4000, @n numeric(10,2)\nset @f = @f * @f\nset @n = round(@f, 2)",
+     "t 第3行\r\n数值超出范围:INF", ""},
 };
 
 class RunErrors : public RunTest, public ::testing::WithParamInterface<ErrorCase> {};
