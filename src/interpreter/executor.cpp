@@ -622,7 +622,7 @@ void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata
     else evaluateOne(program, node, value, result);
 }
 
-void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
+bool ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
     if (!node || node->kind != NodeKind::If || !node->branch)
         RaiseProgramError(program, node, "计算语句必需为if语句!");
     Tbranch_rec* branch = node->branch;
@@ -632,24 +632,31 @@ void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdat
                                 : conditionHolds(program, node, value);
     if (holds) {
         ExecuteNodes(program, branch->then_node, result);
-    } else if (Tnode_rec* otherwise = branch->else_node) {
-        if (otherwise->kind == NodeKind::If)
-            ExecIf(program, otherwise, selector, result);
-        else
-            ExecuteNodes(program, otherwise, result);
+        return true;
     }
+    Tnode_rec* otherwise = branch->else_node;
+    if (!otherwise) return false;
+    if (otherwise->kind == NodeKind::If) return ExecIf(program, otherwise, selector, result);
+    ExecuteNodes(program, otherwise, result);
+    return true;
 }
 
 void ExecCaseOf(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     Tloop_rec* loop = node->loop;
     if (!loop) return;
     Tnode_rec* selectorNode = loop->condition;
+    bool branchRan = false;
     if (selectorNode && selectorNode->compiled) {
         TemporaryValue selector;
         EvaluateValue(program, selectorNode, selectorNode->compiled, &selector);
-        ExecIf(program, loop->body, &selector, result);
+        branchRan = ExecIf(program, loop->body, &selector, result);
     } else {
-        ExecIf(program, loop->body, nullptr, result);
+        branchRan = ExecIf(program, loop->body, nullptr, result);
+    }
+    // A case without else whose branches all miss gives what an else null would.
+    if (!branchRan && result) {
+        ClearData(result, false);
+        result->type_code = TypeCode::Null;
     }
 }
 

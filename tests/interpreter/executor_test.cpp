@@ -89,6 +89,14 @@ const FlowCase kFlowCases[] = {
      "declare @n numeric(18,4) = 1.25, @k int = 2\nset @n = @n + @k * 3 - 1\nprint @n",
      "6.25\n"},
     {"system_variables", "print @@spid\nprint @@rowcount\nprint @@fetch_status", "1\n0\n-1\n"},
+    {"case_without_else_whose_branches_miss_gives_null",
+     "declare @x int = 5, @s varchar(10) = 'x'\nset @x = case when 1 = 2 then 1 end\n"
+     "set @s = case 3 when 1 then 'a' when 2 then 'b' end\nif @x is null print 'x null'\n"
+     "if @s is null print 's null'\nset @x = case when 1 = 2 then 1 end + 1\n"
+     "if @x is null print 'sum null'\nset @x = case 2 when 1 then 10 when 2 then 20 end\nprint @x",
+     "x null\ns null\nsum null\n20\n"},
+    {"round_at_its_decimal_limit", "declare @n numeric(10,2)\nset @n = round(1.5, 10000)\nprint @n",
+     "1.5\n"},
 };
 
 class ControlFlow : public RunTest, public ::testing::WithParamInterface<FlowCase> {};
@@ -150,6 +158,8 @@ const ErrorCase kErrorCases[] = {
     {"round_of_infinity",
      "declare @f float = 1e4000, @n numeric(10,2)\nset @f = @f * @f\nset @n = round(@f, 2)",
      "t 第3行\r\n数值超出范围:INF", ""},
+    {"round_past_its_decimals", "declare @n numeric(10,2)\nset @n = round(1.5, 10001)",
+     "t 第2行\r\nRound()函数的小数位数不能超过10000!", ""},
 };
 
 class RunErrors : public RunTest, public ::testing::WithParamInterface<ErrorCase> {};
