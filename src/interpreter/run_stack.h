@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <functional>
 
-// What the run stack reserves: kMaxCallNesting calls, each from inside the deepest nesting of
-// ifs the parser accepts, with room to spare. Pages are committed only when a run reaches
-// them, and given back when the outermost run ends.
+// What the run stack reserves: kMaxCallNesting calls, each from inside the deepest nesting the
+// parser accepts (about 450 MB for ifs or loops, 1.6 GB for sums nested around the call), with
+// room to spare. Pages are committed only when a run reaches them, and given back when the
+// outermost run ends.
 inline constexpr std::size_t kRunStackBytes = std::size_t{2} << 30;
 // Kept free below the last check: a trace-into window's event loop, a built-in, the database
 // client, a compile of the called program; as much as a thread's stack holds in all.
