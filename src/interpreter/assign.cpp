@@ -13,6 +13,7 @@
 #include "platform/rtl/date_format.h"
 #include "platform/rtl/float_text.h"
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/text_trim.h"
 
 namespace {
 
@@ -130,10 +131,48 @@ bool isPlainDigits(const std::string& text) {
     return true;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with at most one point, at least one digit; what is left after them.
+std::string_view afterMantissa(std::string_view text) {
+    bool digit = false;
+    bool point = false;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (isDigit(text[i])) digit = true;
+        else if (text[i] == '.' && !point) point = true;
+        else break;
+    }
+    return digit ? text.substr(i) : std::string_view("?");
+}
+
+// "e" or "E", an optional sign, digits; or nothing.
+bool isExponentOrNothing(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() != 'e' && text.front() != 'E') return false;
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+// The text a numeric variable takes, as the decimal routines read it: what a number literal
+// accepts (blanks around, a sign, digits with at most one point, an exponent). They would
+// count any other character as a zero digit, so anything else fails as the integer reader
+// fails, naming the text. An empty text stays empty, which they read as 0.
+std::string numericTextOf(const std::string& text) {
+    std::string_view number = rtl::trimBlanks(text);
+    if (text.empty()) return text;
+    const bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (negative || number.front() == '+')) number.remove_prefix(1);
+    if (!isExponentOrNothing(afterMantissa(number)))
+        throw rtl::ConvertError("'" + text + "' is not a valid numeric value");
+    return (negative ? "-" : "") + std::string(number);
+}
+
 std::string exactOf(const Tdata_rec* value, int scale) {
     switch (value->type_code) {
         case TypeCode::Char:
-        case TypeCode::Varchar: return ScaleNumeric(readableText(value), scale, true);
+        case TypeCode::Varchar: return ScaleNumeric(numericTextOf(readableText(value)), scale, true);
         case TypeCode::Numeric:
             // The same or a finer scale loses nothing: the digits only gain zeros.
             if (value->scale == scale) return value->text;
@@ -230,7 +269,8 @@ void AssignText(Tdata_rec* variable, const std::string& text) {
             }
             break;
         case TypeCode::Numeric:
-            variable->text = text.empty() ? "0" : ScaleNumeric(text, variable->scale, true);
+            variable->text =
+                text.empty() ? "0" : ScaleNumeric(numericTextOf(text), variable->scale, true);
             break;
         default: throw InterpreterError(kIncompatible);
     }
@@ -346,7 +386,12 @@ std::string ScaledToText(const std::string& digits, int scale) {
 }
 
 std::string FloatToScaled(int scale, long double value) {
-    return ScaleNumeric(NumberText(value), scale, true);
+    return ScaleNumeric(FiniteNumberText(value), scale, true);
+}
+
+std::string FiniteNumberText(long double value) {
+    if (!std::isfinite(value)) throw InterpreterError(kValueOutOfRange + rtl::floatToText(value));
+    return NumberText(value);
 }
 
 std::string NumberText(long double value) {

@@ -39,3 +39,6 @@ inline constexpr long double kWholeTextLimit = 1e15L;
 // (counters, keys, most amounts) are written directly, without its 18-digit conversion, which
 // a loop binding a counter to a statement would pay at every execution.
 std::string NumberText(long double value);
+// The same for a number that becomes exact digits: an infinity or NaN has none and fails with
+// kValueOutOfRange, as it does for an integer.
+std::string FiniteNumberText(long double value);

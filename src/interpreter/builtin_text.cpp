@@ -228,10 +228,13 @@ void BuiltinRound(Tvar_rec* arguments, Tdata_rec* result) {
     const Tvar_rec* mode = ChainElement(arguments, 2);
     if (arguments->null_flag) return setNull(result, TypeCode::Numeric);
     if (!isNumberType(arguments->type_code)) throw InterpreterError(kRoundTypeError);
+    if (decimals > kDecimalScaleLimit)
+        throw InterpreterError("Round()函数的小数位数不能超过" + std::to_string(kDecimalScaleLimit) +
+                               "!");
     const bool round = !mode || mode->number_value == 0;
     const std::string decimal = arguments->type_code == TypeCode::Numeric
                                     ? ScaledToText(arguments->text, arguments->scale)
-                                    : rtl::floatToText(arguments->number_value);
+                                    : FiniteNumberText(arguments->number_value);
     result->type_code = TypeCode::Numeric;
     result->scale = std::max(decimals, 0);
     result->text = roundedDigits(decimal, decimals, round);

@@ -19,6 +19,7 @@
 #include "interpreter/output.h"
 #include "interpreter/qualified_name.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_stack.h"
 #include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_statements.h"
@@ -38,6 +39,7 @@ int CallNesting = 0;
 class CallNestingGuard {
 public:
     CallNestingGuard() {
+        CheckStackRoom();
         if (CallNesting >= kMaxCallNesting) throw CallNestingError(kCallNestingTooDeep, false);
         ++CallNesting;
     }
@@ -100,6 +102,14 @@ bool ranToItsEnd(const Tuser_fun* program) {
     return !CalleeDebugClosed && !program->current_node && program->error_text.empty();
 }
 
+// A callee's error, of its compile or of its run, reaches the caller with the callee's name
+// and a point in front, once.
+std::string calleeMessage(const std::string& calleeName, const std::string& message) {
+    const std::string prefix = calleeName + ".";
+    if (message.find(prefix) != std::string::npos) return message;
+    return prefix + message;
+}
+
 // Trace into: the callee's own window runs modally until its debugging ends. A callee that ran
 // to its end writes the result and the out arguments back; one ended early leaves them.
 Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* callerEntry,
@@ -109,7 +119,14 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
         std::string flag;
         LoadRoutineSource(connection, name, source, flag, true);
     }
-    Tfun_rec* callee = OpenDebugSession(name, connection, arguments, source, callerEntry);
+    Tfun_rec* callee = nullptr;
+    try {
+        callee = OpenDebugSession(name, connection, arguments, source, callerEntry);
+    } catch (const CallNestingError&) {
+        throw;
+    } catch (const UserError& e) {
+        throw InterpreterError(calleeMessage(name, e.what()), PlaceOf(e));
+    }
     if (!callee || !callee->window || !CurrentTraceHost) {
         if (callee && callee->depth > 0) PopActivation(callee->program.get());
         if (callerEntry->window && CurrentTraceHost)
@@ -131,8 +148,8 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
     return callee;
 }
 
-// The stored program, loaded or reloaded when needed, and compiled.
-Tfun_rec* readyCallee(const std::string& name, Tuser_fun* callerProgram, Tfun_rec* callerEntry,
+// The stored program, loaded or reloaded when needed.
+Tfun_rec* loadedCallee(const std::string& name, Tuser_fun* callerProgram, Tfun_rec* callerEntry,
                       fb::Connection* connection) {
     Tfun_rec* callee = FindFunRec(GetConnection(callerProgram), name);
     if (callee) {
@@ -143,27 +160,20 @@ Tfun_rec* readyCallee(const std::string& name, Tuser_fun* callerProgram, Tfun_re
         LoadRoutineSource(connection, name, source, flag, true);
         callee = CreateFunRec(name, connection, source, flag, callerEntry);
     }
-    if (!callee->compiled) CompileProgram(callee->program.get());
     return callee;
-}
-
-// A callee's error reaches the caller with the callee's name and a point in front, once.
-std::string calleeMessage(const Tfun_rec* callee, const std::string& message) {
-    const std::string prefix = callee->name + ".";
-    if (message.find(prefix) != std::string::npos) return message;
-    return prefix + message;
 }
 
 Tfun_rec* callStoredProgram(const std::string& name, Tuser_fun* callerProgram,
                             Tvar_rec* arguments, bool byName, Tfun_rec* callerEntry,
                             fb::Connection* connection, Tdata_rec* result) {
-    Tfun_rec* callee = readyCallee(name, callerProgram, callerEntry, connection);
+    Tfun_rec* callee = loadedCallee(name, callerProgram, callerEntry, connection);
     try {
+        if (!callee->compiled) CompileProgram(callee->program.get());
         RunWithArguments(callee->program.get(), nullptr, callerEntry, byName, result, arguments);
     } catch (const CallNestingError&) {
         throw;
     } catch (const UserError& e) {
-        throw InterpreterError(calleeMessage(callee, e.what()), PlaceOf(e));
+        throw InterpreterError(calleeMessage(callee->name, e.what()), PlaceOf(e));
     }
     return callee;
 }

@@ -25,6 +25,7 @@
 #include "interpreter/output.h"
 #include "interpreter/parser.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_stack.h"
 #include "interpreter/run_state.h"
 #include "interpreter/runtime_error.h"
 #include "interpreter/sql_layer.h"
@@ -290,16 +291,27 @@ ErrorPlace compilePlace(const std::exception& error, const Tfun_rec* entry) {
     return place;
 }
 
-}  // namespace
-
-bool IsProgramActive(const Tuser_fun* program) {
-    return program && program->walks_in_progress > 0;
+// A walk that starts inside a nested list, at a resumed statement or at a goto's label,
+// finishes the statements that enclose it as if control had arrived there normally.
+void walkFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    WalkInProgress walk(program);
+    program->goto_target = nullptr;
+    if (!node) node = program->first_node;
+    while (node) {
+        ExecuteNodes(program, node, result);
+        if (program->paused || program->return_flag) return;
+        if (Tnode_rec* label = std::exchange(program->goto_target, nullptr)) {
+            node = label;
+            continue;
+        }
+        node = climbFrom(program, node->parent);
+    }
 }
 
 // The chain itself needs only the interfaces of its context; what makes this the run side's
 // driver is the rest: a running program is refused, its entry's saved activations go, and the
 // names are looked up in the registry and the SQL handed to the installed SQL layer.
-void CompileProgram(Tuser_fun* program) {
+void compileOnRunStack(Tuser_fun* program) {
     if (IsProgramActive(program))
         throw InterpreterError("程序正在运行,不能重新编译!");
     Tfun_rec* entry = program->registry_entry;
@@ -315,10 +327,23 @@ void CompileProgram(Tuser_fun* program) {
         const std::uint8_t textKind = entry ? entry->text_kind : TextKind::Program;
         CompileSource(program, CompileContext{&callees, InterpreterSql, textKind});
         if (entry) entry->compiled = 1;
+    } catch (const CallNestingError& e) {
+        program->error_text = e.what();  // out of stack: the caller places it as for a call
+        throw;
     } catch (const UserError& e) {
         program->error_text = e.what();
         throw InterpreterError(program->error_text, compilePlace(e, entry));
     }
+}
+
+}  // namespace
+
+bool IsProgramActive(const Tuser_fun* program) {
+    return program && program->walks_in_progress > 0;
+}
+
+void CompileProgram(Tuser_fun* program) {
+    OnRunStack([program] { compileOnRunStack(program); });
 }
 
 void RunWithArguments(Tuser_fun* program, DebugWindow* window, Tfun_rec* caller, bool byName,
@@ -350,23 +375,11 @@ void RunOnConnection(Tuser_fun* program, fb::Connection* connection, DebugWindow
 }
 
 void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
-    WalkInProgress walk(program);
-    program->goto_target = nullptr;
-    if (!node) node = program->first_node;
-    // A walk that starts inside a nested list, at a resumed statement or at a goto's label,
-    // finishes the statements that enclose it as if control had arrived there normally.
-    while (node) {
-        ExecuteNodes(program, node, result);
-        if (program->paused || program->return_flag) return;
-        if (Tnode_rec* label = std::exchange(program->goto_target, nullptr)) {
-            node = label;
-            continue;
-        }
-        node = climbFrom(program, node->parent);
-    }
+    OnRunStack([&] { walkFrom(program, node, result); });
 }
 
 void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
+    CheckStackRoom();
     while (node) {
         CurrentFunRec = program->registry_entry;
         if (program->return_flag || program->goto_target) return;
@@ -604,11 +617,12 @@ void evaluateLeftChain(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value,
 
 void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result) {
     if (!value) return;
+    CheckStackRoom();
     if (leftIsSubtree(value)) evaluateLeftChain(program, node, value, result);
     else evaluateOne(program, node, value, result);
 }
 
-void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
+bool ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result) {
     if (!node || node->kind != NodeKind::If || !node->branch)
         RaiseProgramError(program, node, "计算语句必需为if语句!");
     Tbranch_rec* branch = node->branch;
@@ -618,24 +632,31 @@ void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdat
                                 : conditionHolds(program, node, value);
     if (holds) {
         ExecuteNodes(program, branch->then_node, result);
-    } else if (Tnode_rec* otherwise = branch->else_node) {
-        if (otherwise->kind == NodeKind::If)
-            ExecIf(program, otherwise, selector, result);
-        else
-            ExecuteNodes(program, otherwise, result);
+        return true;
     }
+    Tnode_rec* otherwise = branch->else_node;
+    if (!otherwise) return false;
+    if (otherwise->kind == NodeKind::If) return ExecIf(program, otherwise, selector, result);
+    ExecuteNodes(program, otherwise, result);
+    return true;
 }
 
 void ExecCaseOf(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     Tloop_rec* loop = node->loop;
     if (!loop) return;
     Tnode_rec* selectorNode = loop->condition;
+    bool branchRan = false;
     if (selectorNode && selectorNode->compiled) {
         TemporaryValue selector;
         EvaluateValue(program, selectorNode, selectorNode->compiled, &selector);
-        ExecIf(program, loop->body, &selector, result);
+        branchRan = ExecIf(program, loop->body, &selector, result);
     } else {
-        ExecIf(program, loop->body, nullptr, result);
+        branchRan = ExecIf(program, loop->body, nullptr, result);
+    }
+    // A case without else whose branches all miss gives what an else null would.
+    if (!branchRan && result) {
+        ClearData(result, false);
+        result->type_code = TypeCode::Null;
     }
 }
 

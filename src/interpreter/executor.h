@@ -30,7 +30,8 @@ void RunFrom(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);
 void ExecuteNodes(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);
 void EvaluateValue(Tuser_fun* program, Tnode_rec* node, Tvalue_rec* value, Tdata_rec* result);
 
-void ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result);
+// True when a branch ran: the condition held, or there was an else.
+bool ExecIf(Tuser_fun* program, Tnode_rec* node, const Tdata_rec* selector, Tdata_rec* result);
 void ExecCaseOf(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);
 void ExecWhile(Tuser_fun* program, Tnode_rec* node);
 void ExecExists(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result);

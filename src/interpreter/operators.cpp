@@ -201,7 +201,7 @@ void exactArithmetic(int code, const Tdata_rec* left, const Tdata_rec* right, Td
         }
     }
     auto decimalText = [](const Tdata_rec* v) {
-        return isNumeric(v) ? ScaledToText(v->text, v->scale) : NumberText(v->number_value);
+        return isNumeric(v) ? ScaledToText(v->text, v->scale) : FiniteNumberText(v->number_value);
     };
     const std::string a = decimalText(left), b = decimalText(right);
     std::string combined;

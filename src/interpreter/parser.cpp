@@ -7,6 +7,7 @@
 #include "interpreter/error.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/parser_support.h"
+#include "interpreter/run_stack.h"
 #include "interpreter/token_list.h"
 
 using parse::failAt;
@@ -25,6 +26,7 @@ int g_nesting = 0;
 class NestingGuard {
 public:
     NestingGuard(Tuser_fun* program, const Tstatement_rec* token) {
+        CheckStackRoom();  // a called program compiled deep inside its callers' run
         if (g_nesting >= kMaxNesting) failAt(program, "语法分析错误,嵌套层次过深:", token);
         ++g_nesting;
     }

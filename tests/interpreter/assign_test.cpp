@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "interpreter/assign.h"
 #include "interpreter/error.h"
@@ -191,6 +192,81 @@ TEST(AssignText, ConvertsTheTextByTheVariablesType) {
         Tdata_rec target = c.target;
         AssignText(&target, c.text);
         EXPECT_EQ(describe(target), c.expected);
+    }
+}
+
+// A numeric variable takes what a number literal accepts and refuses any other text as the
+// integer reader does, by both ways a text reaches it; an empty text stays 0.
+TEST(AssignNumeric, TakesOnlyNumberTexts) {
+    struct Case {
+        const char* text;
+        const char* expected;  // describe() of a numeric(10,2), or the error
+    };
+    const Case cases[] = {
+        {"12.5", "numeric(2):1250"},
+        {"  -1.5e1 ", "numeric(2):-1500"},
+        {"+7.255", "numeric(2):726"},
+        {".5", "numeric(2):50"},
+        {"5.", "numeric(2):500"},
+        {"1E-2", "numeric(2):1"},
+        {"", "numeric(2):0"},
+        {"12,50", "'12,50' is not a valid numeric value"},
+        {"12abc", "'12abc' is not a valid numeric value"},
+        {"$5", "'$5' is not a valid numeric value"},
+        {"1.2.3", "'1.2.3' is not a valid numeric value"},
+        {"2020-02-29", "'2020-02-29' is not a valid numeric value"},
+        {"2020-02-29 13:14:15", "'2020-02-29 13:14:15' is not a valid numeric value"},
+        {"abc", "'abc' is not a valid numeric value"},
+        {"-", "'-' is not a valid numeric value"},
+        {"1e", "'1e' is not a valid numeric value"},
+        {"1e+", "'1e+' is not a valid numeric value"},
+        {"- 5", "'- 5' is not a valid numeric value"},
+        {"0x10", "'0x10' is not a valid numeric value"},
+    };
+    const std::function<void(Tdata_rec&, const char*)> ways[] = {
+        [](Tdata_rec& target, const char* text) {
+            const Tdata_rec value = Txt(text, true);
+            AssignValue(&target, &value);
+        },
+        [](Tdata_rec& target, const char* text) { AssignText(&target, text); },
+    };
+    for (const auto& assign : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            Tdata_rec target = Var(TypeCode::Numeric, 10, 2);
+            try {
+                assign(target, c.text);
+                EXPECT_EQ(describe(target), c.expected);
+            } catch (const std::exception& e) {
+                EXPECT_EQ(e.what(), std::string(c.expected));
+            }
+        }
+    }
+}
+
+// An infinity or NaN has no exact digits: it fails as it does for an integer variable.
+TEST(AssignNumeric, RefusesFloatsWithoutDigits) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const struct {
+        long double value;
+        const char* message;
+    } cases[] = {
+        {inf, "数值超出范围:INF"},
+        {-inf, "数值超出范围:-INF"},
+        {std::numeric_limits<long double>::quiet_NaN(), "数值超出范围:NAN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (std::uint8_t type : {TypeCode::Numeric, TypeCode::Integer}) {
+            Tdata_rec target = Var(type, 10, 2);
+            const Tdata_rec value = Flt(c.value);
+            try {
+                AssignValue(&target, &value);
+                ADD_FAILURE() << "no error: " << describe(target);
+            } catch (const std::exception& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "fake_trace_host.h"
 #include "interpreter/assign.h"
+#include "interpreter/calls.h"
 #include "interpreter/debug_session.h"
 #include "interpreter/live_counters.h"
 #include "interpreter/statement_objects.h"
@@ -872,5 +873,60 @@ TEST_F(DebuggerTest, TracedCallOfItselfGivesTheCallerItsStateBack) {
     EXPECT_EQ(valueOf(program, "@total"), "12");
     EXPECT_EQ(entry->depth, 0);
 }
+
+// ---- traced calls nested to the call limit ----
+
+struct DeepTraceCase {
+    const char* name;
+    std::string keys;  // of every callee's window
+    int windows;       // opened in all
+};
+void PrintTo(const DeepTraceCase& c, std::ostream* os) { *os << c.name; }
+
+std::string stepKeys(const char* key, int count) {
+    std::string keys = "F9";
+    for (int i = 0; i < count; ++i) keys += std::string(" ") + key;
+    return keys;
+}
+
+class DeepTrace : public DebuggerTest, public ::testing::WithParamInterface<DeepTraceCase> {};
+
+// A recursion without end whose call sits inside ten ifs, traced from the caller's tab: the
+// windows of traced calls nest inside each other's walks, and untraced calls run inside the
+// window that made them. The innermost window stops at the call limit with the nesting error;
+// every window closes and the caller's tab goes on.
+TEST_P(DeepTrace, EndlessRecursionStopsInTheInnermostWindow) {
+    const DeepTraceCase& c = GetParam();
+    std::string body = "return f(@n + 1)";
+    for (int i = 0; i < 10; ++i) body = "if @n > 0 begin\n" + body + "\nend";
+    Tfun_rec* callee =
+        compiled("f", "create function f(@n int) returns int as\nbegin\n" + body + "\nreturn 0\nend");
+    FakeWindow& tab = beginTab("declare @r int = 0\nset @r = f(1)\nset @r = @r + 1");
+    tab.session.Trace();
+    ASSERT_EQ(tab.session.executionLine(), 2);
+    for (int i = 0; i < c.windows; ++i) host.scriptNextCallee(c.keys);
+    host.events.clear();
+
+    tab.session.Trace();
+
+    EXPECT_TRUE(host.scriptsUsed());
+    int opened = 0;
+    for (const std::string& event : host.events) opened += event == "open f";
+    EXPECT_EQ(opened, c.windows);
+    EXPECT_EQ(host.lastOpened().session.errorText(),
+              std::string("f 第13行\r\n") + kCallNestingTooDeep);
+    EXPECT_EQ(callee->depth, 0);
+    EXPECT_EQ(host.windowOf("f"), nullptr);
+    // A traced call that did not run to its end gives no value: the calling statement fails.
+    EXPECT_EQ(tab.session.errorText().rfind("t 第2行\r\n", 0), 0u) << tab.session.errorText();
+    EXPECT_FALSE(tab.session.debugging());
+    EXPECT_EQ(FindFunRec(nullptr, "t")->depth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debugger, DeepTrace,
+    ::testing::Values(DeepTraceCase{"traced_at_every_level", stepKeys("F7", 30), kMaxCallNesting},
+                      DeepTraceCase{"untraced_inside_the_first_window", "F9 F5", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -131,4 +131,112 @@ TEST_F(DeepCalls, RecursionRunsUpToTheLimitAndStopsBeyondIt) {
     }
 }
 
+// Text nested count times: each level opens before the inner text and closes after it.
+std::string nested(const std::string& open, const std::string& inner, const std::string& close,
+                   int count) {
+    std::string text = inner;
+    for (int i = 0; i < count; ++i) text = open + "\n" + text + "\n" + close;
+    return text;
+}
+
+std::string function(const std::string& name, const std::string& body) {
+    return "create function " + name + "(@n int) returns int as\nbegin\n" + body +
+           "\nreturn 0\nend";
+}
+
+std::string procedure(const std::string& name, const std::string& body) {
+    return "create procedure " + name + "(@n int) as\nbegin\n" + body + "\nend";
+}
+
+std::string ifs(const std::string& inner, int count) {
+    return nested("if @n > 0 begin", inner, "end", count);
+}
+
+// The deepest nesting of "if @n > 0 begin" blocks the parser accepts: two levels each.
+constexpr int kDeepestIfs = 498;
+
+struct NestedCallCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::string program;
+    std::string printed;
+    std::string error;
+};
+
+std::string depthError(const std::string& callee, int line) {
+    return callee + " 第" + std::to_string(line) + "行\r\n" + kCallNestingTooDeep;
+}
+
+// Each enclosing block and expression adds to the stack each call takes: calls within the
+// limits of the language return their result whatever they sit in, and calls past them stop
+// with the nesting message, never by running out of stack.
+std::vector<NestedCallCase> nestedCallCases() {
+    const std::string limit = std::to_string(kMaxCallNesting - 1);
+    const std::string countDown = "return f(@n - 1) + 1";
+    const std::string atLimit = "declare @r int\nset @r = f(" + limit + ")\nprint @r";
+    return {
+        {"endless_recursion_inside_5_ifs", {{"f", function("f", ifs("return f(@n + 1)", 5))}},
+         "declare @r int\nset @r = f(1)", "", depthError("f", 8)},
+        {"endless_recursion_inside_10_ifs", {{"f", function("f", ifs("return f(@n + 1)", 10))}},
+         "declare @r int\nset @r = f(1)", "", depthError("f", 13)},
+        {"f_1000_inside_15_ifs", {{"f", function("f", ifs(countDown, 15))}},
+         "declare @r int\nset @r = f(1000)\nprint @r", "1000\n", ""},
+        {"calls_at_the_limit_inside_the_deepest_ifs",
+         {{"f", function("f", ifs(countDown, kDeepestIfs))}}, atLimit, limit + "\n", ""},
+        {"endless_recursion_inside_the_deepest_ifs",
+         {{"f", function("f", ifs("return f(@n + 1)", kDeepestIfs))}},
+         "declare @r int\nset @r = f(1)", "", depthError("f", kDeepestIfs + 3)},
+        {"endless_exec_inside_10_whiles",
+         {{"p", procedure("p", nested("while @n > 0 begin", "set @n = @n + 1\nexec p @n", "end",
+                                      10))}},
+         "exec p 1", "", depthError("p", 14)},
+        {"exec_at_the_limit_inside_100_whiles",
+         {{"p", procedure("p", nested("while @n > 0 begin",
+                                      "set @n = @n - 1\nif @n > 0 exec p @n\nelse print 'bottom'",
+                                      "break\nend", 100))}},
+         "exec p " + std::to_string(kMaxCallNesting), "bottom\n", ""},
+        {"endless_exec_inside_300_blocks",
+         {{"p", procedure("p", nested("begin", "set @n = @n + 1\nexec p @n", "end", 300))}},
+         "exec p 1", "", depthError("p", 304)},
+        {"exec_at_the_limit_inside_300_blocks",
+         {{"p", procedure("p", nested("begin",
+                                      "set @n = @n - 1\nif @n > 0 exec p @n\nelse print 'bottom'",
+                                      "end", 300))}},
+         "exec p " + std::to_string(kMaxCallNesting), "bottom\n", ""},
+        {"call_inside_500_parentheses",
+         {{"f", function("f", "if @n > 0 return " + std::string(500, '(') + "f(@n - 1)" +
+                                  std::string(500, ')') + " + 1")}},
+         atLimit, limit + "\n", ""},
+        {"call_inside_500_nested_sums",
+         {{"f", function("f", "if @n > 0 return " + nested("1 + (", "f(@n - 1)", ")", 500) +
+                                  " - 499")}},
+         atLimit, limit + "\n", ""},
+        {"mutual_recursion_inside_10_ifs",
+         {{"a", function("a", ifs("return b(@n - 1) + 1", 10))},
+          {"b", function("b", ifs("return a(@n - 1) + 1", 10))}},
+         "declare @r int\nset @r = a(" + limit + ")\nprint @r", limit + "\n", ""},
+        {"endless_mutual_recursion_inside_10_ifs",
+         {{"a", function("a", ifs("return b(@n + 1)", 10))},
+          {"b", function("b", ifs("return a(@n + 1)", 10))}},
+         "declare @r int\nset @r = a(1)", "", depthError(kMaxCallNesting % 2 ? "a" : "b", 13)},
+    };
+}
+
+TEST_F(DeepCalls, CallsInsideNestedBlocksRunOrStopAtTheCallLimit) {
+    for (const NestedCallCase& c : nestedCallCases()) {
+        SCOPED_TRACE(c.name);
+        fb::Query(&conn, "delete from p_object").execute();
+        for (const auto& [name, text] : c.stored) store(name, text);
+        const Outcome outcome = run(c.program, &conn);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.printed, c.printed);
+        for (const auto& stored : c.stored) {
+            if (const Tfun_rec* entry = FindFunRec(&conn, stored.first)) {
+                EXPECT_EQ(entry->depth, 0) << stored.first;
+            }
+        }
+        FreeAllFunRecs();
+    }
+}
+
 }  // namespace

@@ -89,6 +89,14 @@ const FlowCase kFlowCases[] = {
      "declare @n numeric(18,4) = 1.25, @k int = 2\nset @n = @n + @k * 3 - 1\nprint @n",
      "6.25\n"},
     {"system_variables", "print @@spid\nprint @@rowcount\nprint @@fetch_status", "1\n0\n-1\n"},
+    {"case_without_else_whose_branches_miss_gives_null",
+     "declare @x int = 5, @s varchar(10) = 'x'\nset @x = case when 1 = 2 then 1 end\n"
+     "set @s = case 3 when 1 then 'a' when 2 then 'b' end\nif @x is null print 'x null'\n"
+     "if @s is null print 's null'\nset @x = case when 1 = 2 then 1 end + 1\n"
+     "if @x is null print 'sum null'\nset @x = case 2 when 1 then 10 when 2 then 20 end\nprint @x",
+     "x null\ns null\nsum null\n20\n"},
+    {"round_at_its_decimal_limit", "declare @n numeric(10,2)\nset @n = round(1.5, 10000)\nprint @n",
+     "1.5\n"},
 };
 
 class ControlFlow : public RunTest, public ::testing::WithParamInterface<FlowCase> {};
@@ -126,6 +134,32 @@ const ErrorCase kErrorCases[] = {
      "t 第3行\r\n'x' is not a valid floating point value", ""},
     {"text_assigned_to_an_int", "declare @i int\nprint 'a'\nset @i = 'abc'",
      "t 第3行\r\n'abc' is not a valid integer value", "a\n"},
+    // numeric targets refuse texts that are no number, and floats that have no digits
+    {"text_assigned_to_a_numeric", "declare @n numeric(10,2)\nprint 'a'\nset @n = 'abc'",
+     "t 第3行\r\n'abc' is not a valid numeric value", "a\n"},
+    {"text_with_a_comma_assigned_to_money", "declare @m money\nset @m = '12,50'",
+     "t 第2行\r\n'12,50' is not a valid numeric value", ""},
+    {"text_variable_assigned_to_a_decimal",
+     "declare @s varchar(10) = '12abc', @d decimal(10,2)\nset @d = @s",
+     "t 第2行\r\n'12abc' is not a valid numeric value", ""},
+    {"date_text_cast_to_numeric",
+     "declare @n numeric(10,2)\nset @n = cast('2020-02-29 13:14:15' as numeric(10,2))",
+     "t 第2行\r\n'2020-02-29 13:14:15' is not a valid numeric value", ""},
+    {"numeric_times_infinity",
+     "declare @f float = 1e4000, @n numeric(10,2) = 2\nset @f = @f * @f\nset @n = @n * @f",
+     "t 第3行\r\n数值超出范围:INF", ""},
+    {"infinity_minus_a_numeric",
+     "declare @f float = 1e4000, @n numeric(10,2) = 2\nset @f = -@f * @f\nset @n = @f - @n",
+     "t 第3行\r\n数值超出范围:-INF", ""},
+    {"nan_assigned_to_a_numeric",
+     "declare @f float = 1e4000, @n numeric(10,2)\nset @f = @f * @f\nset @f = @f - @f\n"
+     "set @n = @f",
+     "t 第4行\r\n数值超出范围:NAN", ""},
+    {"round_of_infinity",
+     "declare @f float = 1e4000, @n numeric(10,2)\nset @f = @f * @f\nset @n = round(@f, 2)",
+     "t 第3行\r\n数值超出范围:INF", ""},
+    {"round_past_its_decimals", "declare @n numeric(10,2)\nset @n = round(1.5, 10001)",
+     "t 第2行\r\nRound()函数的小数位数不能超过10000!", ""},
 };
 
 class RunErrors : public RunTest, public ::testing::WithParamInterface<ErrorCase> {};

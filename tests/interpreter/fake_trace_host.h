@@ -90,6 +90,9 @@ public:
     // "close p2", "show t", "end t", and "refused p2" for a close refused while debugging.
     std::vector<std::string> events;
 
+    // The window opened last, closed or not.
+    FakeWindow& lastOpened() { return *m_windows.back(); }
+
     FakeWindow* windowOf(const std::string& name) {
         for (const auto& w : m_windows)
             if (w->name == name && !w->closed) return w.get();

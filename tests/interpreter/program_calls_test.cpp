@@ -71,6 +71,23 @@ TEST_F(ProgramCalls, CalleeErrorCarriesTheCalleesNameAndLine) {
         << outcome.error;
 }
 
+TEST_F(ProgramCalls, CalleeCompileErrorCarriesTheCalleesName) {
+    store("bad", "create function bad(@n int) returns int as\nbegin\n  return @n +\nend", "1");
+    store("badp", "create procedure badp as\nbegin\n  if 1 = 1\nend", "1");
+    const struct {
+        const char* program;
+        const char* error;
+    } cases[] = {
+        {"declare @r int\nset @r = bad(1)",
+         "t 第2行\r\nbad.bad 第3行10栏\r\n右边缺少运算值:第3行13栏"},
+        {"print 'a'\nexec badp", "t 第2行\r\nbadp.badp 第4行1栏\r\n语法分析错误,关键字未解析:第4行1栏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(run(c.program, &conn).error, c.error);
+    }
+}
+
 TEST_F(ProgramCalls, MissingProgramFailsWithItsLowerCaseName) {
     // A call in an expression names a program; exec of an unknown name is taken for a
     // procedure of the database, which the catalog then refuses.

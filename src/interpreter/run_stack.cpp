@@ -1,0 +1,128 @@
+// The run stack: one mapping per thread, made on the first run and kept; a guard page below it.
+#include "interpreter/run_stack.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "interpreter/calls.h"
+
+constinit thread_local const char* StackFloor = nullptr;
+
+namespace {
+
+// The address sanitizer cannot follow a switch of stacks: instrumented builds run in place.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSwitchStacks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSwitchStacks = false;
+#else
+constexpr bool kSwitchStacks = true;
+#endif
+#else
+constexpr bool kSwitchStacks = true;
+#endif
+
+// Pages above this stay committed between runs, as a thread's own stack keeps its pages.
+constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+// A system that refuses the whole reservation gets the largest of these halvings it grants.
+constexpr std::size_t kSmallestRunStack = std::size_t{64} << 20;
+
+class RunStack {
+public:
+    RunStack() = default;
+    ~RunStack() {
+        if (m_mapping) munmap(m_mapping, m_mappingBytes);
+    }
+    RunStack(const RunStack&) = delete;
+    RunStack& operator=(const RunStack&) = delete;
+
+    bool contains(const void* address) const {
+        const char* at = static_cast<const char*>(address);
+        return m_bottom && at >= m_bottom && at < m_bottom + m_bytes;
+    }
+
+    void run(const std::function<void()>& work);
+
+private:
+    static void start();
+    void reserve();
+    void giveBackPages();
+
+    char* m_mapping = nullptr;  // the guard page, then the stack
+    std::size_t m_mappingBytes = 0;
+    char* m_bottom = nullptr;
+    std::size_t m_bytes = 0;
+    ucontext_t m_caller{};
+    ucontext_t m_context{};
+    const std::function<void()>* m_work = nullptr;
+    std::exception_ptr m_failure;
+};
+
+thread_local RunStack OwnRunStack;
+
+void RunStack::reserve() {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t bytes = kRunStackBytes; bytes >= kSmallestRunStack; bytes /= 2) {
+        void* mapping = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (mapping == MAP_FAILED) continue;
+        m_mapping = static_cast<char*>(mapping);
+        m_mappingBytes = bytes + page;
+        // A stack grows down: a frame past the bottom faults instead of writing over memory.
+        mprotect(m_mapping, page, PROT_NONE);
+        m_bottom = m_mapping + page;
+        m_bytes = bytes;
+        return;
+    }
+    throw std::bad_alloc();
+}
+
+// Entered on the run stack. Nothing may unwind out of here: an exception is kept and raised
+// again on the caller's stack.
+void RunStack::start() {
+    RunStack& stack = OwnRunStack;
+    try {
+        (*stack.m_work)();
+    } catch (...) {
+        stack.m_failure = std::current_exception();
+    }
+}  // uc_link returns to the caller
+
+void RunStack::giveBackPages() {
+    if (m_bytes > kKeptBytes) madvise(m_bottom, m_bytes - kKeptBytes, MADV_DONTNEED);
+}
+
+void RunStack::run(const std::function<void()>& work) {
+    if (!m_mapping) reserve();
+    getcontext(&m_context);
+    m_context.uc_stack.ss_sp = m_bottom;
+    m_context.uc_stack.ss_size = m_bytes;
+    m_context.uc_link = &m_caller;
+    makecontext(&m_context, &RunStack::start, 0);
+    m_work = &work;
+    m_failure = nullptr;
+    const char* const outerFloor = std::exchange(StackFloor, m_bottom + kStackReserveBytes);
+    swapcontext(&m_caller, &m_context);
+    StackFloor = outerFloor;
+    m_work = nullptr;
+    giveBackPages();
+    if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+}
+
+}  // namespace
+
+void StackExhausted() { throw CallNestingError(kCallNestingTooDeep, false); }
+
+void OnRunStack(const std::function<void()>& work) {
+    if (!kSwitchStacks || OwnRunStack.contains(__builtin_frame_address(0))) {
+        work();
+        return;
+    }
+    OwnRunStack.run(work);
+}

@@ -1,0 +1,36 @@
+// The stack a program's compile and run take. Calls of stored programs nest up to
+// kMaxCallNesting deep, each from inside as many blocks as the parser accepts, which is far
+// more than a thread's own stack holds; the run gets a stack of its own on the same thread (a
+// traced call's window runs its event loop there, on the GUI thread), and the walk checks the
+// room left before every level, so no nesting reaches the end of it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// What the run stack reserves: kMaxCallNesting calls, each from inside the deepest nesting the
+// parser accepts (about 450 MB for ifs or loops, 1.6 GB for sums nested around the call), with
+// room to spare. Pages are committed only when a run reaches them, and given back when the
+// outermost run ends.
+inline constexpr std::size_t kRunStackBytes = std::size_t{2} << 30;
+// Kept free below the last check: a trace-into window's event loop, a built-in, the database
+// client, a compile of the called program; as much as a thread's stack holds in all.
+inline constexpr std::size_t kStackReserveBytes = std::size_t{8} << 20;
+
+// The lowest address the checked levels may reach on the stack the thread runs on; none
+// outside a run.
+extern constinit thread_local const char* StackFloor;
+
+// Raises the call nesting error (kCallNestingTooDeep) at the level that found the stack full.
+[[noreturn]] void StackExhausted();
+
+// Called on entry to every level that can nest (statement lists, expressions, calls, parse).
+inline void CheckStackRoom() {
+    if (static_cast<const char*>(__builtin_frame_address(0)) < StackFloor) StackExhausted();
+}
+
+// Runs the work on the run stack: a thread that is not on it switches to it for the work and
+// back; a thread already on it (a call, a traced call's window) runs the work in place. An
+// exception of the work is raised again on the caller's own stack.
+void OnRunStack(const std::function<void()>& work);
+
