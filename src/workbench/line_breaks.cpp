@@ -104,3 +104,22 @@ QString RestoreLineBreaks(const QString& original, const QString& edited) {
     }
     return restored;
 }
+
+QString EditorShownText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c == QLatin1Char('\r')) {
+            if (at + 1 < text.size() && text[at + 1] == QLatin1Char('\n')) ++at;
+            shown += QLatin1Char('\n');
+        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            shown += QLatin1Char('\n');
+        } else if (c == QChar::Nbsp) {
+            shown += QLatin1Char(' ');
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
