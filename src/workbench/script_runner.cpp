@@ -75,10 +75,9 @@ public:
         const StatementKind kind = kindOf(sql, m_commit);
         if (kind == StatementKind::Commit) return commit();
         if (kind == StatementKind::Rollback) return rollback();
-        if (kind == StatementKind::Ddl) return runDdl(sql);
-        m_lastCount = executeStatement(
-            m_connection, sql, m_owner,
-            counted ? fb::Query::Changes::Counted : fb::Query::Changes::Uncounted);
+        const auto changes = counted ? fb::Query::Changes::Counted : fb::Query::Changes::Uncounted;
+        if (kind == StatementKind::Ddl) return runDdl(sql, changes);
+        m_lastCount = executeStatement(m_connection, sql, m_owner, changes);
         ++m_pending;
     }
     // The end of the script: what is pending is committed, and no new transaction starts.
@@ -95,9 +94,9 @@ private:
     // As isql's automatic DDL commit: the DDL commits at once in a transaction of its own and
     // the script's other work waits for its COMMIT, ROLLBACK or end. The script's transaction
     // reads committed data, so the statements after the DDL see what it made.
-    void runDdl(const std::string& sql) {
-        m_lastCount =
-            static_cast<int>(m_connection->executeApart(sql, m_connection->databaseDialect()));
+    void runDdl(const std::string& sql, fb::Query::Changes changes) {
+        m_lastCount = static_cast<int>(
+            m_connection->executeApart(sql, m_connection->databaseDialect(), changes));
         ++m_committed;
         if (m_owner) m_owner->ShowMessagePage();
     }

@@ -192,6 +192,34 @@ TEST_F(ScriptRunnerTest, StatementsThatReturnARowShowIt) {
     EXPECT_EQ(memo, "影响行数:1");
 }
 
+// The memo counts the script's last statement other than COMMIT and ROLLBACK, the only one
+// whose count the runner asks the server for.
+TEST_F(ScriptRunnerTest, TheMemoCountsTheLastStatementThatHasACount) {
+    db.run("create table t (a int)");
+    const struct {
+        const char* script;
+        const char* memo;
+        ScriptCommit commit = ScriptCommit::AutoDdl;
+    } cases[] = {
+        {"update t set a = a;\ninsert into t values (3)", "影响行数:1"},
+        {"insert into t values (3);\nupdate t set a = a", "影响行数:3"},
+        {"update t set a = a;\ncommit;", "影响行数:2"},
+        {"update t set a = a;\ncommit work;\nrollback;\n-- done;", "影响行数:2"},
+        {"update t set a = a;\ncreate table u (b int);\ncommit;", "执行成功!"},
+        {"update t set a = a;\nselect a from t where a > 9;\ncommit;", "执行成功!"},
+        {"update t set a = a;\nselect a from t;", "影响行数:2"},
+        {"update t set a = a;\ndelete from t where a = 9", "执行成功!"},
+        {"update t set a = a;\nupdate t set a = a where a = 1", "影响行数:1",
+         ScriptCommit::Single},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        db.run("delete from t; insert into t values (1); insert into t values (2)");
+        EXPECT_TRUE(run(c.script, c.commit)) << memo;
+        EXPECT_EQ(memo, c.memo);
+    }
+}
+
 TEST_F(ScriptRunnerTest, ASelectOfNoRowsEndsWithSuccess) {
     db.run("create table t (a int)");
     EXPECT_TRUE(run("-- nothing yet;\nselect a from t;"));
