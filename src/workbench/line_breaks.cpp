@@ -106,20 +106,25 @@ QString RestoreLineBreaks(const QString& original, const QString& edited) {
 }
 
 QString EditorShownText(const QString& text) {
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text[at];
-        if (c == QLatin1Char('\r')) {
-            if (at + 1 < text.size() && text[at + 1] == QLatin1Char('\n')) ++at;
-            shown += QLatin1Char('\n');
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            shown += QLatin1Char('\n');
-        } else if (c == QChar::Nbsp) {
-            shown += QLatin1Char(' ');
-        } else {
-            shown += c;
+    QString shown(text.size(), Qt::Uninitialized);
+    QChar* out = shown.data();
+    for (const QChar* in = text.constBegin(); in != text.constEnd(); ++in) {
+        switch (in->unicode()) {
+        case u'\r':
+            if (in + 1 != text.constEnd() && in[1] == u'\n') ++in;
+            *out++ = u'\n';
+            break;
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            *out++ = u'\n';
+            break;
+        case QChar::Nbsp:
+            *out++ = u' ';
+            break;
+        default:
+            *out++ = *in;
         }
     }
+    shown.truncate(out - shown.constData());
     return shown;
 }
