@@ -6,15 +6,14 @@
 //   run_script DATABASE SCRIPT_FILE      (user and password from ISC_USER / ISC_PASSWORD)
 //   run_script --split SCRIPT_FILE       (no database: the statement count, and the seconds
 //                                         reading and splitting took)
-// The file is read as UTF-8, or as GB18030 when it is not valid UTF-8.
+// The file is read as an editor tab opens it: as UTF-8, or as GB18030 when it is not valid
+// UTF-8, each line break one LF.
 #include <QString>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "console.h"
@@ -22,8 +21,9 @@
 #include "foundation/database_rec.h"
 #include "foundation/globals.h"
 #include "platform/dataset/data_set.h"
-#include "platform/rtl/text_codec.h"
+#include "workbench/line_breaks.h"
 #include "workbench/qt_text.h"
+#include "workbench/script_files.h"
 #include "workbench/script_runner.h"
 #include "workbench/script_split.h"
 
@@ -43,12 +43,9 @@ void ConsoleOwner::AddResultTab(const dataset::DataSet& rows) {
     console::PrintRows(rows);
 }
 
+// As an editor tab opens the file and then runs its text: line breaks as the editor has them.
 std::u16string readScript(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return toQString(rtl::decodeTextFile(bytes.str())).toStdU16String();
+    return EditorShownText(toQString(ReadScriptFile(path))).toStdU16String();
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {

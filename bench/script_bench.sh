@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Script runner benchmark: one generated Firebird script of a few thousand lines in the style of
 # Firebird's own sample scripts (domains, tables, exceptions, sequences, views, triggers and
-# procedures in SET TERM !! blocks, one block in SET TERM ^, inserts, COMMITs) run by run_script
-# and by isql into fresh empty databases. Prints the best of RUNS (3) wall times of each, the
-# ratio ours / isql's (goal: at most 1.1), and checks that both runs left the same catalog:
-# tables with their column counts, constraints by type, procedures, triggers, exceptions,
-# sequences, domains, indices and every table's rows; a difference fails the run.
+# procedures in SET TERM !! blocks, one block in SET TERM ^, inserts, COMMITs), written with
+# CR LF line ends, run by run_script and by isql into fresh empty databases, the two taking
+# turns. Prints the best of RUNS (3) wall times of each, the ratio ours / isql's (goal: at most
+# 1.1), and checks that both runs left the same catalog: tables with their column counts,
+# constraints by type, procedures, triggers, exceptions, sequences, domains, indices, the bytes
+# of the procedure, trigger and view sources and of a two-line literal, and every table's rows;
+# a difference fails the run.
+# With SERVER=1 both run through a private Firebird server on 127.0.0.1
+# (scripts/fb-test-server.sh), started for the run and stopped at its end.
 # Then, unless SPLIT=0, the split alone (run_script --split) of the script repeated to 50 MB and
 # of 200,000 terminators in a row, beside the time reading the file took.
 #   BUILD=build-x TABLES=40 ROWS=50 bench/script_bench.sh   (default build/)
+#   SERVER=1 TABLES=40 ROWS=500 SPLIT=0 bench/script_bench.sh   (20,000 inserts via 127.0.0.1)
 # CTest runs it small (TABLES=4 ROWS=5 RUNS=1 SPLIT=0) for the catalog check alone.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh" run_script
@@ -16,6 +21,7 @@ TABLES=${TABLES:-40}
 ROWS=${ROWS:-50}
 RUNS=${RUNS:-3}
 SPLIT=${SPLIT:-1}
+SERVER=${SERVER:-0}
 
 generate() {  # the script, on stdout
     echo "-- generated benchmark script; a ';' in a comment does not end a statement"
@@ -26,6 +32,9 @@ generate() {  # the script, on stdout
     echo "create table audit_log (id integer not null primary key, table_name varchar(31),"
     echo "  logged timestamp default current_timestamp);"
     echo "create sequence g_audit;"
+    echo "create table notes (id integer, body varchar(40));"
+    echo "insert into notes values (1, 'line one"
+    echo "line two');"
     echo "create exception e_negative 'amount below zero; refused';"
     echo "SET TERM ^ ;"
     echo "create procedure p_audit_count returns (n integer) as"
@@ -98,19 +107,36 @@ check_query() {  # one line per catalog count, the column count of every table, 
     echo "select 'columns ' || trim(rdb\$relation_name), count(*) from rdb\$relation_fields"
     echo "  where coalesce(rdb\$system_flag, 0) = 0 group by rdb\$relation_name order by 1;"
     echo "select 'audit rows', count(*) from audit_log;"
+    echo "select 'literal bytes', octet_length(body) from notes;"
+    echo "select 'procedure source bytes', sum(octet_length(rdb\$procedure_source)) from rdb\$procedures;"
+    echo "select 'trigger source bytes', sum(octet_length(rdb\$trigger_source)) from rdb\$triggers"
+    echo "  where coalesce(rdb\$system_flag, 0) = 0;"
+    echo "select 'view source bytes', sum(octet_length(rdb\$view_source)) from rdb\$relations;"
     local t
     for t in $(seq "$TABLES"); do
         echo "select 't$t', count(*), sum(amount), max(note) from t$t;"
     done
 }
 
-generate > "$WORK/script.sql"
+# Line ends as a script written on Windows has them: the editor tab runs its lines with LF,
+# as isql does.
+generate | sed 's/$/\r/' > "$WORK/script.sql"
 check_query > "$WORK/check.sql"
-echo "script: $(wc -l < "$WORK/script.sql") lines"
+echo "script: $(wc -l < "$WORK/script.sql") lines, CR LF"
+
+PREFIX=""  # what names a database file through the server
+if [ "$SERVER" != 0 ]; then
+    "$ROOT/scripts/fb-test-server.sh" start "$WORK/server" >/dev/null
+    trap '"$ROOT/scripts/fb-test-server.sh" stop "$WORK/server"; rm -rf "$WORK"' EXIT
+    source "$WORK/server/env"
+    export ISC_PASSWORD=$VELMORA_TEST_FB_PASSWORD
+    PREFIX="$VELMORA_TEST_FB_SERVER:"
+    echo "through the server at $VELMORA_TEST_FB_SERVER"
+fi
 
 fresh() {  # an empty database at $1
     rm -f "$1"
-    echo "create database '$1' default character set utf8;" | isql-fb -q >/dev/null
+    echo "create database '$PREFIX$1' default character set utf8;" | isql-fb -q >/dev/null
 }
 
 # Sets `took` to the wall seconds of the command, output dropped; runs in this shell, so that a
@@ -129,19 +155,19 @@ ours_best="" isql_best="" took=""
 for _ in $(seq "$RUNS"); do
     fresh "$WORK/ours.fdb"
     fresh "$WORK/isql.fdb"
-    time_of "$BUILD/bench/run_script" "$WORK/ours.fdb" "$WORK/script.sql"
+    time_of "$BUILD/bench/run_script" "$PREFIX$WORK/ours.fdb" "$WORK/script.sql"
     ours_best=$(best "$took" "$ours_best")
-    time_of isql-fb -q -b "$WORK/isql.fdb" -i "$WORK/script.sql"
+    time_of isql-fb -q -b "$PREFIX$WORK/isql.fdb" -i "$WORK/script.sql"
     isql_best=$(best "$took" "$isql_best")
 done
 awk -v o="$ours_best" -v f="$isql_best" \
     'BEGIN { printf "P3  run_script %.3f s  isql %.3f s  ratio %.2f (goal <= 1.10)\n", o, f, o / f }'
 
-isql-fb -q "$WORK/ours.fdb" -i "$WORK/check.sql" > "$WORK/ours.txt"
-isql-fb -q "$WORK/isql.fdb" -i "$WORK/check.sql" > "$WORK/isql.txt"
+isql-fb -q "$PREFIX$WORK/ours.fdb" -i "$WORK/check.sql" > "$WORK/ours.txt"
+isql-fb -q "$PREFIX$WORK/isql.fdb" -i "$WORK/check.sql" > "$WORK/isql.txt"
 if [ -s "$WORK/ours.txt" ] && diff -q "$WORK/ours.txt" "$WORK/isql.txt" >/dev/null; then
     echo "catalogs and rows match: $(grep -c '^t[0-9]' "$WORK/ours.txt") tables compared"
-    grep -E '^(relations|procedures|triggers|exceptions|domains|sequences|indices|audit rows) ' "$WORK/ours.txt" |
+    grep -E '^(relations|procedures|triggers|exceptions|domains|sequences|indices|audit rows|literal bytes) ' "$WORK/ours.txt" |
         awk '{ n = $NF; $NF = ""; sub(/ +$/, ""); printf "%s%s %s", (NR > 1 ? ", " : ""), $0, n }
              END { print "" }'
 else

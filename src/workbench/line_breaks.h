@@ -9,3 +9,8 @@
 // original had there; a break the user made is the original's first kind of break (LF when it
 // had none).
 QString RestoreLineBreaks(const QString& original, const QString& edited);
+
+// The text an editor gives back after showing `text`: every break (CR LF, a lone CR, LF, the
+// paragraph and line separators) one LF, and a no-break space a plain one. What an editor tab
+// runs and stores is this text, so a script run without one must be read the same way.
+QString EditorShownText(const QString& text);

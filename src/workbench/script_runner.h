@@ -59,8 +59,10 @@ void CommitWork(fb::Connection* connection);
 void RollbackWork(fb::Connection* connection);
 
 // One statement, prepared in the database's own dialect as its isql would (programs of the
-// procedural language keep the connection's); its row count. The rows of a statement that
-// returns rows (a select, a selectable EXECUTE BLOCK) go to the owner, when there is one.
+// procedural language keep the connection's); its row count (rows fetched by a select, rows
+// changed otherwise). What a statement returns goes to the owner, when there is one: the rows
+// of a select or a selectable EXECUTE BLOCK, the row of a RETURNING clause or of EXECUTE
+// PROCEDURE with output parameters.
 int ExecuteStatement(fb::Connection* connection, const std::string& statement, ResultOwner* owner);
 
 // One statement in a transaction of its own: false when there is no connection; committed

@@ -106,6 +106,42 @@ TEST_F(EditorTabRunTest, AResultPageFitsLongAndMultiLineTexts) {
         QDir(QString::fromLocal8Bit(folder)).filePath("result_page_long_text.png")));
 }
 
+// A row that a statement gives back shows on a result page of the tab, numbered with the
+// selects' pages in the order the script ran them.
+TEST_F(EditorTabRunTest, ReturnedRowsShowOnResultPagesBesideSelects) {
+    child<QToolButton>("btn_new")->click();
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(tab, nullptr);
+    tab->editor()->setPlainText(
+        "insert into t values (4) returning a, a * 2 as \"Twice\";\r\n"
+        "SET TERM !! ;\n"
+        "create procedure half (n int) returns (h int, r int) as\n"
+        "begin h = n / 2; r = n - h * 2; end !!\n"
+        "SET TERM ; !!\n"
+        "select a from t;\n"
+        "execute procedure half 7;\n"
+        "update t set a = 5 where a = 4;\n");
+    child<QToolButton>("btn_run")->click();
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+    EXPECT_EQ(tab->findChild<QPlainTextEdit*>("mem_message")->toPlainText(),
+              QStringLiteral("影响行数:1"));
+    auto* pages = tab->findChild<QTabWidget*>("pgc_bottom");
+    QStringList shown;
+    for (int i = 0; i < pages->count(); ++i) {
+        auto* grid = qobject_cast<QTableView*>(pages->widget(i));
+        if (!grid || grid->objectName() != "dgrid_result") continue;
+        QStringList cells;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            cells << grid->model()->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                cells << grid->model()->index(r, c).data().toString();
+        shown << pages->tabText(i) + ": " + cells.join(' ');
+    }
+    EXPECT_EQ(shown, (QStringList{"数据1: A Twice 4 8", "数据2: A 4", "数据3: H R 3 1"}));
+    EXPECT_EQ(rowsOfT(), 1);
+}
+
 // What the user types right after "新建" lands in the new tab's editor.
 TEST_F(EditorTabRunTest, ANewTabTakesTheKeyboard) {
     window->activateWindow();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+
 #include "workbench/qt_text.h"
 
 namespace {
@@ -34,6 +36,32 @@ TEST(LineBreaksTest, UntouchedBreaksKeepTheirKind) {
         EXPECT_EQ(fromQString(RestoreLineBreaks(QString::fromUtf8(k.original),
                                                 QString::fromUtf8(k.edited))),
                   k.restored);
+    }
+}
+
+// A script run without an editor reads as the editor tab shows it: what the editor itself
+// gives back after showing the text.
+TEST(LineBreaksTest, EditorShownTextIsWhatAnEditorGivesBack) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"CR LF in a literal", "select 'a\r\nb' from t;\r\n", "select 'a\nb' from t;\n"},
+        {"lone CR and LF", "a\rb\nc\r", "a\nb\nc\n"},
+        {"CR CR LF", "a\r\r\nb", "a\n\nb"},
+        {"LF CR", "a\n\rb", "a\n\nb"},
+        {"paragraph and line separators", "p\xE2\x80\xA9q\xE2\x80\xA8r", "p\nq\nr"},
+        {"no-break space", "a\xC2\xA0" "b", "a b"},
+        {"tabs, other controls and CJK stay", "\t\x01\xE4\xB8\xBB", "\t\x01\xE4\xB8\xBB"},
+        {"empty", "", ""},
+    };
+    QPlainTextEdit editor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.setPlainText(QString::fromUtf8(c.text));
+        EXPECT_EQ(fromQString(editor.toPlainText()), c.shown);
+        EXPECT_EQ(fromQString(EditorShownText(QString::fromUtf8(c.text))), c.shown);
     }
 }
 

@@ -203,14 +203,16 @@ void Connection::rollback() {
     m_impl->explicitTransaction.forget();
 }
 
-std::uint64_t Connection::executeDirect(const std::string& sql, int dialect) {
+std::uint64_t Connection::executeDirect(const std::string& sql, int dialect,
+                                        Query::Changes changes) {
     Query query(this, sql);
     query.setParamCheck(false);
     query.setDialect(dialect);
-    return query.execute();
+    return query.run(nullptr, changes);
 }
 
-std::uint64_t Connection::executeApart(const std::string& sql, int dialect) {
+std::uint64_t Connection::executeApart(const std::string& sql, int dialect,
+                                       Query::Changes changes) {
     // The explicit transaction steps aside, so that the statement runs in one of its own, and
     // comes back however the statement ends.
     struct Aside {
@@ -218,7 +220,7 @@ std::uint64_t Connection::executeApart(const std::string& sql, int dialect) {
         detail::Ref<Firebird::ITransaction> held;
         ~Aside() { c.explicitTransaction = std::move(held); }
     } aside{*m_impl, std::move(m_impl->explicitTransaction)};
-    return executeDirect(sql, dialect);
+    return executeDirect(sql, dialect, changes);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fb/query.h"
+
 namespace fb {
 
 namespace detail {
@@ -49,11 +51,13 @@ public:
     void rollback();
 
     // Runs SQL without parameter markers (scripts, DDL) in `dialect` (0: the connection's);
-    // returns the rows affected, or the rows fetched for a select.
-    std::uint64_t executeDirect(const std::string& sql, int dialect = 0);
+    // returns the rows affected (0 when Uncounted), or the rows fetched for a select.
+    std::uint64_t executeDirect(const std::string& sql, int dialect = 0,
+                                Query::Changes changes = Query::Changes::Counted);
     // As executeDirect, in a transaction of its own that commits when the statement succeeds,
     // even while the explicit transaction is open; that one stays open, its work unchanged.
-    std::uint64_t executeApart(const std::string& sql, int dialect = 0);
+    std::uint64_t executeApart(const std::string& sql, int dialect = 0,
+                               Query::Changes changes = Query::Changes::Counted);
 
     // Lets go of every prepared statement no rows are being read from; each prepares again on
     // its next use. A prepared statement keeps the objects it names in use, so DDL on them

@@ -146,7 +146,7 @@ struct Query::Impl final : detail::StatementUser {
     }
 
     std::uint64_t executeOnce(Firebird::ITransaction* transaction, detail::InputMessage& in,
-                              ResultSet* result) {
+                              ResultSet* result, Changes changes) {
         Status status;
         std::vector<unsigned char> buffer;
         bool hasOutput = !fields.empty();
@@ -158,6 +158,7 @@ struct Query::Impl final : detail::StatementUser {
             detail::BlobReader blobs(requireConnection().attachment.get(), transaction);
             result->rows.push_back(detail::decodeRow(fields, slots, buffer.data(), blobs));
         }
+        if (changes == Changes::Uncounted) return 0;
         std::uint64_t affected = statement->getAffectedRecords(status.get());
         status.check();
         return affected;
@@ -189,13 +190,13 @@ struct Query::Impl final : detail::StatementUser {
         return transaction;
     }
 
-    std::uint64_t run(ResultSet* result) {
+    std::uint64_t run(ResultSet* result, Changes changes) {
         return requireConnection().run([&](Firebird::ITransaction* transaction) {
             prepare(transaction);
             bind(transaction);
             if (result) result->fields = fields;
             return isSelect() ? fetchAll(transaction, input, result)
-                              : executeOnce(transaction, input, result);
+                              : executeOnce(transaction, input, result, changes);
         });
     }
 };
@@ -234,16 +235,18 @@ const Params& Query::params() const { return m_impl->params; }
 
 ResultSet Query::open() {
     ResultSet result;
-    m_impl->run(&result);
+    m_impl->run(&result, Changes::Counted);
     return result;
 }
 
-std::uint64_t Query::execute() { return m_impl->run(nullptr); }
+std::uint64_t Query::execute() { return m_impl->run(nullptr, Changes::Counted); }
+
+std::uint64_t Query::run(ResultSet* rows, Changes changes) { return m_impl->run(rows, changes); }
 
 void Query::prepare() { m_impl->prepareOnItsOwn(); }
 
 bool Query::prepared() const { return static_cast<bool>(m_impl->statement); }
-bool Query::returnsRows() const { return m_impl->statement && m_impl->isSelect(); }
+bool Query::hasOutput() const { return m_impl->statement && !m_impl->fields.empty(); }
 void Query::unprepare() noexcept { m_impl->releasePrepared(); }
 
 }  // namespace fb

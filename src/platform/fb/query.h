@@ -43,14 +43,23 @@ public:
     // Runs the statement; the rows inserted, updated or deleted, or the rows a select fetched.
     std::uint64_t execute();
 
+    // Whether a statement other than a select asks for the rows it changed: through a server
+    // that is a request of its own, beside the prepare and the execute.
+    enum class Changes { Counted, Uncounted };
+    // Runs the statement once; `rows`, when given, receives what it returns: a select's rows or
+    // another statement's output row. The rows a select fetched; for another statement the
+    // rows it changed, or 0 when they are Uncounted.
+    std::uint64_t run(ResultSet* rows, Changes changes);
+
     // Prepares the statement without running it, so that its errors come before anything runs;
     // open() and execute() then use it as it is. Outside the connection's transaction it is
     // prepared in a read-only one. Throws fb::Error.
     void prepare();
     bool prepared() const;
-    // After prepare(): whether the statement opens a cursor, whose rows open() reads: a select,
-    // with or without FOR UPDATE, or an EXECUTE BLOCK that declares RETURNS.
-    bool returnsRows() const;
+    // After prepare(): whether the server describes output columns for the statement: the rows
+    // of a select or of an EXECUTE BLOCK that declares RETURNS, or the one row of a RETURNING
+    // clause or of EXECUTE PROCEDURE with output parameters.
+    bool hasOutput() const;
     void unprepare() noexcept;
 
 private:
