@@ -85,6 +85,8 @@ const std::vector<Case>& cases1900() {
         {"a postal code into text", "TXT", 'n', "000000", "10020", "'010020'"},
         {"a postal code into an integer", "I", 'n', "000000", "10020", "10020"},
         {"a percent into text", "TXT", 'n', "0%", "0.1", "'10%'"},
+        {"millions into text", "TXT", 'n', "0.0,,\"M\"", "1234567", "'1.2M'"},
+        {"millions into a decimal", "AMT", 'n', "0.0,,\"M\"", "1234567", "1234567"},
         {"a percent into a decimal", "AMT", 'n', "0%", "0.1", "0.1"},
         {"minus zero into text", "TXT", 'n', "", "-0", "'0'"},
         {"a sum's double under General's Chinese name", "TXT", 'n', "G/通用格式",

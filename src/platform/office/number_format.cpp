@@ -614,7 +614,8 @@ struct NumberShape {
     std::size_t exponent;  // index of the Exponent token, or tokens.size()
     int decimals = 0;
     int percents = 0;
-    int scaling = 0;  // commas after the last integer digit: each divides by 1000
+    std::size_t lastDecimal = 0;  // index of the last fraction placeholder, or the point
+    int scaling = 0;  // commas after the last integer or fraction digit: each divides by 1000
     bool grouping = false;
 };
 
@@ -627,8 +628,15 @@ NumberShape shapeOf(const std::vector<Token>& tokens) {
         if (tokens[i].kind == Tok::Percent) ++shape.percents;
     }
     if (shape.point > shape.exponent) shape.point = shape.exponent;
-    for (std::size_t i = shape.point; i < shape.exponent; ++i)
-        if (tokens[i].kind == Tok::Digit) ++shape.decimals;
+    shape.lastDecimal = shape.point;
+    for (std::size_t i = shape.point; i < shape.exponent; ++i) {
+        if (tokens[i].kind != Tok::Digit) continue;
+        ++shape.decimals;
+        shape.lastDecimal = i;
+    }
+    // "0.0,," shows millions: commas after the last decimal scale as after the last digit.
+    for (std::size_t i = shape.lastDecimal + 1; i < shape.exponent; ++i)
+        if (tokens[i].kind == Tok::Comma) ++shape.scaling;
     std::size_t lastDigit = tokens.size();
     for (std::size_t i = 0; i < shape.point; ++i)
         if (tokens[i].kind == Tok::Digit) lastDigit = i;
@@ -770,7 +778,7 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
                 out += exponentText(tokens, i, exponent);
                 break;
             case Tok::Comma:
-                if (i > shape.point) out += ',';
+                if (i > shape.point && i < shape.lastDecimal) out += ',';
                 break;
             case Tok::General:
                 out += GeneralNumberText(a);
