@@ -99,6 +99,10 @@ const std::vector<Case>& cases1900() {
          "'2024-01-01'"},
         {"English month names", "TXT", 'd', "[$-409]mmmm d", "45292", "'2024-01-01'"},
         {"a date under Chinese month names", "TXT", 'd', "[$-804]mmmm d", "45292", "'一月 1'"},
+        {"a date with its weekday", "TXT", 'd', "yyyy\"年\"m\"月\"d\"日\" aaaa", "45292",
+         "'2024年1月1日 星期一'"},
+        {"a weekday alone", "TXT", 'n', "aaa", "45292", "'一'"},
+        {"a weekday into a date", "D", 'n', "aaaa", "45292", "date '2024-01-01'"},
         // Elapsed times count the sheet's serial, not the calendar's 1900-02-29; a time column
         // takes no day or more.
         {"1.5 days in hours", "TXT", 'd', "[h]:mm:ss", "1.5", "'36:00:00'"},

@@ -144,6 +144,7 @@ enum class Tok : std::uint8_t {
     Year,
     Month,
     Day,
+    Weekday,  // "aaa" and "aaaa", the Chinese weekday names: 一, 星期一
     Hour,
     Minute,
     Second,
@@ -369,6 +370,10 @@ std::size_t addToken(std::string_view s, std::size_t i, Section& section) {
         case 's':
             tokens.push_back({Tok::Second, {}, count});
             return run;
+        case 'a':
+            if (run < 3) break;
+            tokens.push_back({Tok::Weekday, {}, count});
+            return run;
         // Eras, Buddhist years and weekday names of other calendars.
         case 'g':
             section.unknown = true;
@@ -376,9 +381,6 @@ std::size_t addToken(std::string_view s, std::size_t i, Section& section) {
         case 'b':
             section.unknown = section.unknown || run > 1 ||
                               (i + 1 < s.size() && (s[i + 1] == '1' || s[i + 1] == '2'));
-            break;
-        case 'a':
-            section.unknown = section.unknown || run > 2;
             break;
         default:
             break;
@@ -413,6 +415,7 @@ bool isDateToken(Tok kind) {
         case Tok::Year:
         case Tok::Month:
         case Tok::Day:
+        case Tok::Weekday:
         case Tok::Hour:
         case Tok::Minute:
         case Tok::Second:
@@ -463,7 +466,8 @@ void resolveDateTokens(std::vector<Token>& tokens) {
 
 bool namesMonthsOrDays(const std::vector<Token>& tokens) {
     return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return (t.kind == Tok::Month || t.kind == Tok::Day) && t.count > 2;
+        return ((t.kind == Tok::Month || t.kind == Tok::Day) && t.count > 2) ||
+               t.kind == Tok::Weekday;
     });
 }
 
@@ -976,6 +980,10 @@ std::string dateToken(const Token& t, const DateParts& p, bool twelveHour,
             if (t.count <= 2) return padded(p.day, t.count);
             return std::string(
                 (t.count == 3 ? kShortDays : kLongDays)[static_cast<std::size_t>(p.weekday)]);
+        case Tok::Weekday: {
+            const std::string_view name = kLongDays[static_cast<std::size_t>(p.weekday)];
+            return std::string(t.count == 3 ? name.substr(name.size() - 3) : name);  // 一
+        }
         case Tok::Hour: {
             int hour = p.hour;
             if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
@@ -1139,7 +1147,8 @@ bool NumberFormat::showsDay() const {
     const Section& section = m_parsed->sections.front();
     return section.isDate &&
            std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
-               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day;
+               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day ||
+                      t.kind == Tok::Weekday;
            });
 }
 

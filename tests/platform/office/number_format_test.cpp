@@ -114,6 +114,9 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {date(day(2024, 1, 5)), "mmmm", "一月"},
         {date(day(2024, 1, 5)), "dddd", "星期五"},
         {date(day(2024, 1, 5)), "ddd", "周五"},
+        {date(day(2024, 1, 5)), "aaaa", "星期五"},
+        {date(day(2024, 1, 5)), "aaa", "五"},
+        {date(day(2024, 1, 7)), "yyyy\"年\"m\"月\"d\"日\" aaaa", "2024年1月7日 星期日"},
         {date(day(1800, 1, 1)), "yyyy-mm-dd", "1800-01-01"},
         {date(day(1899, 12, 30)), "yyyy-mm-dd", "1899-12-30"},
         {date(at(2024, 2, 29, 23, 59, 0)), "yyyy-mm-dd hh:mm", "2024-02-29 23:59"},
@@ -278,6 +281,8 @@ TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
         {"上午/下午h\"时\"", true, false},
         {"d-mmm", true, true},
         {"hh:mm \"d\"", true, false},
+        {"aaaa", true, true},
+        {"[$-804]aaa", true, true},
         {"yyyy-mm-dd hh:mm", true, true},
     };
     for (const auto& c : cases) {
@@ -314,6 +319,8 @@ TEST(NumberFormat, TellsGeneralAndCodesItCannotShow) {
         {"[$-x-sysdate]dddd", false, false},
         {"[$-2010804]0", false, false},
         {"[$-409]mmmm d", false, false},
+        {"[$-409]aaaa", false, false},
+        {"yyyy/m/d aaaa", false, true},
         {"ggge\"年\"", false, false},
         {"[Purple]0", false, false},
     };
