@@ -174,7 +174,7 @@ std::optional<Value> convertByType(const SourceCell& cell, const TargetField& ta
     if (cell.value.isNull()) return std::nullopt;
     if (cell.sheet && cell.value.kind() == Value::Kind::Text && cell.value.text().empty())
         return std::nullopt;
-    // A format may show nothing ("0;-0;" hides a zero): the empty text is null, as for a blank cell.
+    // A format may show nothing ("0;-0;" hides a zero): that empty text is null, as a blank is.
     if (cell.textShown && IsTextType(target.type)) {
         if (cell.shown.empty()) return std::nullopt;
         return Value::text(cell.shown);

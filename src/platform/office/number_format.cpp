@@ -982,7 +982,8 @@ std::string dateToken(const Token& t, const DateParts& p, bool twelveHour,
                 (t.count == 3 ? kShortDays : kLongDays)[static_cast<std::size_t>(p.weekday)]);
         case Tok::Weekday: {
             const std::string_view name = kLongDays[static_cast<std::size_t>(p.weekday)];
-            return std::string(t.count == 3 ? name.substr(name.size() - 3) : name);  // 一
+            // "aaa" shows the name without its 星期: one character, three bytes.
+            return std::string(t.count == 3 ? name.substr(name.size() - 3) : name);
         }
         case Tok::Hour: {
             int hour = p.hour;
