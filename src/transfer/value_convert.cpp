@@ -174,7 +174,11 @@ std::optional<Value> convertByType(const SourceCell& cell, const TargetField& ta
     if (cell.value.isNull()) return std::nullopt;
     if (cell.sheet && cell.value.kind() == Value::Kind::Text && cell.value.text().empty())
         return std::nullopt;
-    if (cell.textShown && IsTextType(target.type)) return Value::text(cell.shown);
+    // A format may show nothing ("0;-0;" hides a zero): that empty text is null, as a blank is.
+    if (cell.textShown && IsTextType(target.type)) {
+        if (cell.shown.empty()) return std::nullopt;
+        return Value::text(cell.shown);
+    }
     // A day outside every calendar has no text to give any column; a sheet shows it as
     // "########" (or as a day that never was), so the message gives the day count it holds.
     if (cell.value.isDateKind() && (cell.noCalendarDay || !rtl::serialInRange(cell.value.real())))

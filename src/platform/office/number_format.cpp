@@ -144,6 +144,7 @@ enum class Tok : std::uint8_t {
     Year,
     Month,
     Day,
+    Weekday,  // "aaa" and "aaaa", the Chinese weekday names: 一, 星期一
     Hour,
     Minute,
     Second,
@@ -369,6 +370,10 @@ std::size_t addToken(std::string_view s, std::size_t i, Section& section) {
         case 's':
             tokens.push_back({Tok::Second, {}, count});
             return run;
+        case 'a':
+            if (run < 3) break;
+            tokens.push_back({Tok::Weekday, {}, count});
+            return run;
         // Eras, Buddhist years and weekday names of other calendars.
         case 'g':
             section.unknown = true;
@@ -376,9 +381,6 @@ std::size_t addToken(std::string_view s, std::size_t i, Section& section) {
         case 'b':
             section.unknown = section.unknown || run > 1 ||
                               (i + 1 < s.size() && (s[i + 1] == '1' || s[i + 1] == '2'));
-            break;
-        case 'a':
-            section.unknown = section.unknown || run > 2;
             break;
         default:
             break;
@@ -413,6 +415,7 @@ bool isDateToken(Tok kind) {
         case Tok::Year:
         case Tok::Month:
         case Tok::Day:
+        case Tok::Weekday:
         case Tok::Hour:
         case Tok::Minute:
         case Tok::Second:
@@ -463,7 +466,8 @@ void resolveDateTokens(std::vector<Token>& tokens) {
 
 bool namesMonthsOrDays(const std::vector<Token>& tokens) {
     return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return (t.kind == Tok::Month || t.kind == Tok::Day) && t.count > 2;
+        return ((t.kind == Tok::Month || t.kind == Tok::Day) && t.count > 2) ||
+               t.kind == Tok::Weekday;
     });
 }
 
@@ -614,7 +618,8 @@ struct NumberShape {
     std::size_t exponent;  // index of the Exponent token, or tokens.size()
     int decimals = 0;
     int percents = 0;
-    int scaling = 0;  // commas after the last integer digit: each divides by 1000
+    std::size_t lastDecimal = 0;  // index of the last fraction placeholder, or the point
+    int scaling = 0;  // commas after the last integer or fraction digit: each divides by 1000
     bool grouping = false;
 };
 
@@ -627,8 +632,15 @@ NumberShape shapeOf(const std::vector<Token>& tokens) {
         if (tokens[i].kind == Tok::Percent) ++shape.percents;
     }
     if (shape.point > shape.exponent) shape.point = shape.exponent;
-    for (std::size_t i = shape.point; i < shape.exponent; ++i)
-        if (tokens[i].kind == Tok::Digit) ++shape.decimals;
+    shape.lastDecimal = shape.point;
+    for (std::size_t i = shape.point; i < shape.exponent; ++i) {
+        if (tokens[i].kind != Tok::Digit) continue;
+        ++shape.decimals;
+        shape.lastDecimal = i;
+    }
+    // "0.0,," shows millions: commas after the last decimal scale as after the last digit.
+    for (std::size_t i = shape.lastDecimal + 1; i < shape.exponent; ++i)
+        if (tokens[i].kind == Tok::Comma) ++shape.scaling;
     std::size_t lastDigit = tokens.size();
     for (std::size_t i = 0; i < shape.point; ++i)
         if (tokens[i].kind == Tok::Digit) lastDigit = i;
@@ -770,7 +782,7 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
                 out += exponentText(tokens, i, exponent);
                 break;
             case Tok::Comma:
-                if (i > shape.point) out += ',';
+                if (i > shape.point && i < shape.lastDecimal) out += ',';
                 break;
             case Tok::General:
                 out += GeneralNumberText(a);
@@ -968,6 +980,11 @@ std::string dateToken(const Token& t, const DateParts& p, bool twelveHour,
             if (t.count <= 2) return padded(p.day, t.count);
             return std::string(
                 (t.count == 3 ? kShortDays : kLongDays)[static_cast<std::size_t>(p.weekday)]);
+        case Tok::Weekday: {
+            const std::string_view name = kLongDays[static_cast<std::size_t>(p.weekday)];
+            // "aaa" shows the name without its 星期: one character, three bytes.
+            return std::string(t.count == 3 ? name.substr(name.size() - 3) : name);
+        }
         case Tok::Hour: {
             int hour = p.hour;
             if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
@@ -1131,7 +1148,8 @@ bool NumberFormat::showsDay() const {
     const Section& section = m_parsed->sections.front();
     return section.isDate &&
            std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
-               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day;
+               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day ||
+                      t.kind == Tok::Weekday;
            });
 }
 

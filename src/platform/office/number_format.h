@@ -15,7 +15,7 @@ inline constexpr std::string_view kGeneralFormat = "General";
 // The code of a built-in format id; "" for an id with no built-in code.
 std::string BuiltinNumberFormat(int id);
 
-// True when the code's first section shows a date or a time (y, m, d, h, s, AM/PM, [h] outside
+// True when the code's first section shows a date or a time (y, m, d, aaa, h, s, AM/PM, [h] outside
 // literals), so the cell's value is a date.
 bool IsDateFormat(std::string_view code);
 

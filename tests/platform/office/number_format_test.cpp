@@ -74,6 +74,9 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {number(1234.5), "#,##0.00", "1,234.50"},
         {number(-1234.5), "#,##0.00", "-1,234.50"},
         {number(1234567), "#,##0,\"K\"", "1,235K"},
+        {number(1234567), "0.0,,\"M\"", "1.2M"},
+        {number(1234567), "#,##0.00,\"千\"", "1,234.57千"},
+        {number(1234567), "0.00,,", "1.23"},
         {number(1234567), "000-0000", "123-4567"},
         {number(42), "00000", "00042"},
         {number(0.256), "0%", "26%"},
@@ -111,6 +114,9 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {date(day(2024, 1, 5)), "mmmm", "一月"},
         {date(day(2024, 1, 5)), "dddd", "星期五"},
         {date(day(2024, 1, 5)), "ddd", "周五"},
+        {date(day(2024, 1, 5)), "aaaa", "星期五"},
+        {date(day(2024, 1, 5)), "aaa", "五"},
+        {date(day(2024, 1, 7)), "yyyy\"年\"m\"月\"d\"日\" aaaa", "2024年1月7日 星期日"},
         {date(day(1800, 1, 1)), "yyyy-mm-dd", "1800-01-01"},
         {date(day(1899, 12, 30)), "yyyy-mm-dd", "1899-12-30"},
         {date(at(2024, 2, 29, 23, 59, 0)), "yyyy-mm-dd hh:mm", "2024-02-29 23:59"},
@@ -275,6 +281,8 @@ TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
         {"上午/下午h\"时\"", true, false},
         {"d-mmm", true, true},
         {"hh:mm \"d\"", true, false},
+        {"aaaa", true, true},
+        {"[$-804]aaa", true, true},
         {"yyyy-mm-dd hh:mm", true, true},
     };
     for (const auto& c : cases) {
@@ -311,6 +319,8 @@ TEST(NumberFormat, TellsGeneralAndCodesItCannotShow) {
         {"[$-x-sysdate]dddd", false, false},
         {"[$-2010804]0", false, false},
         {"[$-409]mmmm d", false, false},
+        {"[$-409]aaaa", false, false},
+        {"yyyy/m/d aaaa", false, true},
         {"ggge\"年\"", false, false},
         {"[Purple]0", false, false},
     };
