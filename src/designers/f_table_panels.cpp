@@ -162,7 +162,8 @@ void TF_table::fillList(DesignKind kind) {
         for (const std::string& name : m_design->Names(kind)) list->addItem(toQString(name));
         currentNameOf(kind).clear();
     }
-    if (kind == DesignKind::Index) fillColumnCombos();
+    // The pair grid of a foreign key offers this table's columns as the index page does.
+    if (kind == DesignKind::Index || kind == DesignKind::ForeignKey) fillColumnCombos();
     selectName(kind, keep);
     if (list->count() == 0) RunGuarded([&] {
         switch (kind) {
@@ -459,7 +460,7 @@ void TF_table::triggerPanelChange() {
         m_design->SetTrigger(
             cur_trigger,
             {edt_postion->value(),
-             EventToTriggerType(cmb_event->currentIndex(), !m_design->table_name.empty()),
+             EventToTriggerType(cmb_event->currentIndex(), offersTableEvents()),
              cmb_trigger_active->currentIndex() == 1 ? 1 : 0,
              fromQString(edt_trigger_sql->toPlainText())});
     });
