@@ -259,10 +259,14 @@ private:
         if (!sameDefinition) {
             if (now.name != was.name)
                 m_lines.push_back(alter(was.name) + " TO " + name(now.name) + " ;");
-            if (now.computed != was.computed && !now.computed.empty()) {
+            // A type typed over a computed column's declares that type.
+            const bool retyped = now.type != was.type && !now.type.empty();
+            if (!now.computed.empty() && (now.computed != was.computed || retyped)) {
+                ColumnState column = now;
+                column.details.typedComputed = now.details.typedComputed || retyped;
                 m_lines.push_back(alter(now.name) +
-                                  (now.details.typedComputed ? " TYPE" : "") +
-                                  computedBy(now, "( ") + " ;");
+                                  (column.details.typedComputed ? " TYPE" : "") +
+                                  computedBy(column, "( ") + " ;");
             } else if (now.computed.empty()) {
                 const bool typeChanged =
                     now.type != was.type || now.details.domain != was.details.domain;
