@@ -723,6 +723,36 @@ TEST_F(TableDesignerWindow, AForeignKeyAddedFirstThingPairsTheTablesColumns) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The referenced table typed as SQL reads it: quoted, the table of exactly that name; plain,
+// the upper-case one. The pair grid then offers that table's columns.
+TEST_F(TableDesignerWindow, AReferencedTableTypedQuotedIsThatTable) {
+    db.runScript("create table \"Pair\" (\"lower id\" integer not null primary key);"
+                 "create table pair (up_id integer not null primary key);"
+                 "create table kid (x integer)");
+    open(0, "KID", "");
+    showPage("tab_foreign");
+    window->findChild<QAction*>("p_obj_add")->trigger();
+    auto* key = child<QComboBox>("cmb_key");
+    auto* keyColumn = qobject_cast<QComboBox*>(child<QTableWidget>("cxGrid3")->cellWidget(0, 0));
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* column;
+    } cases[] = {{"\"Pair\"", "Pair", "lower id"}, {"pair", "PAIR", "UP_ID"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        key->setEditText(c.typed);
+        emit key->lineEdit()->editingFinished();
+        EXPECT_EQ(key->currentText().toStdString(), c.stored);
+        EXPECT_GE(keyColumn->findText(c.column), 0);
+        const TableDesign& d = window->design();
+        EXPECT_EQ(
+            NameAt(d.dbc_foreign_m, d.FindObject(DesignKind::ForeignKey, "RF_KID"), "KEY_TABLE"),
+            c.stored);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 // A new table made whole in the window, on either dialect: its key, a foreign key, a check and
 // a trigger that end in a line comment, the name given last; after the run it is the table
 // the user meant, and a later edit alters it.
