@@ -275,4 +275,34 @@ TEST(CatalogTypesRoundTrip, ADomainColumnTypedOverLeavesItsDomain) {
               "own");
 }
 
+// A domain typed in double quotes into the type cell of a new column is the domain of exactly
+// that name: "d_lower" is not D_LOWER.
+TEST(CatalogTypesRoundTrip, ADomainTypedInQuotesIsThatDomain) {
+    DesignerDatabase db("DomainQuoted",
+                        "create domain \"d_lower\" varchar(5);"
+                        "create domain D_LOWER integer;"
+                        "create domain \"dom space\" numeric(9,2);"
+                        "create table t (id integer)");
+    auto design = LoadedDesign(db.connection(), "T");
+    const struct {
+        const char* column;
+        const char* typed;
+    } added[] = {{"A", "\"d_lower\""}, {"B", " \"dom space\" "}, {"C", "d_lower"}};
+    for (const auto& a : added) {
+        const int row = design->AppendColumn();
+        design->SetColumnValue(row, "field_name", fb::Value::text(a.column));
+        design->SetColumnValue(row, "field_type", fb::Value::text(a.typed));
+    }
+    const std::string script = BuildScript(*design);
+    EXPECT_EQ(script,
+              "ALTER TABLE T ADD A \"d_lower\";\nALTER TABLE T ADD B \"dom space\";\n"
+              "ALTER TABLE T ADD C D_LOWER;");
+    std::string memo;
+    ASSERT_TRUE(db.execute(script, memo)) << memo;
+    EXPECT_EQ(db.scalar("select list(trim(rdb$field_name) || ':' || trim(rdb$field_source), ',') "
+                        "from (select * from rdb$relation_fields where rdb$relation_name = 'T' "
+                        "and rdb$field_name <> 'ID' order by rdb$field_position)"),
+              "A:d_lower,B:dom space,C:D_LOWER");
+}
+
 }  // namespace
