@@ -333,12 +333,16 @@ void TF_table::showKindPages() {
     dgrid_table->setDragEnabled(false);
 }
 
+bool TF_table::offersTableEvents() const {
+    return m_design->design_kind != DesignKind::Trigger || !m_design->table_name.empty();
+}
+
 void TF_table::loadFirst() {
     loadEditorWords();
     if (!db_rec || !db_rec->connection.connected()) return;
     TableDesign& d = *m_design;
     showKindPages();
-    if (d.design_kind == DesignKind::Trigger && d.table_name.empty()) {
+    if (!offersTableEvents()) {
         cmb_event->clear();
         for (const std::string& e : DatabaseTriggerEvents()) cmb_event->addItem(toQString(e));
     }

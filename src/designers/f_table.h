@@ -100,6 +100,9 @@ private:
     void renameFromPanel(DesignKind kind, QLineEdit* nameEdit);
     std::string keyTable() const;
     void fillColumnCombos();
+    // The event combo holds a table's events, also for a new table not yet named; only the
+    // trigger kind opened without a table holds the database's.
+    bool offersTableEvents() const;
     void fillSlotGrid(QTableWidget* grid, int columns, const std::string& name);
     void slotChanged(QTableWidget* grid, int row);
     void showPrimaryKeyGlyph();

@@ -16,6 +16,7 @@
 #include "designers/trigger_events.h"
 #include "foundation/catalog.h"
 #include "foundation/database_rec.h"
+#include "foundation/ddl_text.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/text_trim.h"
 #include "platform/user_error.h"
@@ -46,12 +47,17 @@ std::string shownName(const QString& text) {
     return std::string(rtl::cutPadding(fromQString(text)));
 }
 
-// The listed table of exactly that name (" LEAD" is not LEAD, nor PAIR "Pair"); else one
-// listed without regard to case and the blanks around it, as the user may type it; -1 when
-// none is.
+// The listed table of exactly that name (" LEAD" is not LEAD, nor PAIR "Pair"), or of the
+// name SQL reads from the text ("Pair" quoted is Pair); else one listed without regard to case
+// and the blanks around it, as the user may type it; -1 when none is.
 int listedTable(const QComboBox* combo, const QString& text) {
-    const int exact = combo->findText(toQString(shownName(text)));
-    return exact >= 0 ? exact : combo->findText(text.trimmed(), Qt::MatchFixedString);
+    if (const int exact = combo->findText(toQString(shownName(text))); exact >= 0) return exact;
+    try {
+        const int read = combo->findText(toQString(ObjectNameFromTyped(fromQString(text))));
+        if (read >= 0) return read;
+    } catch (const InvalidObjectNameError&) {
+    }
+    return combo->findText(text.trimmed(), Qt::MatchFixedString);
 }
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
@@ -162,7 +168,8 @@ void TF_table::fillList(DesignKind kind) {
         for (const std::string& name : m_design->Names(kind)) list->addItem(toQString(name));
         currentNameOf(kind).clear();
     }
-    if (kind == DesignKind::Index) fillColumnCombos();
+    // The pair grid of a foreign key offers this table's columns as the index page does.
+    if (kind == DesignKind::Index || kind == DesignKind::ForeignKey) fillColumnCombos();
     selectName(kind, keep);
     if (list->count() == 0) RunGuarded([&] {
         switch (kind) {
@@ -459,7 +466,7 @@ void TF_table::triggerPanelChange() {
         m_design->SetTrigger(
             cur_trigger,
             {edt_postion->value(),
-             EventToTriggerType(cmb_event->currentIndex(), !m_design->table_name.empty()),
+             EventToTriggerType(cmb_event->currentIndex(), offersTableEvents()),
              cmb_trigger_active->currentIndex() == 1 ? 1 : 0,
              fromQString(edt_trigger_sql->toPlainText())});
     });

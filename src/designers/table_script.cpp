@@ -18,6 +18,21 @@ using Lines = std::vector<std::string>;
 
 std::string trimmed(std::string_view text) { return std::string(rtl::trimBlanks(text)); }
 std::string upper(const std::string& text) { return rtl::upperAscii(trimmed(text)); }
+
+// A typed type as SQL reads it: upper case but inside double quotes, where a domain's name is
+// written as it is ("d_lower" is not D_LOWER).
+std::string typedTypeText(const std::string& text) {
+    std::string out = trimmed(text);
+    bool quoted = false;
+    for (char& c : out) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted)
+            c = rtl::asciiUpper(c);
+    }
+    return out;
+}
+
 bool contains(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
@@ -259,10 +274,14 @@ private:
         if (!sameDefinition) {
             if (now.name != was.name)
                 m_lines.push_back(alter(was.name) + " TO " + name(now.name) + " ;");
-            if (now.computed != was.computed && !now.computed.empty()) {
+            // A type typed over a computed column's declares that type.
+            const bool retyped = now.type != was.type && !now.type.empty();
+            if (!now.computed.empty() && (now.computed != was.computed || retyped)) {
+                ColumnState column = now;
+                column.details.typedComputed = now.details.typedComputed || retyped;
                 m_lines.push_back(alter(now.name) +
-                                  (now.details.typedComputed ? " TYPE" : "") +
-                                  computedBy(now, "( ") + " ;");
+                                  (column.details.typedComputed ? " TYPE" : "") +
+                                  computedBy(column, "( ") + " ;");
             } else if (now.computed.empty()) {
                 const bool typeChanged =
                     now.type != was.type || now.details.domain != was.details.domain;
@@ -741,7 +760,7 @@ std::string viewScript(const TableDesign& design) {
 }  // namespace
 
 std::string ColumnTypeText(const std::string& type, int length, int prec) {
-    const std::string name = upper(type);
+    const std::string name = typedTypeText(type);
     if (name.empty() || contains(name, "(")) return name;
     if (name == "CHAR" || name == "VARCHAR" || name == "CSTRING" || name == "NCHAR")
         return length > 0 ? name + "(" + std::to_string(length) + ")" : name;

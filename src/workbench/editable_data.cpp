@@ -305,8 +305,11 @@ void EditableData::readKeySegments(fb::Connection& connection, const std::string
 
 bool EditableData::OpenEditableData(const std::string& selectText,
                                     const AskTableName& askTableName) {
+    // The detected name is read as SQL reads it (unquoted upper-cased, quoted exact), so it is
+    // compared exactly: "Item" and ITEM are two tables, and rows of one must not be saved
+    // into the other.
     const std::string detected = DetectTableName(selectText);
-    if (rtl::upperAscii(detected) != rtl::upperAscii(m_table)) {
+    if (detected != m_table) {
         const std::string answer = askTableName ? askTableName(detected) : detected;
         // A typed answer loses the blanks around it; a catalog name keeps a leading one.
         if (rtl::trimBlanks(answer).empty()) return false;

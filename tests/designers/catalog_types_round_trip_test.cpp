@@ -230,6 +230,30 @@ TEST(CatalogTypesRoundTrip, EditsKeepWhatTheCatalogHoldsOfEachColumn) {
     EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"));
 }
 
+// A type typed over a computed column, declared or not, becomes its declared type; the
+// expression stays.
+TEST(CatalogTypesRoundTrip, ATypeTypedOverAComputedColumnIsDeclared) {
+    DesignerDatabase db("ComputedRetyped",
+                        "create table t (x numeric(9,3), c numeric(18,2) computed by (x * 2), "
+                        "c2 computed by (x * 2), c3 varchar(10) computed by ('a' || x))");
+    auto design = LoadedDesign(db.connection(), "T");
+    setColumn(*design, "C", "field_prec", fb::Value::integer(4));
+    setColumn(*design, "C2", "field_prec", fb::Value::integer(1));
+    setColumn(*design, "C3", "field_length", fb::Value::integer(20));
+    const std::string script = BuildScript(*design);
+    EXPECT_EQ(script,
+              "ALTER TABLE T ALTER COLUMN C TYPE NUMERIC(18,4) COMPUTED BY( x * 2) ;\n"
+              "ALTER TABLE T ALTER COLUMN C2 TYPE NUMERIC(18,1) COMPUTED BY( x * 2) ;\n"
+              "ALTER TABLE T ALTER COLUMN C3 TYPE VARCHAR(20) COMPUTED BY( 'a' || x) ;");
+    std::string memo;
+    ASSERT_TRUE(db.execute(script, memo)) << memo;
+    DesignerDatabase expected("ComputedRetypedExpected",
+                              "create table t (x numeric(9,3), c numeric(18,4) computed by "
+                              "( x * 2), c2 numeric(18,1) computed by ( x * 2), "
+                              "c3 varchar(20) computed by ( 'a' || x))");
+    EXPECT_EQ(tableCatalog(db.connection(), "T"), tableCatalog(expected.connection(), "T"));
+}
+
 // The type cell of a domain column names the domain; typing another type there leaves the
 // domain, and typing the domain's name back is the domain again.
 TEST(CatalogTypesRoundTrip, ADomainColumnTypedOverLeavesItsDomain) {
@@ -249,6 +273,36 @@ TEST(CatalogTypesRoundTrip, ADomainColumnTypedOverLeavesItsDomain) {
                         "trim(rdb$field_source)) from rdb$relation_fields "
                         "where rdb$field_name = 'A'"),
               "own");
+}
+
+// A domain typed in double quotes into the type cell of a new column is the domain of exactly
+// that name: "d_lower" is not D_LOWER.
+TEST(CatalogTypesRoundTrip, ADomainTypedInQuotesIsThatDomain) {
+    DesignerDatabase db("DomainQuoted",
+                        "create domain \"d_lower\" varchar(5);"
+                        "create domain D_LOWER integer;"
+                        "create domain \"dom space\" numeric(9,2);"
+                        "create table t (id integer)");
+    auto design = LoadedDesign(db.connection(), "T");
+    const struct {
+        const char* column;
+        const char* typed;
+    } added[] = {{"A", "\"d_lower\""}, {"B", " \"dom space\" "}, {"C", "d_lower"}};
+    for (const auto& a : added) {
+        const int row = design->AppendColumn();
+        design->SetColumnValue(row, "field_name", fb::Value::text(a.column));
+        design->SetColumnValue(row, "field_type", fb::Value::text(a.typed));
+    }
+    const std::string script = BuildScript(*design);
+    EXPECT_EQ(script,
+              "ALTER TABLE T ADD A \"d_lower\";\nALTER TABLE T ADD B \"dom space\";\n"
+              "ALTER TABLE T ADD C D_LOWER;");
+    std::string memo;
+    ASSERT_TRUE(db.execute(script, memo)) << memo;
+    EXPECT_EQ(db.scalar("select list(trim(rdb$field_name) || ':' || trim(rdb$field_source), ',') "
+                        "from (select * from rdb$relation_fields where rdb$relation_name = 'T' "
+                        "and rdb$field_name <> 'ID' order by rdb$field_position)"),
+              "A:d_lower,B:dom space,C:D_LOWER");
 }
 
 }  // namespace

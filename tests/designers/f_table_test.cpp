@@ -684,4 +684,150 @@ TEST_F(TableDesignerWindow, PagesOfAFullTableAreFilled) {
     shoot("tab_sql", "f_table_script.png");
 }
 
+// Picks a listed entry of a combo as the user does.
+void pickEntry(QComboBox* combo, const QString& text) {
+    const int at = combo->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
+}
+
+// A foreign key added straight on the "约束" page, the index page never shown: the pair grid
+// offers this table's columns, and the key references the table whose name begins with a
+// blank, not LEAD.
+TEST_F(TableDesignerWindow, AForeignKeyAddedFirstThingPairsTheTablesColumns) {
+    db.runScript("create table \" LEAD\" (\" c\" integer not null primary key);"
+                 "create table lead (c integer not null primary key);"
+                 "create table kid (x integer, y integer)");
+    open(0, "KID", "");
+    showPage("tab_foreign");
+    window->findChild<QAction*>("p_obj_add")->trigger();
+    pickEntry(child<QComboBox>("cmb_key"), " LEAD");
+    auto* pairs = child<QTableWidget>("cxGrid3");
+    pickEntry(qobject_cast<QComboBox*>(pairs->cellWidget(0, 0)), " c");
+    pickEntry(qobject_cast<QComboBox*>(pairs->cellWidget(0, 1)), "Y");
+    showPage("tab_sql");
+    EXPECT_EQ(script(), "ALTER TABLE KID ADD  CONSTRAINT RF_KID FOREIGN KEY  (Y)\n"
+                        "REFERENCES \" LEAD\" (\" c\") ;");
+    QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText(), QString::fromUtf8("执行成功!"));
+    EXPECT_EQ(db.scalar("select '[' || trim(trailing from u.rdb$relation_name) || '].' || "
+                        "trim(s.rdb$field_name) from rdb$relation_constraints c "
+                        "join rdb$ref_constraints r "
+                        "on r.rdb$constraint_name = c.rdb$constraint_name "
+                        "join rdb$relation_constraints u "
+                        "on u.rdb$constraint_name = r.rdb$const_name_uq "
+                        "join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+                        "where c.rdb$relation_name = 'KID'"),
+              "[ LEAD].Y");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The referenced table typed as SQL reads it: quoted, the table of exactly that name; plain,
+// the upper-case one. The pair grid then offers that table's columns.
+TEST_F(TableDesignerWindow, AReferencedTableTypedQuotedIsThatTable) {
+    db.runScript("create table \"Pair\" (\"lower id\" integer not null primary key);"
+                 "create table pair (up_id integer not null primary key);"
+                 "create table kid (x integer)");
+    open(0, "KID", "");
+    showPage("tab_foreign");
+    window->findChild<QAction*>("p_obj_add")->trigger();
+    auto* key = child<QComboBox>("cmb_key");
+    auto* keyColumn = qobject_cast<QComboBox*>(child<QTableWidget>("cxGrid3")->cellWidget(0, 0));
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* column;
+    } cases[] = {{"\"Pair\"", "Pair", "lower id"}, {"pair", "PAIR", "UP_ID"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        key->setEditText(c.typed);
+        emit key->lineEdit()->editingFinished();
+        EXPECT_EQ(key->currentText().toStdString(), c.stored);
+        EXPECT_GE(keyColumn->findText(c.column), 0);
+        const TableDesign& d = window->design();
+        EXPECT_EQ(
+            NameAt(d.dbc_foreign_m, d.FindObject(DesignKind::ForeignKey, "RF_KID"), "KEY_TABLE"),
+            c.stored);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A new table made whole in the window, on either dialect: its key, a foreign key, a check and
+// a trigger that end in a line comment, the name given last; after the run it is the table
+// the user meant, and a later edit alters it.
+TEST_F(TableDesignerWindow, ANewTableWithEveryKindOfObjectRunsOnBothDialects) {
+    const struct {
+        int dialect;
+        const char* table;  // as typed
+        const char* stored;
+        const char* column;  // the second column, as typed
+    } cases[] = {{1, "orders_t", "ORDERS_T", "amount"},
+                 {3, "\"客户订单明细记录表格Y\"", "客户订单明细记录表格Y", "localtime"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialect);
+        DesignerDatabase other(c.dialect == 1 ? "NewTableD1" : "NewTableD3", {}, c.dialect);
+        other.run("create table parent1 (id integer not null primary key)");
+        // The window goes before the database it works on, also when a check stops the case.
+        struct Closer {
+            std::unique_ptr<TF_table>& window;
+            ~Closer() { window.reset(); }
+        } closer{window};
+        window = std::make_unique<TF_table>(nullptr, &other.rec(), 0, "", "", false);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        for (int i = 0; i < 3; ++i) window->findChild<QToolButton*>("nav_insert")->click();
+        QAbstractItemModel* model = grid();
+        const char* cells[3][2] = {{"id", "integer"}, {c.column, "smallint"}, {"pid", "integer"}};
+        for (int row = 0; row < 3; ++row) {
+            model->setData(model->index(row, ColumnGridModel::Name), cells[row][0]);
+            model->setData(model->index(row, ColumnGridModel::Type), cells[row][1]);
+        }
+        doubleClickKey("ID");
+        showPage("tab_foreign");
+        window->findChild<QAction*>("p_obj_add")->trigger();
+        pickEntry(child<QComboBox>("cmb_key"), "PARENT1");
+        auto* pairs = child<QTableWidget>("cxGrid3");
+        pickEntry(qobject_cast<QComboBox*>(pairs->cellWidget(0, 0)), "ID");
+        pickEntry(qobject_cast<QComboBox*>(pairs->cellWidget(0, 1)), "PID");
+        showPage("tab_chk");
+        window->findChild<QAction*>("p_obj_add")->trigger();
+        child<QPlainTextEdit>("mem_check")->setPlainText("id > 0 -- positive");
+        showPage("tab_trigger");
+        window->findChild<QAction*>("p_obj_add")->trigger();
+        child<QPlainTextEdit>("edt_trigger_sql")
+            ->setPlainText("AS\nBEGIN\n  NEW.id = 1;\nEND -- note");
+        pickEntry(child<QComboBox>("cmb_event"), "before insert");
+        dialogs.textAnswers.push_back(QString::fromUtf8(c.table));
+        showPage("tab_sql");
+        QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
+        ASSERT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText().toStdString(), "执行成功!")
+            << script().toStdString();
+        const std::string name = c.stored;
+        EXPECT_EQ(window->windowTitle().toStdString(), "表:" + name);
+        const std::string table = "rdb$relation_name = '" + name + "'";
+        EXPECT_EQ(other.scalar("select list(trim(rdb$constraint_type) || ' ' || "
+                               "trim(rdb$constraint_name), ',') from (select * from "
+                               "rdb$relation_constraints where rdb$constraint_type <> 'NOT NULL' "
+                               "and " + table + " order by rdb$constraint_type)"),
+                  "CHECK CK_,FOREIGN KEY RF_,PRIMARY KEY " +
+                      NameWithinBytes("PK_" + name, kMaxNameBytes));
+        EXPECT_EQ(other.scalar("select rdb$trigger_type || ':' || rdb$trigger_source from "
+                               "rdb$triggers where rdb$trigger_name = 'TG_' and " + table),
+                  "1:AS\nBEGIN\n  NEW.id = 1;\nEND -- note");
+
+        showPage("tab_table");
+        model->setData(model->index(2, ColumnGridModel::Name), "pid2");
+        showPage("tab_sql");
+        QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
+        EXPECT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText().toStdString(), "执行成功!")
+            << script().toStdString();
+        EXPECT_EQ(other.scalar("select list(trim(rdb$field_name), ',') from (select * from "
+                               "rdb$relation_fields where " + table +
+                               " order by rdb$field_position)"),
+                  std::string("ID,") + (c.dialect == 1 ? "AMOUNT" : "LOCALTIME") + ",PID2");
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
 }  // namespace

@@ -530,6 +530,26 @@ TEST_F(EditableDataTest, AnotherTableInTheSelectIsAskedFor) {
     EXPECT_EQ(data.rows().fieldCount(), 3);
 }
 
+// "Item" and ITEM are two tables: a select of ITEM in a tab bound to "Item" asks for the
+// table, and the rows saved go to ITEM alone.
+TEST_F(EditableDataTest, ATableNamedInAnotherCaseIsAnotherTable) {
+    c.executeDirect("create table \"Item\" (id integer not null primary key, name varchar(20))");
+    c.executeDirect("insert into \"Item\" values (1, 'mixed')");
+    open("Item", "select * from \"Item\"");
+    std::vector<std::string> asked;
+    ASSERT_TRUE(data.OpenEditableData("select id, name from item order by id",
+                                      [&](const std::string& detected) {
+                                          asked.push_back(detected);
+                                          return detected;
+                                      }));
+    EXPECT_EQ(asked, std::vector<std::string>{"ITEM"});
+    EXPECT_EQ(data.editTable(), "ITEM");
+    edit(1, "NAME", Value::text("uno"));
+    data.Save();
+    EXPECT_EQ(stored("select name from item where id = 1"), "uno|\n");
+    EXPECT_EQ(stored("select name from \"Item\""), "mixed|\n");
+}
+
 TEST_F(EditableDataTest, OpeningIsRefusedInsideAnotherTransaction) {
     data.SetEditTable("ITEM");
     c.startTransaction();
