@@ -1,12 +1,15 @@
 // The run stack: one mapping per thread, made on the first run and kept; a guard page below it.
 #include "interpreter/run_stack.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
-#include <new>
 #include <utility>
 
 #include "interpreter/calls.h"
@@ -33,6 +36,34 @@ constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
 // A system that refuses the whole reservation gets the largest of these halvings it grants.
 constexpr std::size_t kSmallestRunStack = std::size_t{64} << 20;
 
+// Under a limit of the address space the run stack takes at most half of what is left, so the
+// run's own memory still has room; no limit, no cap.
+std::size_t largestReservation() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kRunStackBytes;
+    std::size_t mappedPages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &mappedPages) != 1) mappedPages = 0;
+        std::fclose(statm);
+    }
+    const std::size_t mapped = mappedPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
+    return allowed > mapped ? std::min(kRunStackBytes, (allowed - mapped) / 2) : 0;
+}
+
+// Without a run stack the run stays on the thread's own: its floor leaves a quarter of that
+// stack, at most the usual reserve, below the last check.
+const char* ownStackFloor() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return nullptr;
+    void* lowest = nullptr;
+    std::size_t bytes = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &bytes) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!known || !lowest) return nullptr;
+    return static_cast<const char*>(lowest) + std::min(kStackReserveBytes, bytes / 4);
+}
+
 class RunStack {
 public:
     RunStack() = default;
@@ -51,7 +82,8 @@ public:
 
 private:
     static void start();
-    void reserve();
+    bool reserve();
+    void runInPlace(const std::function<void()>& work);
     void giveBackPages();
 
     char* m_mapping = nullptr;  // the guard page, then the stack
@@ -62,13 +94,17 @@ private:
     ucontext_t m_context{};
     const std::function<void()>* m_work = nullptr;
     std::exception_ptr m_failure;
+    bool m_refused = false;  // no reservation could be made: runs stay on the thread's stack
+    const char* m_ownFloor = nullptr;
 };
 
 thread_local RunStack OwnRunStack;
 
-void RunStack::reserve() {
+bool RunStack::reserve() {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t largest = largestReservation();
     for (std::size_t bytes = kRunStackBytes; bytes >= kSmallestRunStack; bytes /= 2) {
+        if (bytes > largest) continue;
         void* mapping = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
         if (mapping == MAP_FAILED) continue;
@@ -78,9 +114,23 @@ void RunStack::reserve() {
         mprotect(m_mapping, page, PROT_NONE);
         m_bottom = m_mapping + page;
         m_bytes = bytes;
+        return true;
+    }
+    m_refused = true;
+    m_ownFloor = ownStackFloor();
+    return false;
+}
+
+void RunStack::runInPlace(const std::function<void()>& work) {
+    if (StackFloor) {  // a nested run: the outer one set the floor
+        work();
         return;
     }
-    throw std::bad_alloc();
+    struct FloorScope {
+        explicit FloorScope(const char* floor) { StackFloor = floor; }
+        ~FloorScope() { StackFloor = nullptr; }
+    } scope(m_ownFloor);
+    work();
 }
 
 // Entered on the run stack. Nothing may unwind out of here: an exception is kept and raised
@@ -99,7 +149,10 @@ void RunStack::giveBackPages() {
 }
 
 void RunStack::run(const std::function<void()>& work) {
-    if (!m_mapping) reserve();
+    if (m_refused || (!m_mapping && !reserve())) {
+        runInPlace(work);
+        return;
+    }
     getcontext(&m_context);
     m_context.uc_stack.ss_sp = m_bottom;
     m_context.uc_stack.ss_size = m_bytes;

@@ -4,9 +4,15 @@
 #include "interpreter/run_stack.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "interpreter/calls.h"
 #include "interpreter/error.h"
@@ -64,6 +70,73 @@ TEST(RunStack, RecursionStopsWithTheNestingErrorBeforeTheEnd) {
             error = e.what();
         }
         EXPECT_EQ(error, kCallNestingTooDeep) << "round " << round;
+    }
+}
+
+std::size_t mappedBytes() {
+    std::size_t pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Under an address-space limit of the mapped size plus `room`, a thread that has not run yet
+// runs work needing `heap` bytes of memory, then a recursion the check must stop; says what
+// became of each. Meant for a child process: the limit stays.
+std::string runUnderLimit(std::size_t room, std::size_t heap) {
+    const rlimit limit{mappedBytes() + room, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return "no limit";
+    std::string outcome;
+    std::thread runner([&] {
+        try {
+            OnRunStack([&] {
+                char* block = static_cast<char*>(std::malloc(heap));
+                if (!block) throw std::bad_alloc();
+                std::memset(block, 1, heap);
+                std::free(block);
+            });
+            outcome += "ran;";
+        } catch (const std::exception& e) {
+            outcome += std::string("failed: ") + e.what() + ";";
+        }
+        try {
+            OnRunStack([] {
+                volatile char top[2] = {0, 0};
+                recurseUntilStopped(top, 1 << 20);
+            });
+        } catch (const CallNestingError& e) {
+            outcome += std::string(" stopped: ") + e.what();
+        } catch (const std::exception& e) {
+            outcome += std::string(" failed: ") + e.what();
+        }
+    });
+    runner.join();
+    return outcome;
+}
+
+// A limit on the address space (ulimit -v) leaves the run's memory room beside the run stack,
+// and where no run stack fits at all the run stays on the thread's own stack, still guarded.
+TEST(RunStackDeathTest, LimitedAddressSpaceStillRunsAndStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        std::size_t room;
+        std::size_t heap;
+    } cases[] = {
+        {std::size_t{200} << 20, std::size_t{100} << 20},  // a smaller run stack
+        {std::size_t{40} << 20, std::size_t{4} << 20},     // none: the thread's own stack
+    };
+    for (const auto& limit : cases) {
+        EXPECT_EXIT(
+            {
+                std::fprintf(stderr, "[%s]", runUnderLimit(limit.room, limit.heap).c_str());
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(0),
+            std::string("\\[ran; stopped: ") + kCallNestingTooDeep + "\\]")
+            << "room " << (limit.room >> 20) << " MB";
     }
 }
 
