@@ -615,13 +615,17 @@ TEST_F(DebugTabTest, EndlessRecursionFailsWithTheNestingMessageAndTheTabRunsOn) 
     EXPECT_TRUE(tab->messageText().contains(tooDeep)) << tab->messageText().toStdString();
     EXPECT_FALSE(tab->messageText().contains("back"));
 
-    // Traced into: the callee's window runs on, its own calls untraced, until the stack is full.
+    // Traced into: the callee's window, its event loop on the run stack, takes its keys (F9
+    // begins, F5 continues) and runs on, its own calls untraced, until the stack is full.
     press("btn_beg");
     press("btn_trace");
     QString calleeMessages;
     auto shown = inCalleeWindow([&](TF_debug& callee) {
-        callee.BeginDebug();
-        callee.ContinueDebug();
+        callee.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&callee));
+        QTest::keyClick(callee.editor(), Qt::Key_F9);
+        EXPECT_TRUE(callee.debugging());
+        QTest::keyClick(callee.editor(), Qt::Key_F5);
         calleeMessages = callee.messageText();
     });
     press("btn_trace");
