@@ -73,6 +73,41 @@ TEST(RunStack, RecursionStopsWithTheNestingErrorBeforeTheEnd) {
     }
 }
 
+// The resident size of the process, from /proc/self/statm.
+std::size_t residentBytes() {
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Commits every page of a 64 KB frame at each of the levels.
+[[gnu::noinline]] void touchFrames(volatile char* caller, int levels) {
+    volatile char frame[64 * 1024];
+    for (std::size_t at = 0; at < sizeof frame; at += 1024) frame[at] = caller[0];
+    if (levels > 0) touchFrames(frame, levels - 1);
+    caller[1] = frame[0];
+}
+
+// A deep run's stack pages go back when it ends: the next runs do not keep them resident.
+TEST(RunStack, ADeepRunGivesItsPagesBack) {
+    OnRunStack([] {});
+    const std::size_t before = residentBytes();
+    std::size_t during = 0;
+    OnRunStack([&] {
+        volatile char top[2] = {0, 0};
+        touchFrames(top, 4000);  // about 256 MB of frames
+        during = residentBytes();
+    });
+    const std::size_t after = residentBytes();
+    EXPECT_GT(during, before + (std::size_t{200} << 20));
+    EXPECT_LT(after, before + (std::size_t{16} << 20));
+}
+
 std::size_t mappedBytes() {
     std::size_t pages = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
