@@ -33,7 +33,7 @@ constexpr bool kSwitchStacks = true;
 
 // Pages above this stay committed between runs, as a thread's own stack keeps its pages.
 constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
-// A system that refuses the whole reservation gets the largest of these halvings it grants.
+// A system that refuses the whole reservation gets the largest of its halvings it grants.
 constexpr std::size_t kSmallestRunStack = std::size_t{64} << 20;
 
 // Under a limit of the address space the run stack takes at most half of what is left, so the
@@ -102,9 +102,8 @@ thread_local RunStack OwnRunStack;
 
 bool RunStack::reserve() {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t largest = largestReservation();
-    for (std::size_t bytes = kRunStackBytes; bytes >= kSmallestRunStack; bytes /= 2) {
-        if (bytes > largest) continue;
+    const std::size_t largest = std::min(kRunStackBytes, largestReservation()) / page * page;
+    for (std::size_t bytes = largest; bytes >= kSmallestRunStack; bytes = bytes / 2 / page * page) {
         void* mapping = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
         if (mapping == MAP_FAILED) continue;

@@ -616,7 +616,7 @@ TEST_F(DebugTabTest, EndlessRecursionFailsWithTheNestingMessageAndTheTabRunsOn) 
     EXPECT_FALSE(tab->messageText().contains("back"));
 
     // Traced into: the callee's window, its event loop on the run stack, takes its keys (F9
-    // begins, F5 continues) and runs on, its own calls untraced, until the stack is full.
+    // begins, F5 continues) and runs on, its own calls untraced, until the nesting stops it.
     press("btn_beg");
     press("btn_trace");
     QString calleeMessages;
