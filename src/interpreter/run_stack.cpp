@@ -36,19 +36,27 @@ constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
 // A system that refuses the whole reservation gets the largest of its halvings it grants.
 constexpr std::size_t kSmallestRunStack = std::size_t{64} << 20;
 
-// Under a limit of the address space the run stack takes at most half of what is left, so the
-// run's own memory still has room; no limit, no cap.
-std::size_t largestReservation() {
+// Half of what a limit leaves of the bytes it counts; no limit, no cap.
+std::size_t halfOfWhatIsLeft(int resource, std::size_t used) {
     rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kRunStackBytes;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kRunStackBytes;
+    const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
+    return allowed > used ? (allowed - used) / 2 : 0;
+}
+
+// Under a limit of the address space or of the data (the run stack counts in both) it takes at
+// most half of what is left, so the run's own memory still has room.
+std::size_t largestReservation() {
     std::size_t mappedPages = 0;
+    std::size_t dataPages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%zu", &mappedPages) != 1) mappedPages = 0;
+        if (std::fscanf(statm, "%zu %*u %*u %*u %*u %zu", &mappedPages, &dataPages) != 2)
+            mappedPages = dataPages = 0;
         std::fclose(statm);
     }
-    const std::size_t mapped = mappedPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
-    return allowed > mapped ? std::min(kRunStackBytes, (allowed - mapped) / 2) : 0;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return std::min({kRunStackBytes, halfOfWhatIsLeft(RLIMIT_AS, mappedPages * page),
+                     halfOfWhatIsLeft(RLIMIT_DATA, dataPages * page)});
 }
 
 // Without a run stack the run stays on the thread's own: its floor leaves a quarter of that
@@ -102,7 +110,7 @@ thread_local RunStack OwnRunStack;
 
 bool RunStack::reserve() {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t largest = std::min(kRunStackBytes, largestReservation()) / page * page;
+    const std::size_t largest = largestReservation() / page * page;
     for (std::size_t bytes = largest; bytes >= kSmallestRunStack; bytes = bytes / 2 / page * page) {
         void* mapping = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);

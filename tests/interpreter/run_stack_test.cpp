@@ -108,22 +108,26 @@ TEST(RunStack, ADeepRunGivesItsPagesBack) {
     EXPECT_LT(after, before + (std::size_t{16} << 20));
 }
 
-std::size_t mappedBytes() {
-    std::size_t pages = 0;
+// The bytes a limit of the resource counts so far, from /proc/self/statm: all mappings for the
+// address space, the data and stack pages for the data.
+std::size_t usedBytes(int resource) {
+    std::size_t mapped = 0;
+    std::size_t data = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm) {
-        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+        if (std::fscanf(statm, "%zu %*u %*u %*u %*u %zu", &mapped, &data) != 2) mapped = data = 0;
         std::fclose(statm);
     }
-    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (resource == RLIMIT_AS ? mapped : data) *
+           static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Under an address-space limit of the mapped size plus `room`, a thread that has not run yet
+// Under a limit of the resource at what it uses plus `room`, a thread that has not run yet
 // runs work needing `heap` bytes of memory, then a recursion the check must stop; says what
 // became of each. Meant for a child process: the limit stays.
-std::string runUnderLimit(std::size_t room, std::size_t heap) {
-    const rlimit limit{mappedBytes() + room, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) return "no limit";
+std::string runUnderLimit(int resource, std::size_t room, std::size_t heap) {
+    const rlimit limit{usedBytes(resource) + room, RLIM_INFINITY};
+    if (setrlimit(resource, &limit) != 0) return "no limit";
     std::string outcome;
     std::thread runner([&] {
         try {
@@ -152,26 +156,31 @@ std::string runUnderLimit(std::size_t room, std::size_t heap) {
     return outcome;
 }
 
-// A limit on the address space (ulimit -v) leaves the run's memory room beside the run stack,
-// and where no run stack fits at all the run stays on the thread's own stack, still guarded.
-TEST(RunStackDeathTest, LimitedAddressSpaceStillRunsAndStops) {
+// A limit on the address space or the data (ulimit -v, -d) leaves the run's memory room beside
+// the run stack, and where no run stack fits at all the run stays on the thread's own stack,
+// still guarded.
+TEST(RunStackDeathTest, LimitedMemoryStillRunsAndStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
+        int resource;
         std::size_t room;
         std::size_t heap;
     } cases[] = {
-        {std::size_t{200} << 20, std::size_t{100} << 20},  // a smaller run stack
-        {std::size_t{40} << 20, std::size_t{4} << 20},     // none: the thread's own stack
+        {RLIMIT_AS, std::size_t{200} << 20, std::size_t{80} << 20},  // a smaller run stack
+        {RLIMIT_AS, std::size_t{40} << 20, std::size_t{4} << 20},    // none: the thread's own stack
+        {RLIMIT_DATA, std::size_t{200} << 20, std::size_t{80} << 20},
+        {RLIMIT_DATA, std::size_t{40} << 20, std::size_t{4} << 20},
     };
     for (const auto& limit : cases) {
         EXPECT_EXIT(
             {
-                std::fprintf(stderr, "[%s]", runUnderLimit(limit.room, limit.heap).c_str());
+                std::fprintf(stderr, "[%s]",
+                             runUnderLimit(limit.resource, limit.room, limit.heap).c_str());
                 std::_Exit(0);
             },
             testing::ExitedWithCode(0),
             std::string("\\[ran; stopped: ") + kCallNestingTooDeep + "\\]")
-            << "room " << (limit.room >> 20) << " MB";
+            << "resource " << limit.resource << ", room " << (limit.room >> 20) << " MB";
     }
 }
 
