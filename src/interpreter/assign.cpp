@@ -158,10 +158,11 @@ bool isExponentOrNothing(std::string_view text) {
 // The text a numeric variable takes, as the decimal routines read it: what a number literal
 // accepts (blanks around, a sign, digits with at most one point, an exponent). They would
 // count any other character as a zero digit, so anything else fails as the integer reader
-// fails, naming the text. An empty text stays empty, which they read as 0.
+// fails, naming the text. An empty text, or one of blanks only (an empty char column arrives
+// padded), becomes empty, which they read as 0.
 std::string numericTextOf(const std::string& text) {
     std::string_view number = rtl::trimBlanks(text);
-    if (text.empty()) return text;
+    if (number.empty()) return {};
     const bool negative = !number.empty() && number.front() == '-';
     if (!number.empty() && (negative || number.front() == '+')) number.remove_prefix(1);
     if (!isExponentOrNothing(afterMantissa(number)))

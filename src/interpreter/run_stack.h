@@ -11,7 +11,8 @@
 // What the run stack reserves: kMaxCallNesting calls, each from inside the deepest nesting the
 // parser accepts (about 450 MB for ifs or loops, 1.6 GB for sums nested around the call), with
 // room to spare. Pages are committed only when a run reaches them, and given back when the
-// outermost run ends.
+// outermost run ends. Under a limit of the address space or data it is smaller; where none fits
+// the run stays on the thread's own stack, its floor taken from that stack's real bounds.
 inline constexpr std::size_t kRunStackBytes = std::size_t{2} << 30;
 // Kept free below the last check: a trace-into window's event loop, a built-in, the database
 // client, a compile of the called program; as much as a thread's stack holds in all.

@@ -196,7 +196,8 @@ TEST(AssignText, ConvertsTheTextByTheVariablesType) {
 }
 
 // A numeric variable takes what a number literal accepts and refuses any other text as the
-// integer reader does, by both ways a text reaches it; an empty text stays 0.
+// integer reader does, by both ways a text reaches it; an empty text stays 0, and so does one
+// of blanks only (an empty char column arrives padded).
 TEST(AssignNumeric, TakesOnlyNumberTexts) {
     struct Case {
         const char* text;
@@ -210,6 +211,7 @@ TEST(AssignNumeric, TakesOnlyNumberTexts) {
         {"5.", "numeric(2):500"},
         {"1E-2", "numeric(2):1"},
         {"", "numeric(2):0"},
+        {"          ", "numeric(2):0"},
         {"12,50", "'12,50' is not a valid numeric value"},
         {"12abc", "'12abc' is not a valid numeric value"},
         {"$5", "'$5' is not a valid numeric value"},

@@ -592,6 +592,83 @@ TEST_F(DebugTabTest, TracingARecursiveCallOpensOneWindowPerActivation) {
     EXPECT_EQ(tab->messageText(), "0\n1\n1");
 }
 
+// A procedure calling itself without end from inside nested blocks, and a function whose
+// bounded recursion sits as deep.
+QString nestedIn(int levels, const QString& opening, QString inner, const QString& closing) {
+    for (int i = 0; i < levels; ++i) inner = opening + "\n" + inner + "\n" + closing;
+    return inner;
+}
+const QString kEndless = "create procedure e(@n int) as\nbegin\n" +
+                         nestedIn(10, "if @n > 0 begin", "set @n = @n + 1\ne(@n)", "end") + "\nend";
+const QString kBounded = "create function f(@n int) returns int as\nbegin\n" +
+                         nestedIn(15, "if @n > 0 begin", "return f(@n - 1) + 1", "end") +
+                         "\nreturn 0\nend";
+
+// Too deep a recursion ends the run or the traced call with the nesting message; the window
+// lives on, and the next run, as deep as the language allows, gives its result.
+TEST_F(DebugTabTest, EndlessRecursionFailsWithTheNestingMessageAndTheTabRunsOn) {
+    putStoredProgram("e", kEndless.toStdString());
+    putStoredProgram("f", kBounded.toStdString());
+    const QString tooDeep = QStringLiteral("函数调用嵌套层次过深!");
+    TF_debug* tab = programTab("declare @a int = 1\ne(@a)\nprint 'back'\n");
+    press("btn_run");
+    EXPECT_TRUE(tab->messageText().contains(tooDeep)) << tab->messageText().toStdString();
+    EXPECT_FALSE(tab->messageText().contains("back"));
+
+    // Traced into: the callee's window, its event loop on the run stack, takes its keys (F9
+    // begins, F5 continues) and runs on, its own calls untraced, until the nesting stops it.
+    press("btn_beg");
+    press("btn_trace");
+    QString calleeMessages;
+    auto shown = inCalleeWindow([&](TF_debug& callee) {
+        callee.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&callee));
+        QTest::keyClick(callee.editor(), Qt::Key_F9);
+        EXPECT_TRUE(callee.debugging());
+        QTest::keyClick(callee.editor(), Qt::Key_F5);
+        calleeMessages = callee.messageText();
+    });
+    press("btn_trace");
+    EXPECT_TRUE(*shown);
+    EXPECT_TRUE(calleeMessages.contains(tooDeep)) << calleeMessages.toStdString();
+    if (tab->debugging()) press("btn_end");
+    expectNoSession(tab);
+
+    tab->editor()->setPlainText("declare @r int\nset @r = f(1000)\nprint @r\n");
+    press("btn_run");
+    EXPECT_EQ(tab->messageText(), "1000");
+}
+
+// A traced call's window closed before its session begins ends the session of every level:
+// each unwinds, and the tab runs again.
+TEST_F(DebugTabTest, ClosingANestedTracedWindowUnwindsEveryLevelAndTheTabRunsOn) {
+    putStoredProgram("r", kRecursion);
+    TF_debug* tab = programTab("declare @t int = 0\nr(3, @t)\nprint @t\n");
+    press("btn_beg");
+    press("btn_trace");
+    std::shared_ptr<bool> innerShown;
+    bool innerClosed = false;
+    auto outerShown = inCalleeWindow([&](TF_debug& outer) {
+        outer.BeginDebug();
+        for (int i = 0; i < 10 && outer.codeEditor()->ExecutionLine() != 5; ++i) outer.TraceDebug();
+        innerShown = inCalleeWindow([&](TF_debug& inner) {
+            inner.close();
+            innerClosed = !inner.isVisible();
+        });
+        outer.TraceDebug();
+        EXPECT_FALSE(outer.isVisible());
+    });
+    press("btn_trace");
+    EXPECT_TRUE(*outerShown);
+    ASSERT_TRUE(innerShown && *innerShown);
+    EXPECT_TRUE(innerClosed);
+    if (tab->debugging()) press("btn_end");
+    expectNoSession(tab);
+
+    press("btn_run");
+    EXPECT_EQ(tab->messageText(), "0\n1\n2\n3\n123");
+}
+
 TEST_F(DebugTabTest, APrintLoopReachesTheMessagePageLineByLine) {
     TF_debug* tab = programTab(
         "declare @i int = 0\nwhile @i < 3000\nbegin\n  print @i\n  set @i = @i + 1\nend\n");
