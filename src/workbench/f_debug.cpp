@@ -139,6 +139,13 @@ QTableView* makeVariableGrid(QWidget* parent, const char* name, const char* numb
     return grid;
 }
 
+// A name shows whole ("@@fetch_status" is wider than a column starts); the column only grows,
+// so it does not jump while stepping.
+void fitNameColumn(QTableView& grid) {
+    const int wanted = static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(0);
+    if (wanted > grid.columnWidth(0)) grid.setColumnWidth(0, wanted);
+}
+
 }  // namespace
 
 TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
@@ -590,6 +597,8 @@ void TF_debug::refreshGrids(bool refresh) {
     const Tuser_fun* program = m_entry->program.get();
     FillLocalGrid(dbc_local, program->variables, refresh);
     FillInputGrid(dbc_input, program->parameters, refresh);
+    fitNameColumn(*grd_local);
+    fitNameColumn(*grd_input);
 }
 
 void TF_debug::ShowLine(int line) {
