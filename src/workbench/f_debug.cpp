@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -45,6 +46,35 @@ public:
 
 private:
     bool& m_flag;
+};
+
+// A page control frozen for a batch of page changes: with its updates off it turns pages
+// without walking them, and with its tab bar hidden it lays the tabs out once, when the bar
+// shows again. Otherwise every turn (each new result page becomes the current one, each removed
+// current page hands over to another) walks all pages' widgets and every new tab lays out all
+// tabs, so a run of thousands of result pages took minutes.
+class FrozenPages {
+public:
+    explicit FrozenPages(QTabWidget& pages)
+        : m_pages(pages),
+          m_tabs(pages.findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)),
+          m_updatesWereOn(pages.updatesEnabled()),
+          m_tabsWereShown(m_tabs && m_tabs->isVisibleTo(&pages)) {
+        if (m_updatesWereOn) m_pages.setUpdatesEnabled(false);
+        if (m_tabsWereShown) m_tabs->hide();
+    }
+    ~FrozenPages() {
+        if (m_tabsWereShown) m_tabs->show();
+        if (m_updatesWereOn) m_pages.setUpdatesEnabled(true);
+    }
+    FrozenPages(const FrozenPages&) = delete;
+    FrozenPages& operator=(const FrozenPages&) = delete;
+
+private:
+    QTabWidget& m_pages;
+    QTabBar* m_tabs;
+    bool m_updatesWereOn;
+    bool m_tabsWereShown;
 };
 
 constexpr const char* kResultPageProperty = "resultPage";
@@ -107,6 +137,13 @@ QTableView* makeVariableGrid(QWidget* parent, const char* name, const char* numb
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
+}
+
+// A name shows whole ("@@fetch_status" is wider than a column starts); the column only grows,
+// so it does not jump while stepping.
+void fitNameColumn(QTableView& grid) {
+    const int wanted = static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(0);
+    if (wanted > grid.columnWidth(0)) grid.setColumnWidth(0, wanted);
 }
 
 }  // namespace
@@ -405,6 +442,8 @@ void TF_debug::runScript(Tdatabase_rec& database) {
         m_host.tabStateChanged();
         const ScriptSource source = scriptSource();
         try {
+            // A script turns the event loop nowhere, so its pages show when it ends.
+            FrozenPages frozen(*pgc_bottom);
             RunScript(&database, source, this, memo, ScriptCommit::AutoDdl);
         } catch (const UserError& e) {
             if (!memo.empty()) ShowMessageText(toQString(memo));
@@ -558,6 +597,8 @@ void TF_debug::refreshGrids(bool refresh) {
     const Tuser_fun* program = m_entry->program.get();
     FillLocalGrid(dbc_local, program->variables, refresh);
     FillInputGrid(dbc_input, program->parameters, refresh);
+    fitNameColumn(*grd_local);
+    fitNameColumn(*grd_input);
 }
 
 void TF_debug::ShowLine(int line) {
@@ -657,6 +698,7 @@ int TF_debug::resultPageCount() const {
 }
 
 void TF_debug::ClearResultTabs() {
+    FrozenPages frozen(*pgc_bottom);
     for (int i = pgc_bottom->count() - 1; i >= 0; --i) {
         QWidget* page = pgc_bottom->widget(i);
         if (!page->property(kResultPageProperty).toBool()) continue;

@@ -231,6 +231,30 @@ TEST_F(DebugTabTest, StepsLineByLineWhileTheToolbarAndGridsFollow) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The name columns of both grids show every name whole, the system variables' too.
+TEST_F(DebugTabTest, TheGridsShowWholeNames) {
+    TF_debug* tab = programTab(
+        "create procedure pp(@a_parameter_with_a_long_name int) as\nbegin\n"
+        "  declare @a_variable_with_a_long_name int = 1\n"
+        "  print @a_variable_with_a_long_name\nend");
+    press("btn_beg");
+    ASSERT_TRUE(tab->debugging());
+    press("btn_step");
+    press("btn_step");
+    for (const char* name : {"grd_input", "grd_local"}) {
+        SCOPED_TRACE(name);
+        auto* grid = tab->findChild<QTableView*>(name);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GE(grid->model()->rowCount(), 1);
+        const QAbstractItemView* view = grid;
+        EXPECT_GE(grid->columnWidth(0), view->sizeHintForColumn(0));
+        const int shown = grid->columnWidth(0);
+        press("btn_step");
+        EXPECT_EQ(grid->columnWidth(0), shown);
+    }
+    while (tab->debugging()) press("btn_continue");
+}
+
 TEST_F(DebugTabTest, BreakpointsSetBeforeTheStartSurviveItsCompile) {
     TF_debug* tab = programTab(kThreeSteps);
     // As a click in the gutter sets it.

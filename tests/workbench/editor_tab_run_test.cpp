@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -140,6 +141,62 @@ TEST_F(EditorTabRunTest, ReturnedRowsShowOnResultPagesBesideSelects) {
     }
     EXPECT_EQ(shown, (QStringList{"数据1: A Twice 4 8", "数据2: A 4", "数据3: H R 3 1"}));
     EXPECT_EQ(rowsOfT(), 1);
+}
+
+// Pages made in a batch show when the run ends, also when a statement fails after them: the
+// rows returned so far keep their pages, the memo names the failed statement, and the page
+// control and its tabs are shown and painted again.
+TEST_F(EditorTabRunTest, ManyReturnedRowsShowOnPagesAfterTheRunEndsOrFails) {
+    child<QToolButton>("btn_new")->click();
+    auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+    ASSERT_NE(tab, nullptr);
+    auto* pages = tab->findChild<QTabWidget*>("pgc_bottom");
+    auto* tabs = pages->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    std::string script;
+    for (int i = 1; i <= 200; ++i)
+        script += "insert into t values (" + std::to_string(i) + ") returning a;\n";
+    const struct {
+        const char* what;
+        std::string tail;
+        int pages;
+        QString current;  // the caption of the page in front
+    } cases[] = {
+        {"all run", "", 200, QStringLiteral("数据200")},
+        {"the last fails", "insert into missing values (1);\n", 200, QStringLiteral("消息")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        target.run("delete from t");
+        tab->editor()->setPlainText(QString::fromStdString(script + c.tail));
+        child<QToolButton>("btn_run")->click();
+        EXPECT_EQ(tab->resultPageCount(), c.pages);
+        EXPECT_EQ(pages->tabText(pages->currentIndex()), c.current);
+        EXPECT_EQ(pages->tabText(pages->count() - 1), QStringLiteral("数据200"));
+        EXPECT_TRUE(pages->updatesEnabled());
+        EXPECT_TRUE(tabs->isVisible());
+        EXPECT_TRUE(pages->currentWidget()->isVisible());
+        // Once laid out, the tabs stand beside the page, not over it.
+        QCoreApplication::processEvents();
+        EXPECT_GT(tabs->width(), 0);
+        EXPECT_GT(tabs->height(), 0);
+        QWidget* page = pages->currentWidget();
+        const QRect pageArea(page->mapTo(pages, QPoint(0, 0)), page->size());
+        EXPECT_FALSE(tabs->geometry().intersects(pageArea));
+    }
+    EXPECT_TRUE(tab->findChild<QPlainTextEdit*>("mem_message")
+                    ->toPlainText()
+                    .startsWith("insert into missing values (1)\n\n"));
+    EXPECT_EQ(rowsOfT(), 0);
+    // Clearing them for the next run leaves the tab's own pages.
+    tab->editor()->setPlainText("select a from t;");
+    child<QToolButton>("btn_run")->click();
+    EXPECT_EQ(tab->resultPageCount(), 1);
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("数据1"));
+    EXPECT_TRUE(pages->updatesEnabled());
+    EXPECT_TRUE(tabs->isVisible());
 }
 
 // What the user types right after "新建" lands in the new tab's editor.
