@@ -131,43 +131,18 @@ bool isPlainDigits(const std::string& text) {
     return true;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Digits with at most one point, at least one digit; what is left after them.
-std::string_view afterMantissa(std::string_view text) {
-    bool digit = false;
-    bool point = false;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (isDigit(text[i])) digit = true;
-        else if (text[i] == '.' && !point) point = true;
-        else break;
-    }
-    return digit ? text.substr(i) : std::string_view("?");
-}
-
-// "e" or "E", an optional sign, digits; or nothing.
-bool isExponentOrNothing(std::string_view text) {
-    if (text.empty()) return true;
-    if (text.front() != 'e' && text.front() != 'E') return false;
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
-}
-
 // The text a numeric variable takes, as the decimal routines read it: what a number literal
 // accepts (blanks around, a sign, digits with at most one point, an exponent). They would
 // count any other character as a zero digit, so anything else fails as the integer reader
 // fails, naming the text. An empty text, or one of blanks only (an empty char column arrives
 // padded), becomes empty, which they read as 0.
 std::string numericTextOf(const std::string& text) {
-    std::string_view number = rtl::trimBlanks(text);
-    if (number.empty()) return {};
-    const bool negative = !number.empty() && number.front() == '-';
-    if (!number.empty() && (negative || number.front() == '+')) number.remove_prefix(1);
-    if (!isExponentOrNothing(afterMantissa(number)))
-        throw rtl::ConvertError("'" + text + "' is not a valid numeric value");
-    return (negative ? "-" : "") + std::string(number);
+    const std::string_view blanksCut = rtl::trimBlanks(text);
+    if (blanksCut.empty()) return {};
+    std::string_view number = rtl::floatSyntax(blanksCut);
+    if (number.empty()) throw rtl::ConvertError("'" + text + "' is not a valid numeric value");
+    if (number.front() == '+') number.remove_prefix(1);
+    return std::string(number);
 }
 
 std::string exactOf(const Tdata_rec* value, int scale) {

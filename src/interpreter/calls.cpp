@@ -292,14 +292,14 @@ Tfun_rec* OpenDebugSession(std::string name, fb::Connection* connection, Tvar_re
     Tfun_rec* entry = FindFunRec(connection, name);
     if (!entry) {
         entry = CreateFunRec(name, connection, text, "", nullptr);
-        if (caller) CompileProgram(entry->program.get());
     } else if (!caller && !text.empty()) {
         SetSourceText(entry->program.get(), text);
     }
     if (caller) {
-        if (caller->window && CurrentTraceHost) CurrentTraceHost->HideWindow(caller->window);
         Tuser_fun* program = entry->program.get();
+        // Before the caller's window goes: a callee that does not compile leaves it in view.
         if (!entry->compiled) CompileProgram(program);
+        if (caller->window && CurrentTraceHost) CurrentTraceHost->HideWindow(caller->window);
         PushActivation(program);
         try {
             PrepareRun(program, caller, nullptr);

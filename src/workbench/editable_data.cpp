@@ -311,9 +311,10 @@ bool EditableData::OpenEditableData(const std::string& selectText,
     const std::string detected = DetectTableName(selectText);
     if (detected != m_table) {
         const std::string answer = askTableName ? askTableName(detected) : detected;
-        // A typed answer loses the blanks around it; a catalog name keeps a leading one.
         if (rtl::trimBlanks(answer).empty()) return false;
-        SetEditTable(rtl::trimBlanks(answer));
+        // A typed answer loses the blanks around it; the detected name, taken as offered, is
+        // read from SQL and keeps a leading one (" ITEM" and ITEM are two tables).
+        SetEditTable(answer == detected ? std::string_view(detected) : rtl::trimBlanks(answer));
     }
     // Keys that failed to load, or were read from another database, are read again.
     if (m_keysTable != m_table) LoadKeyFields();

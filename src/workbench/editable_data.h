@@ -46,8 +46,8 @@ public:
     fb::Connection* connection() const { return m_connection; }
 
     // Binds the tab to the table (trailing blanks cut: a leading one is part of a name; ""
-    // unbinds); a name other than the bound one
-    // (compared with case) reloads the key columns. Throws fb::Error from the catalog.
+    // unbinds); a name other than the bound one (compared with case) reloads the key columns.
+    // Throws fb::Error from the catalog.
     void SetEditTable(std::string_view table);
     const std::string& editTable() const { return m_table; }
     bool bound() const { return !m_table.empty(); }
@@ -59,12 +59,13 @@ public:
     bool keyFound() const { return m_keyFound; }
 
     // Asked when the select names another table than the bound one: the detected name, upper
-    // case unless quoted, is offered; the answer ("" stops) becomes the bound table.
+    // case unless quoted, is offered; the answer ("" stops) becomes the bound table, its blanks
+    // cut unless it is the name as offered.
     using AskTableName = std::function<std::string(const std::string& detected)>;
     // Runs the select, in the database's own dialect, in a read transaction that is rolled back
     // afterwards, and opens its rows read-only with the apply flags of the bound table's
-    // columns. False when the user gave no table name. Throws TransactionBusyError when the connection is already in a transaction,
-    // fb::Error from the database.
+    // columns. False when the user gave no table name. Throws TransactionBusyError when the
+    // connection is already in a transaction, fb::Error from the database.
     bool OpenEditableData(const std::string& selectText, const AskTableName& askTableName);
 
     // dbc_m: the rows the grid shows and edits.

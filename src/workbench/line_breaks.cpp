@@ -110,19 +110,19 @@ QString EditorShownText(const QString& text) {
     QChar* out = shown.data();
     for (const QChar* in = text.constBegin(); in != text.constEnd(); ++in) {
         switch (in->unicode()) {
-        case u'\r':
-            if (in + 1 != text.constEnd() && in[1] == u'\n') ++in;
-            *out++ = u'\n';
-            break;
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            *out++ = u'\n';
-            break;
-        case QChar::Nbsp:
-            *out++ = u' ';
-            break;
-        default:
-            *out++ = *in;
+            case u'\r':
+                if (in + 1 != text.constEnd() && in[1] == u'\n') ++in;
+                *out++ = u'\n';
+                break;
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                *out++ = u'\n';
+                break;
+            case QChar::Nbsp:
+                *out++ = u' ';
+                break;
+            default:
+                *out++ = *in;
         }
     }
     shown.truncate(out - shown.constData());

@@ -101,7 +101,7 @@ std::string parameterType(const CatalogRow& p, int dialect) {
 // column's.
 std::string parameterCollation(const CatalogRow& p) {
     if (p.number("mechanism") == 1 && !p.isNull("relation_name")) return {};
-    if (!p.text("field_source").starts_with("RDB$"))
+    if (!p.name("field_source").starts_with("RDB$"))
         return p.number("own_collation") == 1 ? p.text("collation") : std::string();
     return textTypeNames(p).collation;
 }

@@ -813,6 +813,30 @@ TEST_P(TraceInto, CalleeWindowRunsModallyUntilItCloses) {
 INSTANTIATE_TEST_SUITE_P(Debugger, TraceInto, ::testing::ValuesIn(kTraceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A callee that does not compile fails the traced call with its error, each time it is traced
+// into; the caller's window stays in view, and no window opens for the callee.
+TEST_F(DebuggerTest, TracingIntoACalleeThatDoesNotCompileLeavesTheCallerInView) {
+    CreateFunRec("bad", nullptr, "create procedure bad(@x int) as\nbegin\n  if 1 = 1\nend", "",
+                 nullptr);
+    FakeWindow& tab = beginTab("declare @a int = 5\nbad(@a)\nset @a = 0");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        if (attempt > 1) tab.session.Begin();
+        tab.session.Trace();
+        ASSERT_EQ(tab.session.executionLine(), 2);
+        host.events.clear();
+
+        tab.session.Trace();
+
+        EXPECT_EQ(tab.session.errorText(),
+                  "t 第2行\r\nbad.bad 第4行1栏\r\n语法分析错误,关键字未解析:第4行1栏");
+        EXPECT_FALSE(tab.hidden);
+        EXPECT_EQ(joined(host.events), "");
+        EXPECT_FALSE(tab.session.debugging());
+        EXPECT_EQ(FindFunRec(nullptr, "bad")->depth, 0);
+    }
+}
+
 TEST_F(DebuggerTest, EndInTheCalleesWindowDuringItsWalkEndsItAndTheCaller) {
     compiled("p2",
              "create procedure p2(@x int) as\nbegin\n  print @x\n  set @x = @x + 1\n"

@@ -530,6 +530,25 @@ TEST_F(EditableDataTest, AnotherTableInTheSelectIsAskedFor) {
     EXPECT_EQ(data.rows().fieldCount(), 3);
 }
 
+// A detected name that begins with a blank, taken as offered or without asking, is that table:
+// the rows saved go to " ITEM", never to ITEM.
+TEST_F(EditableDataTest, ADetectedNameThatBeginsWithABlankIsKept) {
+    c.executeDirect("create table \" ITEM\" (id integer not null primary key, name varchar(20))");
+    c.executeDirect("insert into \" ITEM\" values (1, 'lead')");
+    const EditableData::AskTableName offered = [](const std::string& d) { return d; };
+    for (const EditableData::AskTableName& ask : {offered, EditableData::AskTableName()}) {
+        SCOPED_TRACE(ask ? "asked" : "not asked");
+        open("ITEM", "select * from item order by id");
+        ASSERT_TRUE(data.OpenEditableData("select id, name from \" ITEM\"", ask));
+        EXPECT_EQ(data.editTable(), " ITEM");
+        EXPECT_EQ(data.keyList().value("ID"), "Y");
+        edit(1, "NAME", Value::text(ask ? "asked" : "direct"));
+        data.Save();
+        EXPECT_EQ(stored("select name from \" ITEM\""), ask ? "asked|\n" : "direct|\n");
+        EXPECT_EQ(stored("select name from item where id = 1"), "one|\n");
+    }
+}
+
 // "Item" and ITEM are two tables: a select of ITEM in a tab bound to "Item" asks for the
 // table, and the rows saved go to ITEM alone.
 TEST_F(EditableDataTest, ATableNamedInAnotherCaseIsAnotherTable) {

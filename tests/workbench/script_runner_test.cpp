@@ -63,6 +63,17 @@ protected:
         return RunScript(rec, ScriptSource{toQString(script).toStdU16String()}, &owner, memo,
                          commit);
     }
+    // The one result page the owner got; for an empty page, none but the message page.
+    void expectShown(const std::vector<std::string>& page) {
+        if (page.empty()) {
+            EXPECT_TRUE(owner.pages.empty());
+            EXPECT_EQ(owner.messagePageShown, 1);
+            return;
+        }
+        ASSERT_EQ(owner.pages.size(), 1u);
+        EXPECT_EQ(owner.pages[0], page);
+        EXPECT_EQ(owner.messagePageShown, 0);
+    }
     // Read through the fixture's own connection, so only committed work shows.
     std::string column(const std::string& sql) {
         fb::Query query(&db.connection(), sql);
@@ -121,14 +132,9 @@ TEST_F(ScriptRunnerTest, EveryStatementThatReturnsRowsShowsThem) {
         SCOPED_TRACE(row.script);
         owner = RecordingOwner();
         EXPECT_TRUE(run(row.script)) << memo;
-        if (row.page.empty()) {
-            EXPECT_TRUE(owner.pages.empty());
-            EXPECT_EQ(owner.messagePageShown, 1);
-        } else {
-            ASSERT_EQ(owner.pages.size(), 1u);
-            EXPECT_EQ(owner.pages[0], row.page);
+        expectShown(row.page);
+        if (!row.page.empty())
             EXPECT_EQ(memo, "影响行数:" + std::to_string(row.page.size() - 1));
-        }
     }
 }
 
@@ -170,14 +176,7 @@ TEST_F(ScriptRunnerTest, StatementsThatReturnARowShowIt) {
         owner = RecordingOwner();
         EXPECT_TRUE(run(row.statement)) << memo;
         EXPECT_EQ(memo, row.memo);
-        if (row.page.empty()) {
-            EXPECT_TRUE(owner.pages.empty());
-            EXPECT_EQ(owner.messagePageShown, 1);
-        } else {
-            ASSERT_EQ(owner.pages.size(), 1u);
-            EXPECT_EQ(owner.pages[0], row.page);
-            EXPECT_EQ(owner.messagePageShown, 0);
-        }
+        expectShown(row.page);
     }
     EXPECT_EQ(column("select id || name from t order by id"), "1z;3c;4d;9n;");
 

@@ -93,33 +93,6 @@ std::size_t skipDigits(std::string_view text, std::size_t i) {
     return i;
 }
 
-// The number without its surrounding spaces, or an empty view when the text
-// is not a number.
-std::string_view floatSyntax(std::string_view text) {
-    const std::size_t start = skipSpaces(text, 0);
-    std::size_t i = start;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t intStart = i;
-    i = skipDigits(text, i);
-    std::size_t digits = i - intStart;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fracStart = ++i;
-        i = skipDigits(text, i);
-        digits += i - fracStart;
-    }
-    if (digits == 0) return {};
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        const std::size_t expStart = i;
-        i = skipDigits(text, i);
-        if (i == expStart) return {};
-    }
-    const std::size_t end = i;
-    if (skipSpaces(text, i) != text.size()) return {};
-    return text.substr(start, end - start);
-}
-
 // strtold follows LC_NUMERIC, which a Qt application sets from the environment.
 locale_t cLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -172,6 +145,31 @@ bool readInteger(std::string_view text, int bits, long long& out) {
 }
 
 }  // namespace
+
+std::string_view floatSyntax(std::string_view text) {
+    const std::size_t start = skipSpaces(text, 0);
+    std::size_t i = start;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t intStart = i;
+    i = skipDigits(text, i);
+    std::size_t digits = i - intStart;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fracStart = ++i;
+        i = skipDigits(text, i);
+        digits += i - fracStart;
+    }
+    if (digits == 0) return {};
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t expStart = i;
+        i = skipDigits(text, i);
+        if (i == expStart) return {};
+    }
+    const std::size_t end = i;
+    if (skipSpaces(text, i) != text.size()) return {};
+    return text.substr(start, end - start);
+}
 
 std::string shortestDoubleText(double value) {
     char buffer[64];

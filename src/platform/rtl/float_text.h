@@ -29,10 +29,13 @@ std::string floatToText(Extended value);
 // wherever an exact value leaves the program as text (editors, workbooks, SQL).
 std::string shortestDoubleText(double value);
 
-// Spaces may surround the number; then an optional sign, digits with at most
-// one '.' (at least one digit in all), and an optional exponent: 'e' or 'E',
-// an optional sign and at least one digit. A value beyond the extended range
-// fails; one below it reads as zero or a denormal. `out` is left alone on failure.
+// The number in `text` without the spaces around it; an empty view when the text is not
+// one. A number is an optional sign, digits with at most one '.' (at least one digit in all),
+// and an optional exponent: 'e' or 'E', an optional sign and at least one digit.
+std::string_view floatSyntax(std::string_view text);
+
+// A number as floatSyntax reads it. A value beyond the extended range fails; one below it
+// reads as zero or a denormal. `out` is left alone on failure.
 bool tryTextToFloat(std::string_view text, Extended& out);
 // Throws ConvertError "'<text>' is not a valid floating point value".
 Extended textToFloat(std::string_view text);
