@@ -133,8 +133,9 @@ TEST_F(ScriptRunnerTest, EveryStatementThatReturnsRowsShowsThem) {
         owner = RecordingOwner();
         EXPECT_TRUE(run(row.script)) << memo;
         expectShown(row.page);
-        if (!row.page.empty())
+        if (!row.page.empty()) {
             EXPECT_EQ(memo, "影响行数:" + std::to_string(row.page.size() - 1));
+        }
     }
 }
 
