@@ -607,8 +607,6 @@ std::string BuiltinNumberFormat(int id) { return std::string(builtinCode(id)); }
 
 bool IsDateFormat(std::string_view code) { return NumberFormat(std::string(code)).isDate(); }
 
-bool ShowsDay(std::string_view code) { return NumberFormat(std::string(code)).showsDay(); }
-
 namespace {
 
 // ---- numbers -----------------------------------------------------------------------------
