@@ -174,11 +174,11 @@ int IntAt(const dataset::DataSet& data, int recNo, const std::string& field);
 double RealAt(const dataset::DataSet& data, int recNo, const std::string& field);
 // A value's text, trimmed of blanks; a value's whole number, 0 for null or no number.
 std::string TrimmedText(const fb::Value& value);
+int WholeNumber(const fb::Value& value);
 // A name's text: only trailing blanks (the catalog's padding) are cut, as a blank that begins
 // a name is part of it.
 std::string NameText(const fb::Value& value);
 std::string NameAt(const dataset::DataSet& data, int recNo, const std::string& field);
-int WholeNumber(const fb::Value& value);
 // Edits the row, sets the fields and posts.
 void SetFields(dataset::DataSet& data, int recNo,
                const std::vector<std::pair<std::string, fb::Value>>& values);

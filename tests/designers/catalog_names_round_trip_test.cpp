@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "designer_fixture.h"
+#include "foundation/ddl_text.h"
 #include "platform/fb/error.h"
 
 using namespace designer_testing;
@@ -14,19 +15,19 @@ namespace {
 // columns in order with their comments, indexes with their columns, kind and direction,
 // constraints with their indexes and referenced keys, checks and triggers. Two tables with
 // equal shapes were made alike.
-std::string CatalogShape(DesignerDatabase& db, const std::string& table) {
+std::string catalogShape(DesignerDatabase& db, const std::string& table) {
     const char* sql =
         "select list(line, '\n') from ("
         "select 'C' || f.rdb$field_position || '[' || trim(trailing from f.rdb$field_name) || "
         "']' || coalesce(f.rdb$null_flag, 0) || '{' || coalesce(f.rdb$description, '') || '}' "
         "line, 1 g, f.rdb$field_position o, '' k "
-        "from rdb$relation_fields f where f.rdb$relation_name = '%1' "
+        "from rdb$relation_fields f where f.rdb$relation_name = %1 "
         "union all select 'I[' || trim(trailing from i.rdb$index_name) || ']' || "
         "coalesce(i.rdb$unique_flag, 0) || coalesce(i.rdb$index_type, 0) || "
         "coalesce(i.rdb$index_inactive, 0) || '(' || (select list('[' || trim(trailing from "
         "s.rdb$field_name) || ']', ',') from rdb$index_segments s where s.rdb$index_name = "
         "i.rdb$index_name) || ')', 2, 0, i.rdb$index_name "
-        "from rdb$indices i where i.rdb$relation_name = '%1' "
+        "from rdb$indices i where i.rdb$relation_name = %1 "
         "and i.rdb$index_name not starting with 'RDB$' "
         "union all select 'K[' || trim(trailing from c.rdb$constraint_name) || ']' || "
         "trim(c.rdb$constraint_type) || '[' || coalesce(iif(c.rdb$index_name starting with "
@@ -35,18 +36,17 @@ std::string CatalogShape(DesignerDatabase& db, const std::string& table) {
         "rdb$ref_constraints r join rdb$relation_constraints u on u.rdb$constraint_name = "
         "r.rdb$const_name_uq where r.rdb$constraint_name = c.rdb$constraint_name), '') || ']', "
         "3, 0, c.rdb$constraint_name from rdb$relation_constraints c "
-        "where c.rdb$relation_name = '%1' and c.rdb$constraint_type <> 'NOT NULL' "
+        "where c.rdb$relation_name = %1 and c.rdb$constraint_type <> 'NOT NULL' "
         "and trim(trailing from c.rdb$constraint_name) not similar to 'INTEG\\_[0-9]+' "
         "escape '\\' "
         "union all select 'T[' || trim(trailing from t.rdb$trigger_name) || ']' || "
         "t.rdb$trigger_type, 4, 0, t.rdb$trigger_name from rdb$triggers t "
-        "where t.rdb$relation_name = '%1' and coalesce(t.rdb$system_flag, 0) = 0 "
+        "where t.rdb$relation_name = %1 and coalesce(t.rdb$system_flag, 0) = 0 "
         "union all select 'R{' || coalesce(rdb$description, '') || '}', 0, 0, '' "
-        "from rdb$relations where rdb$relation_name = '%1' "
+        "from rdb$relations where rdb$relation_name = %1 "
         "order by 2, 3, 4)";
-    std::string quoted;
-    for (char c : table) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return db.scalar(QString::fromUtf8(sql).arg(QString::fromStdString(quoted)).toStdString());
+    return db.scalar(
+        QString::fromUtf8(sql).arg(QString::fromStdString(SqlStringLiteral(table))).toStdString());
 }
 
 struct NameCase {
@@ -150,7 +150,7 @@ TEST(CatalogNamesRoundTrip, EachTableIsRecreatedAsTheCatalogHoldsIt) {
             const std::string script = WholeScript(source.connection(), table);
             std::string memo;
             ASSERT_TRUE(target.execute(script, memo)) << memo << "\n" << script;
-            EXPECT_EQ(CatalogShape(target, table), CatalogShape(source, table)) << script;
+            EXPECT_EQ(catalogShape(target, table), catalogShape(source, table)) << script;
             EXPECT_EQ(WholeScript(target.connection(), table), script);
         }
     }

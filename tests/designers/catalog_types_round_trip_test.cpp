@@ -190,20 +190,14 @@ constexpr const char* kEditedTable =
     "x numeric(9,3), c numeric(18,2) computed by (x * 2), note varchar(5), "
     "constraint pk_t primary key (id))";
 
-void setColumn(TableDesign& d, const char* column, const char* field, fb::Value value) {
-    const int row = d.FindColumn(column);
-    ASSERT_GT(row, 0) << column;
-    d.SetColumnValue(row, field, std::move(value));
-}
-
 // Edits in the designer leave what the catalog holds of the columns as it was: untouched ones
 // are not scripted, and a changed one keeps its character set, collation or declared type.
 TEST(CatalogTypesRoundTrip, EditsKeepWhatTheCatalogHoldsOfEachColumn) {
     DesignerDatabase db("EditedTypes", kEditedTable);
     auto design = LoadedDesign(db.connection(), "T");
-    setColumn(*design, "W", "field_length", fb::Value::integer(20));
-    setColumn(*design, "C", "computed", fb::Value::text("x * 3"));
-    setColumn(*design, "NOTE", "field_name", fb::Value::text("REMARK"));
+    SetColumnField(*design, "W", "field_length", fb::Value::integer(20));
+    SetColumnField(*design, "C", "computed", fb::Value::text("x * 3"));
+    SetColumnField(*design, "NOTE", "field_name", fb::Value::text("REMARK"));
     const int added = design->AppendColumn();
     design->SetColumnValue(added, "field_name", fb::Value::text("EXTRA"));
     design->SetColumnValue(added, "field_type", fb::Value::text("VARCHAR"));
@@ -237,9 +231,9 @@ TEST(CatalogTypesRoundTrip, ATypeTypedOverAComputedColumnIsDeclared) {
                         "create table t (x numeric(9,3), c numeric(18,2) computed by (x * 2), "
                         "c2 computed by (x * 2), c3 varchar(10) computed by ('a' || x))");
     auto design = LoadedDesign(db.connection(), "T");
-    setColumn(*design, "C", "field_prec", fb::Value::integer(4));
-    setColumn(*design, "C2", "field_prec", fb::Value::integer(1));
-    setColumn(*design, "C3", "field_length", fb::Value::integer(20));
+    SetColumnField(*design, "C", "field_prec", fb::Value::integer(4));
+    SetColumnField(*design, "C2", "field_prec", fb::Value::integer(1));
+    SetColumnField(*design, "C3", "field_length", fb::Value::integer(20));
     const std::string script = BuildScript(*design);
     EXPECT_EQ(script,
               "ALTER TABLE T ALTER COLUMN C TYPE NUMERIC(18,4) COMPUTED BY( x * 2) ;\n"
@@ -261,10 +255,10 @@ TEST(CatalogTypesRoundTrip, ADomainColumnTypedOverLeavesItsDomain) {
                         "create domain \"d_lower\" varchar(5);"
                         "create table t (id integer, a \"d_lower\", b \"d_lower\")");
     auto design = LoadedDesign(db.connection(), "T");
-    setColumn(*design, "A", "field_type", fb::Value::text("VARCHAR"));
-    setColumn(*design, "A", "field_length", fb::Value::integer(8));
-    setColumn(*design, "B", "field_type", fb::Value::text("INTEGER"));
-    setColumn(*design, "B", "field_type", fb::Value::text("d_lower"));
+    SetColumnField(*design, "A", "field_type", fb::Value::text("VARCHAR"));
+    SetColumnField(*design, "A", "field_length", fb::Value::integer(8));
+    SetColumnField(*design, "B", "field_type", fb::Value::text("INTEGER"));
+    SetColumnField(*design, "B", "field_type", fb::Value::text("d_lower"));
     const std::string script = BuildScript(*design);
     EXPECT_EQ(script, "ALTER TABLE T ALTER COLUMN A TYPE VARCHAR(8) ;");
     std::string memo;

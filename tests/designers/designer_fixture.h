@@ -168,6 +168,14 @@ inline std::unique_ptr<TableDesign> LoadedDesign(fb::Connection& connection,
     return design;
 }
 
+// Sets a field of the named column as the grid does.
+inline void SetColumnField(TableDesign& d, const char* column, const char* field,
+                           const fb::Value& value) {
+    const int row = d.FindColumn(column);
+    ASSERT_GT(row, 0) << column;
+    d.SetColumnValue(row, field, value);
+}
+
 // The script that recreates the table as the catalog holds it now: two tables with equal
 // scripts have the same columns, types, defaults, keys, indexes, checks and triggers.
 inline std::string WholeScript(fb::Connection& connection, const std::string& table) {

@@ -39,12 +39,6 @@ constexpr const char* kBaseTable =
     "create index ix_t_name on t (name);"
     "create descending index ix_t_qty on t (qty);";
 
-void setColumn(TableDesign& d, const char* column, const char* field, fb::Value value) {
-    const int row = d.FindColumn(column);
-    ASSERT_GT(row, 0) << column;
-    d.SetColumnValue(row, field, value);
-}
-
 fb::Value text(const char* t) { return fb::Value::text(t); }
 
 struct EditCase {
@@ -61,15 +55,15 @@ struct EditCase {
 
 const EditCase kEdits[] = {
     {"rename column",
-     [](TableDesign& d) { setColumn(d, "NAME", "field_name", text("title")); },
+     [](TableDesign& d) { SetColumnField(d, "NAME", "field_name", text("title")); },
      "create table t (id integer not null, title varchar(20), qty numeric(9,2) default 0, "
      "note varchar(10), constraint pk_t primary key (id));"
      "create index ix_t_name on t (title); create descending index ix_t_qty on t (qty);",
      "select title from t", "a"},
     {"widen varchar and numeric",
      [](TableDesign& d) {
-         setColumn(d, "NAME", "field_length", fb::Value::integer(40));
-         setColumn(d, "QTY", "field_length", fb::Value::integer(12));
+         SetColumnField(d, "NAME", "field_length", fb::Value::integer(40));
+         SetColumnField(d, "QTY", "field_length", fb::Value::integer(12));
      },
      "create table t (id integer not null, name varchar(40), qty numeric(12,2) default 0, "
      "note varchar(10), constraint pk_t primary key (id));"
@@ -77,8 +71,8 @@ const EditCase kEdits[] = {
      "select qty from t", "2.50"},
     {"set and drop not null",
      [](TableDesign& d) {
-         setColumn(d, "NOTE", "field_null", text("N"));
-         setColumn(d, "ID", "field_null", text("Y"));
+         SetColumnField(d, "NOTE", "field_null", text("N"));
+         SetColumnField(d, "ID", "field_null", text("Y"));
          d.ToggleKey(d.FindColumn("ID"));
      },
      "create table t (id integer, name varchar(20), qty numeric(9,2) default 0, "
@@ -87,8 +81,8 @@ const EditCase kEdits[] = {
      "select note from t", "n"},
     {"change and drop defaults",
      [](TableDesign& d) {
-         setColumn(d, "QTY", "field_default", text("1"));
-         setColumn(d, "NOTE", "field_default", text("'z'"));
+         SetColumnField(d, "QTY", "field_default", text("1"));
+         SetColumnField(d, "NOTE", "field_default", text("'z'"));
      },
      "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 1, "
      "note varchar(10) default 'z', constraint pk_t primary key (id));"
@@ -154,7 +148,7 @@ const EditCase kEdits[] = {
      "select count(*) from t", "1"},
     {"names that need quotes",
      [](TableDesign& d) {
-         setColumn(d, "NOTE", "field_name", text("\"备注 \"\"x\"\"\""));
+         SetColumnField(d, "NOTE", "field_name", text("\"备注 \"\"x\"\"\""));
          const int added = d.AppendColumn();
          d.SetColumnValue(added, "field_name", text("select"));
          d.SetColumnValue(added, "field_type", text("integer"));
@@ -176,8 +170,8 @@ const EditCase kEdits[] = {
     // Firebird renames no column a key holds: the key goes before the rename and comes back.
     {"rename a column of the primary key and of a unique key",
      [](TableDesign& d) {
-         setColumn(d, "ID", "field_name", text("T_ID"));
-         setColumn(d, "NOTE", "field_name", text("REMARK"));
+         SetColumnField(d, "ID", "field_name", text("T_ID"));
+         SetColumnField(d, "NOTE", "field_name", text("REMARK"));
      },
      "create table t (t_id integer not null, name varchar(20), qty numeric(9,2) default 0, "
      "remark varchar(10), constraint pk_t primary key (t_id), "
@@ -187,7 +181,7 @@ const EditCase kEdits[] = {
     // The index is made again on the column's new name.
     {"rename a column, then change its index",
      [](TableDesign& d) {
-         setColumn(d, "QTY", "field_name", text("AMOUNT"));
+         SetColumnField(d, "QTY", "field_name", text("AMOUNT"));
          d.SetIndex("IX_T_QTY", {"", 1, 0, 0});
      },
      "create table t (id integer not null, name varchar(20), amount numeric(9,2) default 0, "
@@ -197,8 +191,8 @@ const EditCase kEdits[] = {
     // Both sides of a key that refers to its own table follow.
     {"rename the columns of a key to its own table",
      [](TableDesign& d) {
-         setColumn(d, "ID", "field_name", text("T_ID"));
-         setColumn(d, "UP_ID", "field_name", text("PARENT"));
+         SetColumnField(d, "ID", "field_name", text("T_ID"));
+         SetColumnField(d, "UP_ID", "field_name", text("PARENT"));
          d.SetForeignKey("FK_T_UP", {"T", "", "CASCADE"});
      },
      "create table t (t_id integer not null, name varchar(20), qty numeric(9,2) default 0, "
@@ -251,7 +245,7 @@ TEST(TableRoundTrip, AFailedRunAppliesNothingAndKeepsTheLogsForTheSameScript) {
     design->SetColumnValue(added, "field_name", text("EXTRA"));
     design->SetColumnValue(added, "field_type", text("INTEGER"));
     // A null in NOTE makes the commit refuse NOT NULL, after every statement ran.
-    setColumn(*design, "NOTE", "field_null", text("N"));
+    SetColumnField(*design, "NOTE", "field_null", text("N"));
     design->SyncPrimaryKeyIndex();
     const std::string script = BuildScript(*design);
     const std::string before = WholeScript(db.connection(), "T");
@@ -277,7 +271,7 @@ TEST(TableRoundTrip, AStatementFailingMidwayLeavesTheEarlierOnesUndone) {
     const int added = design->AppendColumn();
     design->SetColumnValue(added, "field_name", text("EXTRA"));
     design->SetColumnValue(added, "field_type", text("INTEGER"));
-    setColumn(*design, "NOTE", "field_name", text("NAME"));  // a name taken already
+    SetColumnField(*design, "NOTE", "field_name", text("NAME"));  // a name taken already
     const std::string script = BuildScript(*design);
     std::string memo;
     EXPECT_FALSE(db.execute(script, memo));
@@ -359,7 +353,7 @@ TEST(TableRoundTrip, AForeignKeyReadAfterItsColumnWasRenamedHoldsTheNewName) {
     design.table_name = "T";
     design.dialect = 3;
     LoadDesign(design, db.connection());
-    setColumn(design, "PARENT_ID", "field_name", text("P_ID"));
+    SetColumnField(design, "PARENT_ID", "field_name", text("P_ID"));
     LoadForeignKeys(design, db.connection());
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(design.ForeignKeyColumns("FK_T_PARENT"), (Pairs{{"P_ID", "ID"}}));
@@ -378,7 +372,7 @@ TEST(TableRoundTrip, AKeyColumnThatAnotherTableRefersToIsNotRenamed) {
     DesignerDatabase db("ReferencedKeyDb", kBaseTable);
     db.run("create table child (t_ref integer references t (id))");
     auto design = LoadedDesign(db.connection(), "T");
-    setColumn(*design, "ID", "field_name", text("T_ID"));
+    SetColumnField(*design, "ID", "field_name", text("T_ID"));
     design->SyncPrimaryKeyIndex();
     const std::string before = WholeScript(db.connection(), "T");
     std::string memo;
@@ -425,7 +419,7 @@ TEST(TableRoundTrip, AStoredNameThatNeedsQuotesIsRefusedForADialectOneDatabase) 
     db.run("alter table t add \"lower col\" integer");
     auto design = LoadedDesign(db.connection(), "T");
     design->dialect = 1;
-    setColumn(*design, "lower col", "field_type", text("bigint"));
+    SetColumnField(*design, "lower col", "field_type", text("bigint"));
     try {
         BuildScript(*design);
         FAIL() << "no error";

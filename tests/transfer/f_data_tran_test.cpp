@@ -340,9 +340,9 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
         office_test::Parts parts = office_test::handMadeParts(false);
         std::string nested;
         for (int i = 0; i < 300; ++i) nested = "<x>" + nested + "</x>";
-        parts[6].second = "<worksheet>" + nested + "</worksheet>";
+        parts[office_test::kSheet1].second = "<worksheet>" + nested + "</worksheet>";
         office_test::writeZip(deep, parts);
-        parts.erase(parts.begin() + 6);  // the first worksheet
+        parts.erase(parts.begin() + office_test::kSheet1);
         office_test::writeZip(lost, parts);
     }
     const struct {

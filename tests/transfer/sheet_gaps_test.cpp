@@ -25,10 +25,9 @@ using Lines = std::vector<std::string>;
 // The hand-made package with `rows` as the cells of its first sheet, "导入", made active.
 std::string sheetOf(const std::string& name, const std::string& rows) {
     office_test::Parts parts = office_test::handMadeParts(false);
-    std::string& book = parts[2].second;
+    std::string& book = parts[office_test::kWorkbook].second;
     book.replace(book.find("activeTab=\"1\""), 13, "activeTab=\"0\"");
-    parts[6].second = std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" +
-                      rows + "</sheetData></worksheet>";
+    parts[office_test::kSheet1].second = office_test::worksheet(rows);
     const std::string path = office_test::tempPath(name);
     office_test::writeZip(path, parts);
     return path;

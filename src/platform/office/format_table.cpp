@@ -20,8 +20,7 @@ std::size_t utf16Length(std::string_view text) {
 // A map entry: its node and the code's characters past the string's own room.
 std::size_t indexBytes(const std::string& code) {
     constexpr std::size_t kNodeBytes = 56 + kAllocationBytes;
-    constexpr std::size_t kOwnRoom = 15;
-    return kNodeBytes + (code.size() > kOwnRoom ? code.size() + 1 + kAllocationBytes : 0);
+    return kNodeBytes + StringBufferBytes(code.size());
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ void KeptBudget::append(std::string& text, std::string_view more) {
 
 void KeptBudget::chargeText(const CellText& text) {
     if (text.empty()) return;
-    constexpr std::size_t kOwnRoom = 15;  // characters a string holds without a buffer
-    const std::size_t size = text.str().size();
-    charge(kTextBlockBytes + (size > kOwnRoom ? size + 1 + kAllocationBytes : 0));
+    charge(kTextBlockBytes + StringBufferBytes(text.str().size()));
 }
 
 }  // namespace office

@@ -30,6 +30,13 @@ inline constexpr std::size_t kAllocationBytes = 16;
 // The block that holds a cell text of its own, besides characters past the string's own room.
 inline constexpr std::size_t kTextBlockBytes = 48 + kAllocationBytes;
 
+// The heap bytes a string of `chars` characters takes: none while they fit in the 15 the
+// string holds inside itself, else a buffer for them and their terminator.
+inline constexpr std::size_t StringBufferBytes(std::size_t chars) {
+    constexpr std::size_t kOwnRoom = 15;
+    return chars > kOwnRoom ? chars + 1 + kAllocationBytes : 0;
+}
+
 class KeptBudget {
 public:
     explicit KeptBudget(std::string path) : m_path(std::move(path)) {}

@@ -607,8 +607,6 @@ std::string BuiltinNumberFormat(int id) { return std::string(builtinCode(id)); }
 
 bool IsDateFormat(std::string_view code) { return NumberFormat(std::string(code)).isDate(); }
 
-bool ShowsDay(std::string_view code) { return NumberFormat(std::string(code)).showsDay(); }
-
 namespace {
 
 // ---- numbers -----------------------------------------------------------------------------
@@ -1106,12 +1104,10 @@ std::string formatText(const std::string& text, const std::vector<Section>& sect
 }
 
 std::size_t keptBytesOf(const std::vector<Section>& sections) {
-    constexpr std::size_t kOwnRoom = 15;  // characters a string holds without a buffer
     std::size_t bytes = sections.capacity() * sizeof(Section) + kAllocationBytes;
     for (const Section& section : sections) {
         bytes += section.tokens.capacity() * sizeof(Token) + kAllocationBytes;
-        for (const Token& t : section.tokens)
-            if (t.text.capacity() > kOwnRoom) bytes += t.text.capacity() + 1 + kAllocationBytes;
+        for (const Token& t : section.tokens) bytes += StringBufferBytes(t.text.capacity());
     }
     return bytes;
 }
@@ -1165,9 +1161,8 @@ bool NumberFormat::isGeneral() const { return m_parsed->general; }
 bool NumberFormat::faithful() const { return m_parsed->faithful; }
 
 std::size_t NumberFormat::keptBytes() const {
-    constexpr std::size_t kOwnRoom = 15;
     return sizeof(Parsed) + kAllocationBytes + keptBytesOf(m_parsed->sections) +
-           (m_code.capacity() > kOwnRoom ? m_code.capacity() + 1 + kAllocationBytes : 0);
+           StringBufferBytes(m_code.capacity());
 }
 
 std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {

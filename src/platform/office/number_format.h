@@ -15,13 +15,9 @@ inline constexpr std::string_view kGeneralFormat = "General";
 // The code of a built-in format id; "" for an id with no built-in code.
 std::string BuiltinNumberFormat(int id);
 
-// True when the code's first section shows a date or a time (y, m, d, aaa, h, s, AM/PM, [h] outside
-// literals), so the cell's value is a date.
+// True when the code's first section shows a date or a time (y, m, d, aaa, h, s, AM/PM, [h]
+// outside literals), so the cell's value is a date.
 bool IsDateFormat(std::string_view code);
-
-// True when a date cell under `code` shows its day (a year, a month or a day), not only a time:
-// under "yyyy-mm-dd" the sheet's day 0 shows as 1900-01-00, under "h:mm" as a time of day.
-bool ShowsDay(std::string_view code);
 
 // A number in the General format: at most 11 characters besides the sign, fixed while that
 // fits, else scientific ("1.23457E+11", "1.234E-05").
@@ -37,8 +33,11 @@ public:
     explicit NumberFormat(std::string code);
 
     const std::string& code() const { return m_code; }
-    // See IsDateFormat and ShowsDay.
+    // See IsDateFormat.
     bool isDate() const;
+    // True when a date cell under the code shows its day (a year, a month, a day or a weekday),
+    // not only a time: under "yyyy-mm-dd" the sheet's day 0 shows as 1900-01-00, under "h:mm"
+    // as a time of day.
     bool showsDay() const;
     // The first section shows elapsed time ([h], [mm], [s]) and no day: the value is a length of
     // time, counted on the sheet's own serial rather than the calendar.

@@ -14,18 +14,13 @@ using office::CellType;
 using office::Workbook;
 using office::WorkbookError;
 using office_test::handMadeParts;
+using office_test::kSheet1;
 using office_test::Parts;
 using office_test::tempPath;
+using office_test::worksheet;
 using office_test::writeZip;
 
 namespace {
-
-constexpr std::size_t kSheet1 = 6;  // the first worksheet's index among handMadeParts
-
-std::string worksheet(const std::string& rows) {
-    return std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" + rows +
-           "</sheetData></worksheet>";
-}
 
 // A cell of its own row, in column A.
 struct GapCell {

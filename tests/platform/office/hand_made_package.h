@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/office/workbook.h"
 #include "support/temp_database.h"
 
 namespace office_test {
@@ -118,6 +119,29 @@ inline Parts handMadeParts(bool date1904) {
              "t=\"inlineStr\"><x:is><x:t>前缀</x:t></x:is></x:c></x:row>"
              "</x:sheetData></x:worksheet>"},
     };
+}
+
+// Where the parts stand among handMadeParts.
+inline constexpr std::size_t kWorkbook = 2;
+inline constexpr std::size_t kWorkbookRels = 3;
+inline constexpr std::size_t kSharedStrings = 4;
+inline constexpr std::size_t kStyles = 5;
+inline constexpr std::size_t kSheet1 = 6;
+
+// A worksheet part whose sheetData holds `rows`.
+inline std::string worksheet(const std::string& rows) {
+    return std::string("<worksheet xmlns=\"") + kMainNs + "\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+// The message opening `path` ends with; "" when it opens.
+inline std::string openFailure(const std::string& path) {
+    try {
+        office::Workbook::open(path);
+        return {};
+    } catch (const office::WorkbookError& e) {
+        return e.what();
+    }
 }
 
 }  // namespace office_test

@@ -29,7 +29,7 @@ std::string workbookOfSheets(const std::string& file, const Names& names) {
     const std::string main = office_test::kMainNs;
     Parts parts = handMadeParts(false);
     std::string sheets, rels;
-    parts.resize(6);  // without the worksheets
+    parts.resize(office_test::kSheet1);  // without the worksheets
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         sheets += "<sheet name=\"" + names[i] + "\" sheetId=\"" + n + "\" r:id=\"rS" + n + "\"/>";
@@ -40,9 +40,9 @@ std::string workbookOfSheets(const std::string& file, const Names& names) {
                              "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
                              names[i] + "</t></is></c></row></sheetData></worksheet>"});
     }
-    parts[2].second = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets +
+    parts[office_test::kWorkbook].second = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets +
                       "</sheets></workbook>";
-    parts[3].second =
+    parts[office_test::kWorkbookRels].second =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
         rels + "<Relationship Id=\"rSt\" Type=\"" + rel +
         "/styles\" Target=\"styles.xml\"/></Relationships>";
@@ -79,8 +79,9 @@ TEST(MarkedCopy, RefusedSheetNamesBecomePlainNamesNoOtherSheetHas) {
     }
 }
 
-// Files of the folder whose names start with `stem`.
-Names filesStartingWith(const std::string& folder, const std::string& stem) {
+// Files of the folder whose names hold `stem`: the copy, and the hidden file it is written to
+// first (".<name>.<tag>.tmp").
+Names filesNaming(const std::string& folder, const std::string& stem) {
     Names found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -123,14 +124,14 @@ TEST(MarkedCopy, AFailedSaveLeavesNothingAtThePath) {
     const std::string path = folder + "/big-copy.xlsx";
     ASSERT_TRUE(saveFailsUnderAFileSizeLimit(book, path));
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(filesStartingWith(folder, "big-copy"), Names{});
+    EXPECT_EQ(filesNaming(folder, "big-copy"), Names{});
 
     // An earlier copy stays as it was.
     const Workbook small = Workbook::open(workbookOfSheets("small.xlsx", {"one"}));
     small.saveCopy(path);
     ASSERT_TRUE(saveFailsUnderAFileSizeLimit(book, path));
     EXPECT_EQ(Workbook::open(path).sheetNames(), Names{"one"});
-    EXPECT_EQ(filesStartingWith(folder, "big-copy"), Names{"big-copy.xlsx"});
+    EXPECT_EQ(filesNaming(folder, "big-copy"), Names{"big-copy.xlsx"});
 }
 
 }  // namespace

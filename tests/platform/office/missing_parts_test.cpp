@@ -13,30 +13,16 @@
 using office::Workbook;
 using office::WorkbookError;
 using office_test::handMadeParts;
+using office_test::kSheet1;
+using office_test::kWorkbook;
+using office_test::kWorkbookRels;
+using office_test::openFailure;
 using office_test::Parts;
 using office_test::tempPath;
+using office_test::worksheet;
 using office_test::writeZip;
 
 namespace {
-
-// The indexes of parts among handMadeParts.
-constexpr std::size_t kWorkbook = 2;
-constexpr std::size_t kWorkbookRels = 3;
-constexpr std::size_t kSheet1 = 6;
-
-std::string worksheet(const std::string& rows) {
-    return std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" + rows +
-           "</sheetData></worksheet>";
-}
-
-std::string openFailure(const std::string& path) {
-    try {
-        Workbook::open(path);
-        return {};
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);

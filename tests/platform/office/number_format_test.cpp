@@ -288,7 +288,7 @@ TEST(NumberFormat, TellsDateCodesFromNumberCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(office::IsDateFormat(c.code), c.isDate);
-        EXPECT_EQ(office::ShowsDay(c.code), c.showsDay);
+        EXPECT_EQ(office::NumberFormat(c.code).showsDay(), c.showsDay);
     }
 }
 

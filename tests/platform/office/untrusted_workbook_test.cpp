@@ -26,31 +26,18 @@ using office::CellType;
 using office::Workbook;
 using office::WorkbookError;
 using office_test::handMadeParts;
+using office_test::kSharedStrings;
+using office_test::kSheet1;
+using office_test::kStyles;
+using office_test::openFailure;
 using office_test::tempPath;
 using office_test::Parts;
+using office_test::worksheet;
 using office_test::writeZip;
 
 namespace {
 
-// The message opening `path` ends with; "" when it opens.
-std::string openFailure(const std::string& path) {
-    try {
-        Workbook::open(path);
-        return {};
-    } catch (const WorkbookError& e) {
-        return e.what();
-    }
-}
-
 // ---- .xlsx -------------------------------------------------------------------------------
-
-constexpr std::size_t kSheet1 = 6;  // the index of the first worksheet among handMadeParts
-constexpr std::size_t kStyles = 5;
-
-std::string worksheet(const std::string& rows) {
-    return std::string("<worksheet xmlns=\"") + office_test::kMainNs + "\"><sheetData>" + rows +
-           "</sheetData></worksheet>";
-}
 
 std::string packageWithSheet(const std::string& name, const std::string& sheetXml) {
     Parts parts = handMadeParts(false);
@@ -117,7 +104,7 @@ TEST(UntrustedXlsx, ABadCellIsNamedAsAReferenceWritesIt) {
 // A text of blanks is a text, in shared strings and inline, whatever the XML says of spaces.
 TEST(UntrustedXlsx, TextsOfBlanksStayTexts) {
     Parts parts = handMadeParts(false);
-    parts[4].second = std::string("<sst xmlns=\"") + office_test::kMainNs +
+    parts[kSharedStrings].second = std::string("<sst xmlns=\"") + office_test::kMainNs +
                       "\"><si><t xml:space=\"preserve\"> </t></si><si><t>\t</t></si>"
                       "<si><r><t xml:space=\"preserve\">  </t></r><r><t>x</t></r></si></sst>";
     parts[kSheet1].second = worksheet(
@@ -205,7 +192,7 @@ TEST(UntrustedXlsx, EscapedHalvesAndNumbersAtTheDoublesRimsReadExact) {
         rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\" " + cases[i].xml + "</c></row>";
     }
     Parts parts = handMadeParts(false);
-    parts[4].second = std::string("<sst xmlns=\"") + office_test::kMainNs +
+    parts[kSharedStrings].second = std::string("<sst xmlns=\"") + office_test::kMainNs +
                       "\"><si><t>_xD83D__xDE00_</t></si>"
                       "<si><r><t>a_xD83D_</t></r><r><t>_xDE00_b</t></r></si></sst>";
     parts[kSheet1].second = worksheet(rows);

@@ -437,18 +437,17 @@ TEST(WorkbookMarks, DurationsKeepTheirHoursInTheCopyOfEitherDateSystem) {
     for (const bool date1904 : {false, true}) {
         SCOPED_TRACE(date1904 ? "1904" : "1900");
         Parts parts = handMadeParts(date1904);
-        parts[5].second =
+        parts[office_test::kStyles].second =
             std::string("<styleSheet xmlns=\"") + office_test::kMainNs +
             "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"[h]:mm:ss\"/>"
             "<numFmt numFmtId=\"165\" formatCode=\"hh:mm\"/>"
             "<numFmt numFmtId=\"166\" formatCode=\"yyyy-mm-dd hh:mm\"/></numFmts><cellXfs>"
             "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
             "<xf numFmtId=\"166\"/></cellXfs></styleSheet>";
-        parts[6].second = std::string("<worksheet xmlns=\"") + office_test::kMainNs +
-                          "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c>"
-                          "<c r=\"B1\" s=\"1\"><v>100.25</v></c><c r=\"C1\" s=\"2\"><v>0.75</v></c>"
-                          "<c r=\"D1\" s=\"3\"><v>1.5</v></c><c r=\"E1\" s=\"1\"><v>0.5</v></c>"
-                          "</row></sheetData></worksheet>";
+        parts[office_test::kSheet1].second = office_test::worksheet(
+            "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c>"
+            "<c r=\"B1\" s=\"1\"><v>100.25</v></c><c r=\"C1\" s=\"2\"><v>0.75</v></c>"
+            "<c r=\"D1\" s=\"3\"><v>1.5</v></c><c r=\"E1\" s=\"1\"><v>0.5</v></c></row>");
         const std::string source =
             tempPath(std::string("durations-") + (date1904 ? "1904" : "1900") + ".xlsx");
         writeZip(source, parts);
