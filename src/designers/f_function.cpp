@@ -13,6 +13,7 @@
 
 #include "workbench/list_delegate.h"
 #include "workbench/dialogs.h"
+#include "workbench/grid_view.h"
 #include "workbench/make_child.h"
 #include "workbench/qt_text.h"
 
@@ -152,16 +153,7 @@ void TF_function::nav_deleteClick() {
 }
 
 // Ends an edit still open in a cell, keeping what was typed.
-void TF_function::nav_postClick() {
-    QWidget* editor = cxGrid3DBTableView1->indexWidget(cxGrid3DBTableView1->currentIndex());
-    if (!editor) editor = cxGrid3DBTableView1->focusWidget();
-    if (editor && editor != cxGrid3DBTableView1 && cxGrid3DBTableView1->isAncestorOf(editor)) {
-        QMetaObject::invokeMethod(cxGrid3DBTableView1, "commitData", Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(
-            cxGrid3DBTableView1, "closeEditor", Q_ARG(QWidget*, editor),
-            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
-}
+void TF_function::nav_postClick() { PostOpenEditor(*cxGrid3DBTableView1); }
 
 std::vector<FunctionArgument> TF_function::gridArguments() const {
     std::vector<FunctionArgument> arguments;

@@ -110,6 +110,19 @@ std::string calleeMessage(const std::string& calleeName, const std::string& mess
     return prefix + message;
 }
 
+// Runs a step of the call (compile, open, run); a nesting error passes as it is, for the
+// caller to place.
+template <class Step>
+void asCallee(const std::string& calleeName, const Step& step) {
+    try {
+        step();
+    } catch (const CallNestingError&) {
+        throw;
+    } catch (const UserError& e) {
+        throw InterpreterError(calleeMessage(calleeName, e.what()), PlaceOf(e));
+    }
+}
+
 // Trace into: the callee's own window runs modally until its debugging ends. A callee that ran
 // to its end writes the result and the out arguments back; one ended early leaves them.
 Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* callerEntry,
@@ -120,13 +133,9 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
         LoadRoutineSource(connection, name, source, flag, true);
     }
     Tfun_rec* callee = nullptr;
-    try {
+    asCallee(name, [&] {
         callee = OpenDebugSession(name, connection, arguments, source, callerEntry);
-    } catch (const CallNestingError&) {
-        throw;
-    } catch (const UserError& e) {
-        throw InterpreterError(calleeMessage(name, e.what()), PlaceOf(e));
-    }
+    });
     if (!callee || !callee->window || !CurrentTraceHost) {
         if (callee && callee->depth > 0) PopActivation(callee->program.get());
         if (callerEntry->window && CurrentTraceHost)
@@ -150,7 +159,7 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
 
 // The stored program, loaded or reloaded when needed.
 Tfun_rec* loadedCallee(const std::string& name, Tuser_fun* callerProgram, Tfun_rec* callerEntry,
-                      fb::Connection* connection) {
+                       fb::Connection* connection) {
     Tfun_rec* callee = FindFunRec(GetConnection(callerProgram), name);
     if (callee) {
         if (callee->depth == 0 && callee->stale && CheckFlagChanged(callee)) ReloadFunRec(callee);
@@ -167,14 +176,10 @@ Tfun_rec* callStoredProgram(const std::string& name, Tuser_fun* callerProgram,
                             Tvar_rec* arguments, bool byName, Tfun_rec* callerEntry,
                             fb::Connection* connection, Tdata_rec* result) {
     Tfun_rec* callee = loadedCallee(name, callerProgram, callerEntry, connection);
-    try {
+    asCallee(callee->name, [&] {
         if (!callee->compiled) CompileProgram(callee->program.get());
         RunWithArguments(callee->program.get(), nullptr, callerEntry, byName, result, arguments);
-    } catch (const CallNestingError&) {
-        throw;
-    } catch (const UserError& e) {
-        throw InterpreterError(calleeMessage(callee->name, e.what()), PlaceOf(e));
-    }
+    });
     return callee;
 }
 

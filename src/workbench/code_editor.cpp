@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <set>
 
+#include "workbench/line_breaks.h"
+
 namespace {
 
 constexpr int kGutterPadding = 4;
@@ -829,10 +831,11 @@ QList<QTextCursor> CodeEditor::columnBlockParts() const {
     return parts;
 }
 
+// As toPlainText gives a selection: a part's no-break space is a plain one.
 QString CodeEditor::columnSelectionText() const {
     QStringList lines;
     for (const QTextCursor& part : columnBlockParts()) lines.append(part.selectedText());
-    return lines.join(u'\n');
+    return EditorShownText(lines.join(u'\n'));
 }
 
 // Copy keeps the block; cut, Delete and Backspace remove it; typed text replaces it at its top

@@ -247,8 +247,7 @@ fb::Connection& EditableData::requireConnection() const {
 
 void EditableData::SetEditTable(std::string_view table) {
     // Trailing blanks only: " LEAD" is another table than LEAD.
-    std::string_view name = table;
-    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
+    const std::string_view name = rtl::trimTrailingBlanks(table);
     if (name == m_table) return;
     m_table = name;
     LoadKeyFields();

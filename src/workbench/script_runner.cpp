@@ -146,7 +146,8 @@ int ExecuteStatement(fb::Connection* connection, const std::string& statement, R
 bool ExecuteInTransaction(fb::Connection* connection, const std::string& sql, ResultOwner* owner) {
     if (!BeginWork(connection)) return false;
     fb::TransactionScope work(*connection);
-    ExecuteStatement(connection, sql, owner);
+    // Nothing shows the count: the server is not asked for it.
+    executeStatement(connection, sql, owner, fb::Query::Changes::Uncounted);
     CommitWork(connection);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +296,24 @@ TEST_F(FunctionDialogTest, NewFunctionWhoseLibraryDoesNotExist) {
     } catch (const fb::Error& e) {
         EXPECT_NE(std::string(e.what()).find("module name or entrypoint could not be found"),
                   std::string::npos);
+    }
+}
+
+// "Post" and the next row's insert keep what is still typed in a cell's editor.
+TEST_F(FunctionDialogTest, AnOpenCellEditorIsPosted) {
+    openNew();
+    for (const char* button : {"nav_post", "nav_insert"}) {
+        SCOPED_TRACE(button);
+        part<QToolButton>(*dialog, "nav_insert")->click();
+        const int row = grid()->currentRow();
+        const QModelIndex type = grid()->model()->index(row, 1);
+        grid()->edit(type);
+        auto* editor = qobject_cast<QComboBox*>(grid()->indexWidget(type));
+        ASSERT_NE(editor, nullptr);
+        editor->setEditText("BIGINT");
+        part<QToolButton>(*dialog, button)->click();
+        EXPECT_EQ(grid()->item(row, 1)->text(), "BIGINT");
+        EXPECT_EQ(grid()->indexWidget(type), nullptr) << "the editor is closed";
     }
 }
 

@@ -382,6 +382,11 @@ TEST_F(FileTabRunTest, AColumnBlockRunsAsTheSelection) {
          "-- 1 insert into t (v) values ('e');\n-- 2 insert into none (v) values ('f');\n"},
         {"a program", 1, 2, 2, 2, "h", 0, "",
          "x insert into t (v) values ('g')\nx insert into t (v) values ('h')\n"},
+        // the text as the editor gives it back: a no-break space a plain one
+        {"a no-break space", 0, 1, 1, 5, "i", 0, "影响行数:1",
+         "-- 1 insert\u00a0into t (v) values ('i');\n"},
+        {"a no-break space in a program", 1, 1, 1, 2, "j", 0, "",
+         "x insert\u00a0into t (v) values ('j')\n"},
     };
     window->resize(1200, 800);
     for (const auto& c : cases) {

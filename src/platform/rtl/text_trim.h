@@ -19,12 +19,16 @@ inline std::string_view cutPadding(std::string_view text) {
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
+// Spaces and every control character (tabs, line ends) at the end of a text.
+inline std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
+
 // Spaces and every control character (tabs, line ends), as texts from user input carry them.
 inline std::string_view trimBlanks(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    return trimTrailingBlanks(text);
 }
 
 }  // namespace rtl
