@@ -348,8 +348,13 @@ bool isIntegerType(unsigned type) {
     return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
 }
 
-// The engine turns a double past what 64 bits hold, or a NaN, into the smallest integer rather
-// than refusing it: such a value is refused here with the engine's own words.
+bool isFloatType(unsigned type) {
+    return type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_D_FLOAT;
+}
+
+// The engine turns a double past what 64 bits hold, or a NaN, into the smallest integer, and
+// keeps a NaN or an infinity in a float column, rather than refusing them as it refuses such a
+// literal: they are refused here with the engine's own words.
 Error outOfRange() {
     return Error(
         "Dynamic SQL Error\n-SQL error code = -303\n"
@@ -397,14 +402,15 @@ void InputMessage::bind(const std::vector<const Value*>& values, Firebird::IAtta
     }
 }
 
-// A double bound to an integer or decimal marker: refused when no 64-bit integer of the
-// marker's scale holds it, and a whole one goes as its integer, which the engine converts
-// exactly (it wraps whole doubles just under 2^63).
+// A double bound to a number marker: refused when it is no number, or when no 64-bit integer
+// of an integer or decimal marker's scale holds it; a whole one goes to such a marker as its
+// integer, which the engine converts exactly (it wraps whole doubles just under 2^63).
 const Value* InputMessage::exactForMarker(const Value* value, std::size_t marker,
                                           Value& held) const {
-    if (value->kind() != Value::Kind::Float || !isIntegerType(m_declaredTypes[marker]))
-        return value;
+    if (value->kind() != Value::Kind::Float) return value;
     const double number = value->real();
+    if (isFloatType(m_declaredTypes[marker]) && !std::isfinite(number)) throw outOfRange();
+    if (!isIntegerType(m_declaredTypes[marker])) return value;
     const double scaled = number * std::pow(10.0, -m_declaredScales[marker]);
     constexpr double kTwoTo63 = 9223372036854775808.0;
     if (!(scaled >= -kTwoTo63 && scaled < kTwoTo63)) throw outOfRange();

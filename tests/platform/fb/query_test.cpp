@@ -277,13 +277,13 @@ TEST_F(QueryTest, AnUnclosedOpeningReportsItsOwnPlace) {
 
 namespace {
 
-// A double bound to an integer or decimal column arrives as the same number written in SQL,
-// rounded by the engine; one no 64-bit integer of the column's scale holds, or a NaN, is
-// refused as the engine refuses such a literal, never stored as the smallest integer.
-TEST(QueryDoubles, IntoIntegerColumnsArriveOrAreRefused) {
+// A double bound to a number column arrives as the same number written in SQL, rounded by the
+// engine; one no 64-bit integer of an integer column's scale holds, a NaN or an infinity is
+// refused as the engine refuses such a literal, never stored as the smallest integer or kept.
+TEST(QueryDoubles, IntoNumberColumnsArriveOrAreRefused) {
     TempDatabase db(
         "create table n (id integer, big bigint, n18 numeric(18,0), n184 numeric(18,4),"
-        " i integer, si smallint)");
+        " i integer, si smallint, dbl double precision, f float)");
     const std::string range =
         "Dynamic SQL Error\n-SQL error code = -303\n"
         "-arithmetic exception, numeric overflow, or string truncation\n"
@@ -313,6 +313,14 @@ TEST(QueryDoubles, IntoIntegerColumnsArriveOrAreRefused) {
         {"I", std::nan(""), ""},
         {"SI", std::nan(""), ""},
         {"SI", -32768.0, "-32768"},
+        {"DBL", 0.1 + 0.2, "0.30000000000000004"},
+        {"DBL", 9007199254740993.0, "9007199254740992"},
+        {"DBL", std::nan(""), ""},
+        {"DBL", HUGE_VAL, ""},
+        {"DBL", -HUGE_VAL, ""},
+        {"F", std::nan(""), ""},
+        {"F", HUGE_VAL, ""},
+        {"F", 1e39, ""},
     };
     int id = 0;
     for (const auto& k : cases) {
@@ -329,7 +337,7 @@ TEST(QueryDoubles, IntoIntegerColumnsArriveOrAreRefused) {
                                                              " from n where id = " + key)
                                      .open()
                                      .rows.at(0)[0]
-                                     .toText();
+                                     .exactText();
             } catch (const fb::Error& e) {
                 EXPECT_EQ(std::string(e.what()), range);
             }
@@ -340,7 +348,7 @@ TEST(QueryDoubles, IntoIntegerColumnsArriveOrAreRefused) {
             Query(&db.connection(), std::string("select ") + k.column + " from n where id = " + key)
                 .open()
                 .rows.at(0)[0]
-                .toText(),
+                .exactText(),
             k.stored);
     }
 }
