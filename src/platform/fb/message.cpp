@@ -6,6 +6,7 @@
 #include "platform/fb/error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -343,6 +344,25 @@ void encodeValue(const Value& value, unsigned type, unsigned char* p,
     }
 }
 
+bool isIntegerType(unsigned type) {
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+bool isFloatType(unsigned type) {
+    return type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_D_FLOAT;
+}
+
+// The engine turns a double past what 64 bits hold, or a NaN, into the smallest integer, and
+// keeps a NaN or an infinity in a float column, rather than refusing them as it refuses such a
+// literal: they are refused here with the engine's own words.
+Error outOfRange() {
+    return Error(
+        "Dynamic SQL Error\n-SQL error code = -303\n"
+        "-arithmetic exception, numeric overflow, or string truncation\n"
+        "-numeric value is out of range",
+        isc_arith_except, -303, "22003");
+}
+
 }  // namespace
 
 InputMessage::InputMessage(Ref<IMessageMetadata> declared) : m_declared(std::move(declared)) {
@@ -355,6 +375,8 @@ InputMessage::InputMessage(Ref<IMessageMetadata> declared) : m_declared(std::mov
         unsigned length = m_declared->getLength(status.get(), i);
         status.check();
         m_declaredLengths.push_back(isTextType(m_declaredTypes.back()) ? length : 0);
+        m_declaredScales.push_back(m_declared->getScale(status.get(), i));
+        status.check();
     }
 }
 
@@ -365,15 +387,36 @@ void InputMessage::bind(const std::vector<const Value*>& values, Firebird::IAtta
                     " parameter markers but " + std::to_string(values.size()) +
                     " values were given");
     if (values.empty()) return;
-    if (!fits(values)) rebuild(values);
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    std::vector<Value> held(values.size());
+    std::vector<const Value*> exact(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        exact[i] = exactForMarker(values[i], i, held[i]);
+    if (!fits(exact)) rebuild(exact);
+    for (std::size_t i = 0; i < exact.size(); ++i) {
         const Slot& slot = m_slots[i];
-        bool isNull = values[i]->isNull();
+        bool isNull = exact[i]->isNull();
         store<std::int16_t>(m_buffer.data() + slot.nullOffset, isNull ? -1 : 0);
         if (!isNull)
-            encodeValue(*values[i], slot.wire.type, m_buffer.data() + slot.offset, attachment,
+            encodeValue(*exact[i], slot.wire.type, m_buffer.data() + slot.offset, attachment,
                         transaction);
     }
+}
+
+// A double bound to a number marker: refused when it is no number, or when no 64-bit integer
+// of an integer or decimal marker's scale holds it; a whole one goes to such a marker as its
+// integer, which the engine converts exactly (it wraps whole doubles just under 2^63).
+const Value* InputMessage::exactForMarker(const Value* value, std::size_t marker,
+                                          Value& held) const {
+    if (value->kind() != Value::Kind::Float) return value;
+    const double number = value->real();
+    if (isFloatType(m_declaredTypes[marker]) && !std::isfinite(number)) throw outOfRange();
+    if (!isIntegerType(m_declaredTypes[marker])) return value;
+    const double scaled = number * std::pow(10.0, -m_declaredScales[marker]);
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(scaled >= -kTwoTo63 && scaled < kTwoTo63)) throw outOfRange();
+    if (number != std::trunc(number)) return value;
+    held = Value::integer(static_cast<std::int64_t>(number));
+    return &held;
 }
 
 bool InputMessage::fits(const std::vector<const Value*>& values) const {

@@ -71,12 +71,14 @@ private:
         unsigned nullOffset = 0;
     };
 
+    const Value* exactForMarker(const Value* value, std::size_t marker, Value& held) const;
     bool fits(const std::vector<const Value*>& values) const;
     void rebuild(const std::vector<const Value*>& values);
 
     Ref<Firebird::IMessageMetadata> m_declared;
     std::vector<unsigned> m_declaredTypes;
     std::vector<unsigned> m_declaredLengths;
+    std::vector<int> m_declaredScales;
     std::vector<Slot> m_slots;  // empty until the first bind
     Ref<Firebird::IMessageMetadata> m_metadata;
     std::vector<unsigned char> m_buffer;

@@ -1,6 +1,9 @@
 // Statements with named parameters against a real embedded database.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "support/temp_database.h"
@@ -271,3 +274,83 @@ TEST_F(QueryTest, AnUnclosedOpeningReportsItsOwnPlace) {
         }
     }
 }
+
+namespace {
+
+// A double bound to a number column arrives as the same number written in SQL, rounded by the
+// engine; one no 64-bit integer of an integer column's scale holds, a NaN or an infinity is
+// refused as the engine refuses such a literal, never stored as the smallest integer or kept.
+TEST(QueryDoubles, IntoNumberColumnsArriveOrAreRefused) {
+    TempDatabase db(
+        "create table n (id integer, big bigint, n18 numeric(18,0), n184 numeric(18,4),"
+        " i integer, si smallint, dbl double precision, f float)");
+    const std::string range =
+        "Dynamic SQL Error\n-SQL error code = -303\n"
+        "-arithmetic exception, numeric overflow, or string truncation\n"
+        "-numeric value is out of range";
+    const struct {
+        const char* column;
+        double value;
+        const char* stored;  // "" when refused with `range`
+    } cases[] = {
+        {"BIG", -9223372036854775808.0, "-9223372036854775808"},
+        {"BIG", 9223372036854774784.0, "9223372036854774784"},  // the last double under 2^63
+        {"BIG", 9223372036854775808.0, ""},
+        {"BIG", -9223372036854777856.0, ""},
+        {"BIG", 9007199254740992.0, "9007199254740992"},
+        {"BIG", 1.5, "2"},
+        {"BIG", -2.5, "-3"},
+        {"BIG", std::nan(""), ""},
+        {"BIG", HUGE_VAL, ""},
+        {"N18", -HUGE_VAL, ""},
+        {"N18", 1e19, ""},
+        {"N184", 0.1 + 0.2, "0.3000"},
+        {"N184", 922337203685477.0, "922337203685477.0000"},
+        {"N184", 922337203685478.0, ""},
+        {"N184", std::nan(""), ""},
+        {"I", 2147483647.0, "2147483647"},
+        {"I", 2147483648.0, ""},
+        {"I", std::nan(""), ""},
+        {"SI", std::nan(""), ""},
+        {"SI", -32768.0, "-32768"},
+        {"DBL", 0.1 + 0.2, "0.30000000000000004"},
+        {"DBL", 9007199254740993.0, "9007199254740992"},
+        {"DBL", std::nan(""), ""},
+        {"DBL", HUGE_VAL, ""},
+        {"DBL", -HUGE_VAL, ""},
+        {"F", std::nan(""), ""},
+        {"F", HUGE_VAL, ""},
+        {"F", 1e39, ""},
+    };
+    int id = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.column) + " " + std::to_string(k.value));
+        const std::string key = std::to_string(++id);
+        Query insert(&db.connection(),
+                     std::string("insert into n (id, ") + k.column + ") values (" + key + ", :v)");
+        insert.params().byName("v").setValue(Value::real(k.value));
+        if (!*k.stored) {
+            try {
+                insert.execute();
+                ADD_FAILURE() << "stored "
+                              << Query(&db.connection(), std::string("select ") + k.column +
+                                                             " from n where id = " + key)
+                                     .open()
+                                     .rows.at(0)[0]
+                                     .exactText();
+            } catch (const fb::Error& e) {
+                EXPECT_EQ(std::string(e.what()), range);
+            }
+            continue;
+        }
+        insert.execute();
+        EXPECT_EQ(
+            Query(&db.connection(), std::string("select ") + k.column + " from n where id = " + key)
+                .open()
+                .rows.at(0)[0]
+                .exactText(),
+            k.stored);
+    }
+}
+
+}  // namespace
