@@ -25,7 +25,7 @@ namespace {
 constexpr std::int8_t kFirebird = 0;
 constexpr std::int8_t kMsServer = 1;
 constexpr std::uint8_t kLocked = 1;
-// The object whose script a tab was opened with: its kind and name.
+// The object whose script a tab was opened with: its database, kind and name.
 constexpr const char* kObjectScript = "object_script";
 
 bool kindIn(std::uint8_t kind, std::initializer_list<std::uint8_t> kinds) {
@@ -262,7 +262,7 @@ void ObjectActions::openModify(std::uint8_t kind, Tdatabase_rec& rec, const Obje
             openTableDesigner(rec, row.table, row.name);
             break;
         case obj_kind::View:
-            openFirebirdTab(kind, row.name, ViewAlterScript(rec.connection, row.name));
+            openFirebirdTab(rec, kind, row.name, ViewAlterScript(rec.connection, row.name));
             break;
         case obj_kind::Procedure:
             BuildProcedureScript(rec, row.name, false);
@@ -290,7 +290,7 @@ void ObjectActions::openScript(std::uint8_t kind, Tdatabase_rec& rec, const Obje
     if (kind == obj_kind::Table)
         openTableDesigner(rec, row.table, "", true, row.remark);
     else if (kind == obj_kind::Trigger)
-        openFirebirdTab(kind, row.name, TriggerAlterScript(rec.connection, row.name));
+        openFirebirdTab(rec, kind, row.name, TriggerAlterScript(rec.connection, row.name));
 }
 
 void ObjectActions::openTableDesigner(Tdatabase_rec& rec, const std::string& table,
@@ -303,10 +303,11 @@ void ObjectActions::openTableDesigner(Tdatabase_rec& rec, const std::string& tab
 // Tabs answer to a name without its case and outer blanks, so the tab of " LEAD" answers to
 // LEAD, and a trigger's to a procedure of its name. A tab that holds another object's script
 // stays as it is: this object's script opens in a tab of its own, named as the object.
-void ObjectActions::openFirebirdTab(std::uint8_t kind, const std::string& name,
-                                    const std::string& text) {
+void ObjectActions::openFirebirdTab(const Tdatabase_rec& rec, std::uint8_t kind,
+                                    const std::string& name, const std::string& text) {
     auto* pages = m_window.findChild<QTabWidget*>("pg_main");
-    const QVariant object = QString::number(kind) + QChar('\n') + toQString(name);
+    const QVariant object =
+        toQString(rec.name) + QChar('\n') + QString::number(kind) + QChar('\n') + toQString(name);
     std::vector<QWidget*> before;
     for (int i = 0; pages && i < pages->count(); ++i) {
         if (!name.empty() && pages->widget(i)->property(kObjectScript) == object) {
@@ -329,7 +330,7 @@ void ObjectActions::openFirebirdTab(std::uint8_t kind, const std::string& name,
 }
 
 void ObjectActions::BuildProcedureScript(Tdatabase_rec& rec, const std::string& name, bool isNew) {
-    openFirebirdTab(obj_kind::Procedure, name,
+    openFirebirdTab(rec, obj_kind::Procedure, name,
                     isNew ? ProcedureCreateTemplate() : ProcedureAlterScript(rec.connection, name));
 }
 

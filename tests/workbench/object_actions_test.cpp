@@ -550,3 +550,43 @@ TEST_F(ObjectActionsTest, ScriptsOfNamesThatReadAlikeOpenInTabsOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+class TwoDatabaseObjectActionsTest : public ObjectActionsTest {
+protected:
+    TempDatabase other{"create table LEAD (ID integer);"
+                       "create trigger \" LEAD\" for LEAD after insert as begin end"};
+
+    void SetUp() override {
+        registerDatabase("", "other", other.file(), EncipherPassword(other.password()), "Y");
+        ObjectActionsTest::SetUp();
+        doubleClick(databaseNode("other"));
+    }
+};
+
+// Triggers of one name in two databases are two objects: each script has its own tab.
+TEST_F(TwoDatabaseObjectActionsTest, ScriptsOfOneNameInTwoDatabasesOpenInTabsOfTheirOwn) {
+    target.run("create table LEAD (ID integer);"
+               "create trigger \" LEAD\" for LEAD before insert as begin end");
+    const struct {
+        const char* database;
+        const char* header;
+        int newTabs;
+    } cases[] = {
+        {"objects", "ALTER TRIGGER \" LEAD\" ACTIVE BEFORE INSERT POSITION 0", 1},
+        {"other", "ALTER TRIGGER \" LEAD\" ACTIVE AFTER INSERT POSITION 0", 1},
+        {"objects", "ALTER TRIGGER \" LEAD\" ACTIVE BEFORE INSERT POSITION 0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        window->objectTree().SelectCategory(categoryNode(c.database, "触发器"), true);
+        selectRows({" LEAD"});
+        const int tabsBefore = pages()->count();
+        pick("p_script");
+        EXPECT_EQ(pages()->count(), tabsBefore + c.newTabs);
+        EXPECT_EQ(activeTabText().section('\n', 1, 1), QString::fromUtf8(c.header));
+    }
+}
+
+}  // namespace
