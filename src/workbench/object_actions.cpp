@@ -2,6 +2,7 @@
 #include "workbench/object_actions.h"
 
 #include <QMenu>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "foundation/dm_data.h"
 #include "platform/dataset/data_set.h"
 #include "workbench/command_guard.h"
+#include "workbench/editor_tab.h"
 #include "workbench/f_dialog.h"
 #include "workbench/f_main.h"
 #include "workbench/make_child.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr std::int8_t kFirebird = 0;
 constexpr std::int8_t kMsServer = 1;
 constexpr std::uint8_t kLocked = 1;
+// The object whose script a tab was opened with: its database, kind and name.
+constexpr const char* kObjectScript = "object_script";
 
 bool kindIn(std::uint8_t kind, std::initializer_list<std::uint8_t> kinds) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -258,7 +262,7 @@ void ObjectActions::openModify(std::uint8_t kind, Tdatabase_rec& rec, const Obje
             openTableDesigner(rec, row.table, row.name);
             break;
         case obj_kind::View:
-            openFirebirdTab(row.name, ViewAlterScript(rec.connection, row.name));
+            openFirebirdTab(rec, kind, row.name, ViewAlterScript(rec.connection, row.name));
             break;
         case obj_kind::Procedure:
             BuildProcedureScript(rec, row.name, false);
@@ -286,7 +290,7 @@ void ObjectActions::openScript(std::uint8_t kind, Tdatabase_rec& rec, const Obje
     if (kind == obj_kind::Table)
         openTableDesigner(rec, row.table, "", true, row.remark);
     else if (kind == obj_kind::Trigger)
-        openFirebirdTab(row.name, TriggerAlterScript(rec.connection, row.name));
+        openFirebirdTab(rec, kind, row.name, TriggerAlterScript(rec.connection, row.name));
 }
 
 void ObjectActions::openTableDesigner(Tdatabase_rec& rec, const std::string& table,
@@ -296,12 +300,37 @@ void ObjectActions::openTableDesigner(Tdatabase_rec& rec, const std::string& tab
         m_designers.openTable(&m_window, {&rec, rec.obj_kind, table, object, readOnly, remark});
 }
 
-void ObjectActions::openFirebirdTab(const std::string& name, const std::string& text) {
+// Tabs answer to a name without its case and outer blanks, so the tab of " LEAD" answers to
+// LEAD, and a trigger's to a procedure of its name. A tab that holds another object's script
+// stays as it is: this object's script opens in a tab of its own, named as the object.
+void ObjectActions::openFirebirdTab(const Tdatabase_rec& rec, std::uint8_t kind,
+                                    const std::string& name, const std::string& text) {
+    auto* pages = m_window.findChild<QTabWidget*>("pg_main");
+    const QVariant object =
+        toQString(rec.name) + QChar('\n') + QString::number(kind) + QChar('\n') + toQString(name);
+    std::vector<QWidget*> before;
+    for (int i = 0; pages && i < pages->count(); ++i) {
+        if (!name.empty() && pages->widget(i)->property(kObjectScript) == object) {
+            pages->setCurrentIndex(i);
+            return;
+        }
+        before.push_back(pages->widget(i));
+    }
     m_window.OpenEditorTab(name, text, "", kFirebird, kLocked);
+    EditorTab* tab = m_window.activeEditorTab();
+    if (name.empty() || !tab) return;
+    const bool opened = std::find(before.begin(), before.end(), tab->page()) == before.end();
+    if (!opened && tab->page()->property(kObjectScript) != object) {
+        m_window.OpenEditorTab("", text, "", kFirebird, kLocked);
+        tab = m_window.activeEditorTab();
+        if (!tab) return;
+        tab->setCaptionName(toQString(name));
+    }
+    tab->page()->setProperty(kObjectScript, object);
 }
 
 void ObjectActions::BuildProcedureScript(Tdatabase_rec& rec, const std::string& name, bool isNew) {
-    openFirebirdTab(name,
+    openFirebirdTab(rec, obj_kind::Procedure, name,
                     isNew ? ProcedureCreateTemplate() : ProcedureAlterScript(rec.connection, name));
 }
 

@@ -103,7 +103,8 @@ private:
     void openScript(std::uint8_t kind, Tdatabase_rec& rec, const ObjectRow& row);
     void openTableDesigner(Tdatabase_rec& rec, const std::string& table, const std::string& object,
                            bool readOnly = false, const std::string& remark = {});
-    void openFirebirdTab(const std::string& name, const std::string& text);
+    void openFirebirdTab(const Tdatabase_rec& rec, std::uint8_t kind, const std::string& name,
+                         const std::string& text);
     void BuildProcedureScript(Tdatabase_rec& rec, const std::string& name, bool isNew);
     void QueryObject();
     void ObjectDelete();

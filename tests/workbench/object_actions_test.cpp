@@ -514,3 +514,79 @@ TEST_F(ObjectActionsTest, ObjectDialogsGetTheRowsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tabs answer to a name without its case and outer blanks: the scripts of " LEAD", LEAD and a
+// procedure " LEAD" each open in a tab of their own, and a script opened again shows its tab.
+TEST_F(ObjectActionsTest, ScriptsOfNamesThatReadAlikeOpenInTabsOfTheirOwn) {
+    target.run("create table LEAD (ID integer); insert into LEAD (ID) values (1);"
+               "create trigger \" LEAD\" for LEAD before insert as begin end;"
+               "create trigger LEAD for LEAD after insert as begin end;"
+               "create procedure \" LEAD\" returns (B integer) as begin end");
+    const struct {
+        const char* category;
+        const char* row;
+        const char* item;
+        const char* header;  // the script's second line
+        int newTabs;
+    } cases[] = {
+        {"触发器", " LEAD", "p_script", "ALTER TRIGGER \" LEAD\" ACTIVE BEFORE INSERT POSITION 0", 1},
+        {"触发器", "LEAD", "p_script", "ALTER TRIGGER LEAD ACTIVE AFTER INSERT POSITION 0", 1},
+        {"过程", " LEAD", "P_des_obj", "ALTER PROCEDURE \" LEAD\"(", 1},
+        {"触发器", " LEAD", "p_script", "ALTER TRIGGER \" LEAD\" ACTIVE BEFORE INSERT POSITION 0", 0},
+        {"触发器", "LEAD", "p_script", "ALTER TRIGGER LEAD ACTIVE AFTER INSERT POSITION 0", 0},
+        {"过程", " LEAD", "P_des_obj", "ALTER PROCEDURE \" LEAD\"(", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " [" + c.row + "]");
+        window->objectTree().SelectCategory(categoryNode("objects", c.category), true);
+        selectRows({c.row});
+        const int tabsBefore = pages()->count();
+        pick(c.item);
+        EXPECT_EQ(pages()->count(), tabsBefore + c.newTabs);
+        EXPECT_EQ(activeTabText().section('\n', 1, 1), QString::fromUtf8(c.header));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class TwoDatabaseObjectActionsTest : public ObjectActionsTest {
+protected:
+    TempDatabase other{"create table LEAD (ID integer);"
+                       "create trigger \" LEAD\" for LEAD after insert as begin end"};
+
+    void SetUp() override {
+        registerDatabase("", "other", other.file(), EncipherPassword(other.password()), "Y");
+        ObjectActionsTest::SetUp();
+        doubleClick(databaseNode("other"));
+    }
+};
+
+// Triggers of one name in two databases are two objects: each script has its own tab.
+TEST_F(TwoDatabaseObjectActionsTest, ScriptsOfOneNameInTwoDatabasesOpenInTabsOfTheirOwn) {
+    target.run("create table LEAD (ID integer);"
+               "create trigger \" LEAD\" for LEAD before insert as begin end");
+    const struct {
+        const char* database;
+        const char* header;
+        int newTabs;
+    } cases[] = {
+        {"objects", "ALTER TRIGGER \" LEAD\" ACTIVE BEFORE INSERT POSITION 0", 1},
+        {"other", "ALTER TRIGGER \" LEAD\" ACTIVE AFTER INSERT POSITION 0", 1},
+        {"objects", "ALTER TRIGGER \" LEAD\" ACTIVE BEFORE INSERT POSITION 0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        window->objectTree().SelectCategory(categoryNode(c.database, "触发器"), true);
+        selectRows({" LEAD"});
+        const int tabsBefore = pages()->count();
+        pick("p_script");
+        EXPECT_EQ(pages()->count(), tabsBefore + c.newTabs);
+        EXPECT_EQ(activeTabText().section('\n', 1, 1), QString::fromUtf8(c.header));
+    }
+}
+
+}  // namespace
