@@ -53,9 +53,10 @@ bool noCalendarDay(const office::StoredCell& stored, const office::NumberFormat&
 // Whether a text column takes what the sheet shows: a number or date under a format of its own
 // that the reader shows as the sheet does, on a day the calendar has. A date on no day shows a
 // day that never was, or '#'; a duration or time of day on the sheet's 1900-02-29 shows no day.
+// A whole number with digits past its double goes as those digits, which no format shows.
 bool textShown(const office::StoredCell& stored, const office::NumberFormat& format) {
     if (format.isGeneral() || !format.faithful()) return false;
-    if (stored.value.type == office::CellType::Number) return true;
+    if (stored.value.type == office::CellType::Number) return stored.value.text.empty();
     if (stored.value.type != office::CellType::DateTime || !format.isDate()) return false;
     if (stored.day == office::SheetDay::LeapDay) return !format.showsDay();
     return !noCalendarDay(stored, format) && rtl::serialInRange(stored.value.number);
@@ -76,7 +77,6 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             break;
         case office::CellType::Number:
             cell.value = numberValue(value);
-            if (!value.text.empty()) cell.textShown = false;
             break;
         case office::CellType::DateTime: {
             const bool date1904 = sheet.data().formats().date1904();
