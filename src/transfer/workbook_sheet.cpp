@@ -66,12 +66,14 @@ bool textShown(const office::StoredCell& stored, const office::NumberFormat& for
 
 SheetCell WorkbookSheet::cell(int row, int column) const {
     const office::Sheet& sheet = m_workbook.activeSheet();
-    SheetCell cell;
-    cell.text = sheet.displayText(row, column);
-    const office::CellValue value = sheet.value(row, column);
+    // Found once: a transfer reads every cell of every row.
     const std::optional<office::StoredCell> stored = sheet.data().find(row, column);
-    const office::NumberFormat& format = sheet.data().format(stored ? stored->format : 0);
-    if (stored) cell.textShown = textShown(*stored, format);
+    SheetCell cell;
+    if (!stored) return cell;
+    const office::CellValue& value = stored->value;
+    const office::NumberFormat& format = sheet.data().format(stored->format);
+    cell.text = sheet.displayText(*stored);
+    cell.textShown = textShown(*stored, format);
     switch (value.type) {
         case office::CellType::Empty:
             break;
