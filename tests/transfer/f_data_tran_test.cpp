@@ -409,6 +409,29 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// A blank that begins a table's name is part of it: the sheet goes into " ORDERS", not ORDERS.
+TEST_F(WizardTest, ImportsIntoAChosenTableWhoseNameBeginsWithABlank) {
+    target.run("create table \" ORDERS\" (id integer not null primary key, name varchar(20))");
+    const std::string path = writeOrdersSheet("wizard_lead.xlsx");
+    OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
+    TF_data_tran w(nullptr, *rec);
+    w.show();
+    child<QLineEdit>(w, "edt_filename")->setText(toQString(path));
+    QComboBox* table = child<QComboBox>(w, "cmb_table");
+    table->setCurrentIndex(table->findText(QStringLiteral(" ORDERS")));
+    ASSERT_GE(table->currentIndex(), 0);
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(table, &leave);
+    EXPECT_EQ(table->currentText(), QStringLiteral(" ORDERS"));
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(w.step(), 2);
+    child<QPushButton>(w, "btn_next")->click();
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(Rows(target.connection(), "select id, name from \" ORDERS\" order by id"),
+              (Lines{"1|行", "2|行", "3|行"}));
+    EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"0"}));
+}
+
 // Marks not yet saved are asked about before closing or going back to step 1 drops them; each
 // answer does what it says, and whatever keeps the wizard keeps the marks too.
 TEST_F(WizardTest, UnsavedMarksAreAskedAboutBeforeTheyAreDropped) {
