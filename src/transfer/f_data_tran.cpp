@@ -322,7 +322,8 @@ void TF_data_tran::btn_filenameClick() {
 // A typed table that is none of the items keeps the focus; one that is takes its spelling.
 int TF_data_tran::listedTargetTable() const {
     const QString text = cmb_table->currentText();
-    const int exact = cmb_table->findText(toQString(std::string(rtl::cutPadding(fromQString(text)))));
+    const std::string name(rtl::cutPadding(fromQString(text)));
+    const int exact = cmb_table->findText(toQString(name));
     return exact >= 0 ? exact : cmb_table->findText(text.trimmed(), Qt::MatchFixedString);
 }
 

@@ -69,7 +69,8 @@ TEST(ListSourceColumns, ChecksEveryColumnAndProposesTargetsInAnyCase) {
 
 // A blank that begins a table's name is part of it: " LEAD" and LEAD are two tables.
 TEST(ListSourceTables, KeepsABlankThatBeginsAName) {
-    const auto tables = transfer::ListSourceTables({" LEAD", "LEAD", "Pair "}, {"LEAD", " LEAD", "PAIR"});
+    const auto tables =
+        transfer::ListSourceTables({" LEAD", "LEAD", "Pair "}, {"LEAD", " LEAD", "PAIR"});
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(tables[0].from_name, " LEAD");
     EXPECT_EQ(tables[0].to_name, " LEAD");

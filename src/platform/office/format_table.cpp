@@ -27,7 +27,8 @@ FormatTable::FormatTable(bool date1904) : m_date1904(date1904) {
 
 std::uint32_t FormatTable::intern(const std::string& code, KeptBudget& budget) {
     if (code.empty()) return 0;
-    if (Utf16PrefixBytes(code, kMaxFormatChars) < code.size()) throw WorkbookError(TooLongFormatText(budget.path()));
+    if (Utf16PrefixBytes(code, kMaxFormatChars) < code.size())
+        throw WorkbookError(TooLongFormatText(budget.path()));
     const auto found = m_indexOf.find(code);
     if (found != m_indexOf.end()) return found->second;
     NumberFormat format(code);
