@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 #include "foundation/catalog.h"
 #include "foundation/ddl_text.h"
@@ -180,39 +181,62 @@ void setCatalogDetails(dataset::DataSet& d, const fb::Row& row, const std::strin
     d.setValue("computed_typed", fb::Value::integer(typedComputed ? 1 : 0));
 }
 
-// Whether a computed column declared its type (NUMERIC(18,2) COMPUTED BY (X * 2)): the catalog
-// keeps a type either way, and a declared one differs from the type the server describes for
-// the expression alone. A text type in a character set of its own is taken as declared, and
-// so is one whose expression cannot be described: written out, the type is the same.
-bool computedTypeDeclared(fb::Connection& connection, const std::string& table,
-                          const fb::Row& row) {
-    namespace codes = fb::FieldTypeCode;
+// The types the server gives the expressions of `computed` (a select list each) alone, as
+// `table`'s columns read them; nullopt for an expression it cannot describe.
+std::vector<std::optional<fb::FieldDef>> describedTypes(fb::Connection& connection,
+                                                        const std::string& table,
+                                                        const std::vector<std::string>& computed) {
     const int dialect = connection.databaseDialect();
-    fb::Query query(&connection, "select " + WithCommentClosed(textOf(row, cComputed)) +
-                                     " from " + ObjectNameInSql(table, dialect) + " where 1 = 0");
-    query.setParamCheck(false);
-    query.setDialect(dialect);
-    fb::FieldDef described;
+    auto describe = [&](const std::string& list) {
+        fb::Query query(&connection, "select " + list + " from " + ObjectNameInSql(table, dialect) +
+                                         " where 1 = 0");
+        query.setParamCheck(false);
+        query.setDialect(dialect);
+        return query.open().fields;
+    };
+    std::vector<std::optional<fb::FieldDef>> types(computed.size());
+    if (computed.empty()) return types;
+    // One statement for them all; only when one of them fails is each described alone.
+    std::string list;
+    for (const std::string& expression : computed)
+        list += (list.empty() ? "" : ", ") + WithCommentClosed(expression);
     try {
-        described = query.open().fields.at(0);
+        const std::vector<fb::FieldDef> fields = describe(list);
+        for (std::size_t i = 0; i < types.size() && i < fields.size(); ++i) types[i] = fields[i];
+        return types;
     } catch (const fb::Error&) {
-        return true;
     }
+    for (std::size_t i = 0; i < computed.size(); ++i) {
+        try {
+            types[i] = describe(WithCommentClosed(computed[i])).at(0);
+        } catch (const fb::Error&) {
+        }
+    }
+    return types;
+}
+
+// Whether a computed column declared its type (NUMERIC(18,2) COMPUTED BY (X * 2)): the catalog
+// keeps a type either way, and a declared one differs from `described`, the type the server
+// gives the expression alone. A text type in a character set of its own is taken as declared,
+// and so is one whose expression cannot be described: written out, the type is the same.
+bool computedTypeDeclared(const fb::Row& row, const std::optional<fb::FieldDef>& described) {
+    namespace codes = fb::FieldTypeCode;
+    if (!described) return true;
     const int type = numberOf(row, cType);
-    if (codes::OfMessageType(described.sqlType) != type ||
-        described.scale != numberOf(row, cScale) || !textTypeNames(row).charset.empty())
+    if (codes::OfMessageType(described->sqlType) != type ||
+        described->scale != numberOf(row, cScale) || !textTypeNames(row).charset.empty())
         return true;
     switch (type) {
         case codes::Text:
         case codes::Varying:
-        case codes::Cstring: return described.size != numberOf(row, cLength);
-        case codes::Blob: return described.subType != numberOf(row, cSubType);
+        case codes::Cstring: return described->size != numberOf(row, cLength);
+        case codes::Blob: return described->subType != numberOf(row, cSubType);
         case codes::Short:
         case codes::Long:
         case codes::Int64: {
             const int precision = numberOf(row, cPrecision);
             const int ownPrecision = type == codes::Short ? 4 : type == codes::Long ? 9 : 18;
-            return described.subType != numberOf(row, cSubType) ||
+            return described->subType != numberOf(row, cSubType) ||
                    (precision != 0 && precision != ownPrecision);
         }
         default: return false;
@@ -321,10 +345,16 @@ void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool view
     const fb::ResultSet columns = catalog::ReadByName(connection, kColumnSql, design.table_name);
     // Only a table's own script writes column types.
     const bool scripted = !viewMode && design.design_kind == DesignKind::Table;
+    std::vector<std::string> computed;
+    for (const fb::Row& row : columns.rows)
+        if (scripted && !textOf(row, cComputed).empty()) computed.push_back(textOf(row, cComputed));
+    const std::vector<std::optional<fb::FieldDef>> described =
+        describedTypes(connection, design.table_name, computed);
     std::vector<bool> typed;
+    std::size_t next = 0;
     for (const fb::Row& row : columns.rows)
         typed.push_back(scripted && !textOf(row, cComputed).empty() &&
-                        computedTypeDeclared(connection, design.table_name, row));
+                        computedTypeDeclared(row, described[next++]));
     if (withRemark) {
         design.table_remark =
             remark.rows.empty() ? std::string() : wholeTextOf(remark.rows.front(), 0);

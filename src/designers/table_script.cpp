@@ -438,15 +438,24 @@ public:
 
     std::string write() {
         const dataset::DataSet& d = m_design.dbc_index_m;
+        // The dropped key as the database names it: renamed here, under its old name; added
+        // here, it stands nowhere to be dropped.
+        std::string droppedKey = m_design.dropped_pk;
         for (const dataset::DeltaRow& delta : d.delta()) {
             const RowValues v(d, delta);
             const IndexState was = oldIndex(v), now = newIndex(v);
             switch (v.status()) {
                 case dataset::UpdateStatus::usModified:
-                    if (now.name != m_design.dropped_pk) modified(was, now);
+                    if (now.name != m_design.dropped_pk)
+                        modified(was, now);
+                    else
+                        droppedKey = was.name;
                     break;
                 case dataset::UpdateStatus::usInserted:
-                    if (now.name != m_design.dropped_pk) add(now, false);
+                    if (now.name != m_design.dropped_pk)
+                        add(now, false);
+                    else
+                        droppedKey.clear();
                     break;
                 case dataset::UpdateStatus::usDeleted:
                     if (was.name != m_design.dropped_pk) drop(was);
@@ -454,9 +463,9 @@ public:
                 default: break;
             }
         }
-        if (!m_design.dropped_pk.empty())
+        if (!droppedKey.empty())
             m_drops.push_back("ALTER TABLE " + m_table + " DROP  CONSTRAINT " +
-                              objectName(m_design.dropped_pk) + " ;");
+                              objectName(droppedKey) + " ;");
         return joinLines(m_lines);
     }
 

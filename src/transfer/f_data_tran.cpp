@@ -28,6 +28,7 @@
 #include "foundation/database_rec.h"
 #include "foundation/globals.h"
 #include "platform/office/workbook.h"
+#include "platform/rtl/text_trim.h"
 #include "transfer/firebird_catalog.h"
 #include "transfer/list_grid_model.h"
 #include "transfer/wizard_command.h"
@@ -319,10 +320,16 @@ void TF_data_tran::btn_filenameClick() {
 }
 
 // A typed table that is none of the items keeps the focus; one that is takes its spelling.
+int TF_data_tran::listedTargetTable() const {
+    const QString text = cmb_table->currentText();
+    const std::string name(rtl::cutPadding(fromQString(text)));
+    const int exact = cmb_table->findText(toQString(name));
+    return exact >= 0 ? exact : cmb_table->findText(text.trimmed(), Qt::MatchFixedString);
+}
+
 bool TF_data_tran::cmb_tableExit() {
-    const QString text = cmb_table->currentText().trimmed();
-    if (text.isEmpty()) return true;
-    const int index = cmb_table->findText(text, Qt::MatchFixedString);
+    if (cmb_table->currentText().trimmed().isEmpty()) return true;
+    const int index = listedTargetTable();
     if (index < 0) return false;
     cmb_table->setCurrentIndex(index);
     return true;

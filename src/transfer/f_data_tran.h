@@ -110,6 +110,9 @@ private:
     void LoadTransferSettings();
     void SaveTransferSettings();
     bool cmb_tableExit();
+    // The listed table the combo's text names: as it stands (a blank that begins a name is part
+    // of it), else without the blanks around it and regard to case; -1 for none.
+    int listedTargetTable() const;
     void showOnlyActiveTab();
 
     // The marks of refused rows, kept in the workbook until saved into a copy.

@@ -15,6 +15,7 @@
 #include "foundation/connect_ado.h"
 #include "foundation/database_rec.h"
 #include "platform/office/workbook.h"
+#include "platform/rtl/text_trim.h"
 #include "transfer/f_data_tran.h"
 #include "transfer/f_data_tran_field.h"
 #include "transfer/firebird_catalog.h"
@@ -48,8 +49,9 @@ QStringList qtNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
+// A blank that begins a table's name is part of it.
 std::string TF_data_tran::targetTableText() const {
-    return fromQString(cmb_table->currentText().trimmed());
+    return std::string(rtl::cutPadding(fromQString(cmb_table->currentText())));
 }
 
 // ---- step 1: the checks -------------------------------------------------------------------
@@ -79,7 +81,7 @@ bool TF_data_tran::validateSheet() {
     if (!QFileInfo::exists(file)) return errorBox(QStringLiteral("文件名称不存在!")), false;
     if (cmb_table->currentIndex() < 0 && cmb_table->currentText().trimmed().isEmpty())
         return errorBox(QStringLiteral("导入表名不能为空!")), false;
-    if (cmb_table->findText(cmb_table->currentText().trimmed(), Qt::MatchFixedString) < 0)
+    if (listedTargetTable() < 0)
         return errorBox(QStringLiteral("导入表名无效!")), false;
     if (edt_return->value() > 0 &&
         ShowMessageDialog(DialogType::Warning,

@@ -14,7 +14,7 @@ const char kReferencesSql[] =
     "join rdb$relation_constraints c on c.rdb$constraint_name = a.rdb$const_name_uq";
 
 std::string cell(const fb::Row& row, int column) {
-    return std::string(rtl::trimSpaces(row.at(static_cast<std::size_t>(column)).toText()));
+    return std::string(rtl::cutPadding(row.at(static_cast<std::size_t>(column)).toText()));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::vector<PlannedTable> chosenTables(const std::vector<TableEntry>& list,
         const bool taken = std::any_of(chosen.begin(), chosen.end(),
                                        [&](const PlannedTable& t) { return t.target == target; });
         if (taken) continue;
-        const std::string source(rtl::trimSpaces(entry.from_name));
+        const std::string source(rtl::cutPadding(entry.from_name));
         if (source.empty()) throw MissingSourceTableError(target);
         chosen.push_back({source, target, entry.is_delete});
     }

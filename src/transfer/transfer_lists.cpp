@@ -67,6 +67,9 @@ void MarkChosenForDelete(std::vector<TableEntry>& tables) {
 }
 
 std::string FindName(const std::vector<std::string>& items, const std::string& name) {
+    // A catalog name as it stands first: a blank that begins it is part of it.
+    const std::string exact(rtl::cutPadding(name));
+    if (std::find(items.begin(), items.end(), exact) != items.end()) return exact;
     const std::string wanted(rtl::trimBlanks(name));
     if (wanted.empty()) return {};
     if (std::find(items.begin(), items.end(), wanted) != items.end()) return wanted;
@@ -110,7 +113,7 @@ std::vector<TableEntry> ListSourceTables(const std::vector<std::string>& names,
     std::vector<TableEntry> tables;
     for (const std::string& name : names) {
         TableEntry entry;
-        entry.from_name = std::string(rtl::trimSpaces(name));
+        entry.from_name = std::string(rtl::cutPadding(name));
         entry.to_name = FindName(targetTables, entry.from_name);
         tables.push_back(std::move(entry));
     }

@@ -47,7 +47,8 @@ void SetSelection(std::vector<ColumnEntry>& columns, SelectionCommand command,
 // "删除": exactly the chosen tables are marked to be emptied.
 void MarkChosenForDelete(std::vector<TableEntry>& tables);
 
-// The spelling `name` has among `items` (exact first, then without regard to ASCII case);
+// The spelling `name` has among `items` (exact first, a blank that begins it kept, then
+// without the blanks around it, then without regard to ASCII case);
 // "" when it is none of them.
 std::string FindName(const std::vector<std::string>& items, const std::string& name);
 

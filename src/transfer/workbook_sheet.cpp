@@ -53,9 +53,10 @@ bool noCalendarDay(const office::StoredCell& stored, const office::NumberFormat&
 // Whether a text column takes what the sheet shows: a number or date under a format of its own
 // that the reader shows as the sheet does, on a day the calendar has. A date on no day shows a
 // day that never was, or '#'; a duration or time of day on the sheet's 1900-02-29 shows no day.
+// A whole number with digits past its double goes as those digits, which no format shows.
 bool textShown(const office::StoredCell& stored, const office::NumberFormat& format) {
     if (format.isGeneral() || !format.faithful()) return false;
-    if (stored.value.type == office::CellType::Number) return true;
+    if (stored.value.type == office::CellType::Number) return stored.value.text.empty();
     if (stored.value.type != office::CellType::DateTime || !format.isDate()) return false;
     if (stored.day == office::SheetDay::LeapDay) return !format.showsDay();
     return !noCalendarDay(stored, format) && rtl::serialInRange(stored.value.number);
@@ -65,18 +66,19 @@ bool textShown(const office::StoredCell& stored, const office::NumberFormat& for
 
 SheetCell WorkbookSheet::cell(int row, int column) const {
     const office::Sheet& sheet = m_workbook.activeSheet();
-    SheetCell cell;
-    cell.text = sheet.displayText(row, column);
-    const office::CellValue value = sheet.value(row, column);
+    // Found once: a transfer reads every cell of every row.
     const std::optional<office::StoredCell> stored = sheet.data().find(row, column);
-    const office::NumberFormat& format = sheet.data().format(stored ? stored->format : 0);
-    if (stored) cell.textShown = textShown(*stored, format);
+    SheetCell cell;
+    if (!stored) return cell;
+    const office::CellValue& value = stored->value;
+    const office::NumberFormat& format = sheet.data().format(stored->format);
+    cell.text = sheet.displayText(*stored);
+    cell.textShown = textShown(*stored, format);
     switch (value.type) {
         case office::CellType::Empty:
             break;
         case office::CellType::Number:
             cell.value = numberValue(value);
-            if (!value.text.empty()) cell.textShown = false;
             break;
         case office::CellType::DateTime: {
             const bool date1904 = sheet.data().formats().date1904();

@@ -170,6 +170,13 @@ const ScriptCase kCases[] = {
          d.SyncPrimaryKeyIndex();
      },
      ""},
+    {"key renamed, then its flag cleared, is dropped under the name the database has",
+     [](TableDesign& d) {
+         d.RenameObject(DesignKind::Index, "PK_T", "pk_new");
+         d.ToggleKey(d.FindColumn("ID"));
+         d.SyncPrimaryKeyIndex();
+     },
+     "ALTER TABLE T DROP  CONSTRAINT PK_T ;"},
     {"second key column",
      [](TableDesign& d) {
          d.ToggleKey(d.FindColumn("NAME"));
@@ -289,6 +296,19 @@ TEST(BuildScript, NewTableIsCreatedInGridOrderWithItsKeyAfterIt) {
               "COMMENT ON COLUMN NEW_T.NAME IS '名称';\n"
               "\n"
               "ALTER TABLE NEW_T ADD  CONSTRAINT PK_NEW_T PRIMARY KEY  (ID);");
+}
+
+// A key set and cleared again before the table is created never stood in the database.
+TEST(BuildScript, NewTableKeySetAndClearedIsNotDropped) {
+    TableDesign design;
+    design.is_new = true;
+    const int id = addColumn(design, "ID", "INTEGER");
+    design.ToggleKey(id);
+    design.SyncPrimaryKeyIndex();
+    design.ToggleKey(id);
+    design.SyncPrimaryKeyIndex();
+    design.table_name = "T";
+    EXPECT_EQ(BuildScript(design), "CREATE TABLE T (\nID INTEGER NOT NULL ) ;");
 }
 
 TEST(BuildScript, NewViewSelectsTheColumnsGivenAnAlias) {

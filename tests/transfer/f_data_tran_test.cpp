@@ -106,13 +106,19 @@ protected:
         child<QLineEdit>(w, "edt_pwd")->setText(toQString(source.password()));
     }
 
-    // A wizard that has run the sheet into ORDERS, writing the texts of refused rows into
-    // column 3.
-    std::unique_ptr<TF_data_tran> runSheet(const std::string& path) {
+    // A wizard shown on the sheet kind, with `path` as its workbook.
+    std::unique_ptr<TF_data_tran> sheetWizard(const std::string& path) {
         OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
         auto w = std::make_unique<TF_data_tran>(nullptr, *rec);
         w->show();
         child<QLineEdit>(*w, "edt_filename")->setText(toQString(path));
+        return w;
+    }
+
+    // A wizard that has run the sheet into ORDERS, writing the texts of refused rows into
+    // column 3.
+    std::unique_ptr<TF_data_tran> runSheet(const std::string& path) {
+        auto w = sheetWizard(path);
         child<QComboBox>(*w, "cmb_table")->setCurrentText("orders");
         child<QSpinBox>(*w, "edt_return")->setValue(3);
         dialogs.buttonAnswers = {DialogButton::Yes};
@@ -372,10 +378,8 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
     target.run("insert into orders values (2, 'taken')");
     const std::string path = writeOrdersSheet("wizard_orders.xlsx");
 
-    OpenSysIni(iniPath("excel", "[SYS]\nSYS_ID=2\n"));
-    TF_data_tran w(nullptr, *rec);
-    w.show();
-    child<QLineEdit>(w, "edt_filename")->setText(toQString(path));
+    const std::unique_ptr<TF_data_tran> wizard = sheetWizard(path);
+    TF_data_tran& w = *wizard;
     child<QComboBox>(w, "cmb_table")->setCurrentText("orders");
     child<QSpinBox>(w, "edt_return")->setValue(3);
     dialogs.buttonAnswers = {DialogButton::Yes};
@@ -407,6 +411,27 @@ TEST_F(WizardTest, ImportsASheetAndSavesTheRefusedRowsIntoACopy) {
     dialogs.messages.clear();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A blank that begins a table's name is part of it: the sheet goes into " ORDERS", not ORDERS.
+TEST_F(WizardTest, ImportsIntoAChosenTableWhoseNameBeginsWithABlank) {
+    target.run("create table \" ORDERS\" (id integer not null primary key, name varchar(20))");
+    const std::string path = writeOrdersSheet("wizard_lead.xlsx");
+    const std::unique_ptr<TF_data_tran> wizard = sheetWizard(path);
+    TF_data_tran& w = *wizard;
+    QComboBox* table = child<QComboBox>(w, "cmb_table");
+    table->setCurrentIndex(table->findText(QStringLiteral(" ORDERS")));
+    ASSERT_GE(table->currentIndex(), 0);
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(table, &leave);
+    EXPECT_EQ(table->currentText(), QStringLiteral(" ORDERS"));
+    child<QPushButton>(w, "btn_next")->click();
+    ASSERT_EQ(w.step(), 2);
+    child<QPushButton>(w, "btn_next")->click();
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(Rows(target.connection(), "select id, name from \" ORDERS\" order by id"),
+              (Lines{"1|行", "2|行", "3|行"}));
+    EXPECT_EQ(Rows(target.connection(), "select count(*) from orders"), (Lines{"0"}));
 }
 
 // Marks not yet saved are asked about before closing or going back to step 1 drops them; each

@@ -147,4 +147,17 @@ TEST(PlanTableTransfer, ReadsReferencesFromTheTargetCatalog) {
     EXPECT_EQ(targetsOf(plan), (std::vector<std::string>{"ORDERS", "ITEM", "NOTE"}));
 }
 
+// LEAD refers to " LEAD", another table: the catalog's names keep the blank that begins them.
+TEST(PlanTableTransfer, KeepsTablesWhoseNamesBeginWithABlankApart) {
+    testing_support::TempDatabase target(
+        "create table \" LEAD\" (id integer not null primary key);"
+        "create table lead (id integer not null primary key, up integer "
+        "references \" LEAD\"(id))");
+    const auto plan = transfer::PlanTableTransfer(
+        target.connection(), {Chosen("lead", "LEAD"), Chosen(" lead", " LEAD")});
+    EXPECT_EQ(targetsOf(plan), (std::vector<std::string>{" LEAD", "LEAD"}));
+    ASSERT_EQ(plan.tables.size(), 2u);
+    EXPECT_EQ(plan.tables[0].source, " lead");
+}
+
 }  // namespace

@@ -67,6 +67,19 @@ TEST(ListSourceColumns, ChecksEveryColumnAndProposesTargetsInAnyCase) {
     for (const ColumnEntry& c : columns) EXPECT_EQ(c.sel, Choice::Yes);
 }
 
+// A blank that begins a table's name is part of it: " LEAD" and LEAD are two tables.
+TEST(ListSourceTables, KeepsABlankThatBeginsAName) {
+    const auto tables =
+        transfer::ListSourceTables({" LEAD", "LEAD", "Pair "}, {"LEAD", " LEAD", "PAIR"});
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(tables[0].from_name, " LEAD");
+    EXPECT_EQ(tables[0].to_name, " LEAD");
+    EXPECT_EQ(tables[1].from_name, "LEAD");
+    EXPECT_EQ(tables[1].to_name, "LEAD");
+    EXPECT_EQ(tables[2].from_name, "Pair");
+    EXPECT_EQ(tables[2].to_name, "PAIR");
+}
+
 TEST(FieldMap, ProposesKeepsAndStores) {
     std::vector<ColumnEntry> columns;
     transfer::AppendSourceFields(columns, "other", {"X"});

@@ -2,20 +2,11 @@
 #include "platform/office/format_table.h"
 
 #include "platform/office/kept_budget.h"
+#include "platform/office/sheet_cell.h"
 
 namespace office {
 
 namespace {
-
-// Characters as spreadsheets count them: UTF-16 units.
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 // A map entry: its node and the code's characters past the string's own room.
 std::size_t indexBytes(const std::string& code) {
@@ -36,7 +27,8 @@ FormatTable::FormatTable(bool date1904) : m_date1904(date1904) {
 
 std::uint32_t FormatTable::intern(const std::string& code, KeptBudget& budget) {
     if (code.empty()) return 0;
-    if (utf16Length(code) > kMaxFormatChars) throw WorkbookError(TooLongFormatText(budget.path()));
+    if (Utf16PrefixBytes(code, kMaxFormatChars) < code.size())
+        throw WorkbookError(TooLongFormatText(budget.path()));
     const auto found = m_indexOf.find(code);
     if (found != m_indexOf.end()) return found->second;
     NumberFormat format(code);

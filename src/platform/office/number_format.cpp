@@ -1120,12 +1120,7 @@ struct NumberFormat::Parsed {
     bool general = false;
 };
 
-std::string DefaultDateFormat(double serial) {
-    const bool hasDay = std::trunc(serial) != 0;
-    const bool hasTime = serial != std::trunc(serial);
-    if (!hasDay) return "h:mm:ss";
-    return hasTime ? "yyyy/m/d h:mm:ss" : "yyyy/m/d";
-}
+std::string DefaultDateFormat(double serial) { return DefaultDateNumberFormat(serial).code(); }
 
 NumberFormat::NumberFormat(std::string code) : m_code(std::move(code)) {
     auto parsed = std::make_shared<Parsed>();
@@ -1186,8 +1181,9 @@ std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {
             const int dayOffset = SheetDayOffset(cell, date1904);
             // A date under a code that shows none (a date cell left in General) stays a date.
             if (!sections.front().isDate)
-                return renderDate(v.number, cell.day,
-                                  parseSection(DefaultDateFormat(v.number)).tokens, dayOffset);
+                return renderDate(
+                    v.number, cell.day,
+                    DefaultDateNumberFormat(v.number).m_parsed->sections.front().tokens, dayOffset);
             return CutCellText(formatNumberValue(cell, sections, dayOffset));
         }
         case CellType::Number:
@@ -1195,6 +1191,14 @@ std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {
     }
     if (isGeneral()) return GeneralNumberText(v.number);
     return CutCellText(formatNumberValue(cell, sections, 0));
+}
+
+const NumberFormat& DefaultDateNumberFormat(double serial) {
+    static const NumberFormat time("h:mm:ss");
+    static const NumberFormat date("yyyy/m/d");
+    static const NumberFormat dateTime("yyyy/m/d h:mm:ss");
+    if (std::trunc(serial) == 0) return time;
+    return serial == std::trunc(serial) ? date : dateTime;
 }
 
 std::string FormatCellText(const StoredCell& cell, std::string_view code) {

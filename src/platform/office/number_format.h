@@ -62,6 +62,9 @@ private:
     std::shared_ptr<const Parsed> m_parsed;
 };
 
+// DefaultDateFormat(serial) parsed, once for all cells.
+const NumberFormat& DefaultDateNumberFormat(double serial);
+
 // The displayed text of a cell's value under `code` (parsed on each call).
 std::string FormatCellText(const StoredCell& cell, std::string_view code);
 

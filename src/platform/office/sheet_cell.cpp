@@ -62,16 +62,18 @@ std::string CutCellText(std::string text) {
     return text;
 }
 
-// Counted in UTF-16 units, as spreadsheets count: a character of four bytes takes two. The
-// bytes are counted where they stand, so a cell's longest text costs no more than what is kept.
-std::size_t CellTextBytes(std::string_view text) {
-    if (text.size() <= kMaxCellChars) return text.size();  // fewer bytes than units is impossible
-    std::size_t units = 0;
+std::size_t CellTextBytes(std::string_view text) { return Utf16PrefixBytes(text, kMaxCellChars); }
+
+// A character of four bytes takes two units. The bytes are counted where they stand, so a
+// cell's longest text costs no more than what is kept.
+std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units) {
+    if (text.size() <= units) return text.size();  // fewer bytes than units is impossible
+    std::size_t counted = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte & 0xC0) == 0x80) continue;  // inside a character
-        units += byte >= 0xF0 ? 2 : 1;
-        if (units > kMaxCellChars) return i;
+        counted += byte >= 0xF0 ? 2 : 1;
+        if (counted > units) return i;
     }
     return text.size();
 }

@@ -37,6 +37,8 @@ SheetCell TextCell(std::string text);
 std::string CutCellText(std::string text);
 // The bytes of the text's longest start within kMaxCellChars, never inside a character.
 std::size_t CellTextBytes(std::string_view text);
+// The same within `units` characters as spreadsheets count them (UTF-16 units).
+std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units);
 
 // The number format code of a style: "yyyy-mm-dd", "0.00", ...; "" for General.
 std::string NumberFormatCode(NumberStyle style, int decimals);

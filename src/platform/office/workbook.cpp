@@ -294,8 +294,11 @@ CellValue Sheet::value(int row, int column) const {
 
 std::string Sheet::displayText(int row, int column) const {
     const std::optional<StoredCell> cell = m_data->find(row, column);
-    return cell ? m_data->format(cell->format).text(*cell, m_data->formats().date1904())
-                : std::string();
+    return cell ? displayText(*cell) : std::string();
+}
+
+std::string Sheet::displayText(const StoredCell& cell) const {
+    return m_data->format(cell.format).text(cell, m_data->formats().date1904());
 }
 
 std::string Sheet::numberFormat(int row, int column) const {

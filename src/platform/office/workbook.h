@@ -91,6 +91,7 @@ struct CellMark {
 };
 
 class SheetData;
+struct StoredCell;
 
 // One worksheet. Cells outside the used range read as empty.
 class Sheet {
@@ -110,6 +111,8 @@ public:
     // The text a spreadsheet program shows, from the cell's number format (zh-CN built-in
     // formats), at most kMaxCellChars characters; a written-back text shows as itself.
     std::string displayText(int row, int column) const;
+    // The same for a cell already found in data().
+    std::string displayText(const StoredCell& cell) const;
     // The number format code the cell is shown with ("General", "0.00", "yyyy/m/d", ...).
     std::string numberFormat(int row, int column) const;
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <optional>
 #include <random>
 #include <set>
 
@@ -139,9 +138,8 @@ private:
     // Days before 1900 are written as the text they show.
     lxw_error writeDate(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const StoredCell& cell,
                         const std::string& shown, const NumberFormat& own, bool date1904) {
-        std::optional<NumberFormat> shownBy;
-        if (!own.isDate()) shownBy.emplace(DefaultDateFormat(cell.value.number));
-        const NumberFormat& dateFormat = shownBy ? *shownBy : own;
+        const NumberFormat& dateFormat =
+            own.isDate() ? own : DefaultDateNumberFormat(cell.value.number);
         double serial = 0;
         bool fits = sheetSerialOf(cell, serial);
         if (fits && dateFormat.isDuration()) {

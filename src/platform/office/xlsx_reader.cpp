@@ -711,8 +711,11 @@ StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
         double number = 0;
         if (!readNumber(v, number)) throw badCell();
         cell = numberCell(number, format, ctx);
-        if (cell.value.type == CellType::Number)
-            cell.value.text = keptText(wholeDigitsPastDouble(v, number), ctx.budget);
+        if (cell.value.type == CellType::Number) {
+            // Digits made here, not read into a charged buffer: charged whole.
+            cell.value.text = CellText(wholeDigitsPastDouble(v, number));
+            ctx.budget.chargeText(cell.value.text);
+        }
         return cell;
     }
     if (cell.value.type == CellType::Text && cell.value.text.empty()) cell.value = {};

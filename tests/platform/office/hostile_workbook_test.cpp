@@ -144,6 +144,8 @@ TEST_F(HostileWorkbookTest, WhatIsKeptAndHowDeepElementsNestAreBounded) {
         {"text_format.xlsx", office::TooLongFormatText},
         {"long_format.xls", office::TooLongFormatText},
         {"many_formats.xlsx", office::TooMuchKeptText},
+        // The digits a whole number keeps beyond its double count with the cell.
+        {"long_integers.xlsx", office::TooMuchKeptText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

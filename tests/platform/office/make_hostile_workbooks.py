@@ -19,6 +19,7 @@
 #   FOLDER/zeros_at_limit.xlsx  a format of 255 '0' on 50 numbers
 #   FOLDER/text_at_limit.xlsx   a string of 32,767 characters under 255 '@' in 50 cells
 #   FOLDER/long_format.xls      a FORMAT record of 8,000 '0' on 50 numbers
+#   FOLDER/long_integers.xlsx   1,800,000 whole numbers of 19 digits, past what a double holds
 # --small   the same shapes a hundred times smaller, for fuzz seeds
 # --deeper  FOLDER/unclosed_deeper.xlsx, 40 million nested elements never closed (117 KB)
 # --numbers FOLDER/numbers.xlsx, 8.3 million number cells (119 MiB of sheet XML)
@@ -195,6 +196,11 @@ def long_sheets_xlsx(path, sheets, rows):
     write_parts(path, names, {n: repeated(ONE_CELL_ROW, rows) for n in names}, [])
 
 
+def long_integers_xlsx(path, cells):
+    row = b"<row>" + b"<c><v>1234567890123456789</v></c>" * 1000 + b"</row>"
+    write_package(path, repeated(row, cells // 1000, 64), [])
+
+
 def empty_strings_xlsx(path, count):
     write_parts(path, ["sheet1.xml"], {"sheet1.xml": []}, repeated(b"<si/>", count))
 
@@ -307,6 +313,7 @@ def main():
     zeros_format_xlsx(f"{folder}/zeros_at_limit.xlsx", 255, 50)
     text_format_xlsx(f"{folder}/text_at_limit.xlsx", 255, 32767, 50)
     long_format_xls(f"{folder}/long_format.xls", 8000, 50)
+    long_integers_xlsx(f"{folder}/long_integers.xlsx", 1800000 // scale)
     if "--deeper" in flags:
         unclosed_xlsx(f"{folder}/unclosed_deeper.xlsx", 40000000)
     if "--numbers" in flags:
