@@ -178,6 +178,26 @@ bool replacePart(zip_t* archive, const std::string& part,
     return true;
 }
 
+// The library counts the characters it is given against the cell's limit.
+bool fitsCell(const std::string& escaped) {
+    return lxw_utf8_strlen(escaped.c_str()) <= kMaxCellChars;
+}
+
+// The escaped form of the longest start of the characters that fits a cell. An escape takes up
+// to seven characters in place of one, so the start is found by halving, not by cutting the
+// excess.
+std::string longestFittingStart(const std::u32string& chars) {
+    std::size_t fits = 0, tooLong = chars.size();
+    while (tooLong - fits > 1) {
+        const std::size_t middle = fits + (tooLong - fits) / 2;
+        if (fitsCell(EscapeXlsxText(rtl::u32ToUtf8(chars.substr(0, middle)))))
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return EscapeXlsxText(rtl::u32ToUtf8(chars.substr(0, fits)));
+}
+
 }  // namespace
 
 std::string EscapeXlsxText(const std::string& text) {
@@ -206,15 +226,9 @@ lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
     if (!rtl::isValidUtf8(given)) repaired = rtl::u32ToUtf8(rtl::utf8ToU32(given));
     const std::string& text = repaired.empty() ? given : repaired;
     std::string escaped = EscapeXlsxText(text);
-    if (escaped.size() != text.size()) {
-        // The library counts the characters it is given against the cell's limit.
-        std::u32string chars = rtl::utf8ToU32(text);
-        for (std::size_t length = lxw_utf8_strlen(escaped.c_str()); length > kMaxCellChars;
-             length = lxw_utf8_strlen(escaped.c_str())) {
-            chars.resize(chars.size() - (length - kMaxCellChars));
-            escaped = EscapeXlsxText(rtl::u32ToUtf8(chars));
-            cut = true;
-        }
+    if (escaped.size() != text.size() && !fitsCell(escaped)) {
+        escaped = longestFittingStart(rtl::utf8ToU32(text));
+        cut = true;
     }
     return worksheet_write_string(sheet, row, column, escaped.c_str(), format);
 }

@@ -18,8 +18,9 @@ namespace office {
 std::string EscapeXlsxText(const std::string& text);
 
 // The text written through the library, escaped, in a cell of at most kMaxCellChars
-// characters before escaping; bytes that are no UTF-8 are written as U+FFFD. A text whose escapes push it past what the library takes is
-// shortened until it fits; `cut` then becomes true.
+// characters before escaping; bytes that are no UTF-8 are written as U+FFFD. A text whose
+// escapes push it past what the library takes keeps its longest start that fits; `cut` then
+// becomes true.
 lxw_error WriteXlsxText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column,
                         const std::string& text, lxw_format* format, bool& cut);
 

@@ -293,29 +293,41 @@ TEST(ExportFromFirebirdTest, EveryValueReadsBackAsTheDatabaseGaveIt) {
     }
 }
 
-// A text that fits a cell only until its escapes are added: .xls keeps it whole, .xlsx keeps
-// what fits with the escapes and counts it as cut.
+// Texts that fit a cell only until their escapes are added: .xls keeps them whole, .xlsx
+// keeps the longest start that fits with its escapes and counts it as cut.
 TEST(ExportEscapesTest, ATextTooLongWithItsEscapesIsCut) {
     const std::string tail = "_x0041_";
-    const std::string full = std::string(office::kMaxCellChars - tail.size(), 'a') + tail;
-    const std::vector<Case> cases{{"TEXT", DataType::String, Value::text(full), {}}};
-    struct Format {
-        const char* extension;
-        int cut;
-        std::string read;
+    const std::string literalTail = std::string(office::kMaxCellChars - tail.size(), 'a') + tail;
+    // Each NUL takes seven characters escaped ("_x0000_"): far more than the text's length
+    // beyond the limit.
+    const std::string nuls(9000, '\0');
+    struct Row {
+        const char* name;
+        std::string full;
+        std::string xlsxRead;
     };
-    const Format formats[] = {
-        {".xls", 0, full},
-        {".xlsx", 1, full.substr(0, office::kMaxCellChars - 6)},
+    const Row rows[] = {
+        {"an escape at the end", literalTail, literalTail.substr(0, office::kMaxCellChars - 1)},
+        {"NULs only", nuls, nuls.substr(0, office::kMaxCellChars / 7)},
     };
-    for (const Format& f : formats) {
-        SCOPED_TRACE(f.extension);
-        const std::string path = testing_support::runDirectory() + "/escapes" + f.extension;
-        EXPECT_EQ(AwkwardRows(cases).exportTo(path), f.cut);
-        EXPECT_EQ(office::Workbook::open(path).activeSheet().value(2, 1), text(f.read));
-        const auto cells = otherProgramCells(path);
-        ASSERT_TRUE(cells.count({2, 1}));
-        EXPECT_EQ(cells.at({2, 1}), text(f.read));
+    for (const Row& row : rows) {
+        const std::vector<Case> cases{{"TEXT", DataType::String, Value::text(row.full), {}}};
+        struct Format {
+            const char* extension;
+            int cut;
+            std::string read;
+        };
+        const Format formats[] = {{".xls", 0, row.full}, {".xlsx", 1, row.xlsxRead}};
+        for (const Format& f : formats) {
+            SCOPED_TRACE(std::string(row.name) + f.extension);
+            const std::string path =
+                testing_support::runDirectory() + "/escapes" + f.extension;
+            EXPECT_EQ(AwkwardRows(cases).exportTo(path), f.cut);
+            EXPECT_EQ(office::Workbook::open(path).activeSheet().value(2, 1), text(f.read));
+            const auto cells = otherProgramCells(path);
+            ASSERT_TRUE(cells.count({2, 1}));
+            EXPECT_EQ(cells.at({2, 1}), text(f.read));
+        }
     }
 }
 
