@@ -222,10 +222,18 @@ double localSerial(std::time_t t) {
         rtl::encodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, 0));
 }
 
+// The second of the clock now() reads: time() reads a coarser clock that can lag a tick behind,
+// so near the turn of a second it would still name the second before.
+std::time_t realtimeSecond() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
 TEST(DateSerial, NowIsLocalTime) {
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = realtimeSecond();
     const double now = rtl::now();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = realtimeSecond();
     EXPECT_GE(now, localSerial(before));
     EXPECT_LT(now, localSerial(after) + 1.0 / 86'400);
 }
