@@ -34,6 +34,8 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection);
 void LoadChecks(TableDesign& design, fb::Connection& connection);
 // With an empty table name, the database triggers.
 void LoadTriggers(TableDesign& design, fb::Connection& connection);
+// The index, constraint and trigger names of the whole database, which made names avoid.
+void LoadTakenNames(TableDesign& design, fb::Connection& connection);
 // Script mode: everything at once, nothing merged, the table treated as new.
 void LoadWholeTable(TableDesign& design, fb::Connection& connection);
 // What a designer shows first, by its kind: a table's columns, indexes and key flags (or, in
