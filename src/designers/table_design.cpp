@@ -668,7 +668,8 @@ void TableDesign::MergeChangeLogs() {
                 if (std::string after = NameAfterTable(NameAt(*d, r, "name"));
                     after != NameAt(*d, r, "name"))
                     named.emplace_back(d, r, std::move(after));
-        for (const auto& [d, r, after] : named) SetFields(*d, r, {{"name", fb::Value::text(after)}});
+        for (const auto& [d, r, after] : named)
+            SetFields(*d, r, {{"name", fb::Value::text(after)}});
         unnamed_pk.clear();
         is_new = false;
     }

@@ -441,7 +441,8 @@ private:
 
     // POSITION statements that turn the column order `now` into `target`, from the first place
     // on: each statement moves one column and shifts the rest, as Firebird does.
-    Lines positionMoves(std::vector<std::string> now, const std::vector<std::string>& target) const {
+    Lines positionMoves(std::vector<std::string> now,
+                        const std::vector<std::string>& target) const {
         Lines moves;
         for (std::size_t place = 0; place < target.size() && place < now.size(); ++place) {
             if (now[place] == target[place]) continue;
@@ -465,7 +466,8 @@ private:
     }
 
     // Per column, the other columns of the table its computed expression uses.
-    std::vector<std::set<std::string>> usedColumns(const std::vector<dataset::DeltaRow>& placed) const {
+    std::vector<std::set<std::string>> usedColumns(
+        const std::vector<dataset::DeltaRow>& placed) const {
         const std::vector<std::string> names = newNames(placed);
         std::vector<std::set<std::string>> used;
         for (const dataset::DeltaRow& delta : placed) {
@@ -482,7 +484,8 @@ private:
     // The order CREATE TABLE takes the columns in: as placed, except that a computed column
     // waits for the columns its expression uses that are placed after it. A column in a
     // cycle of such waits comes last, as placed.
-    std::vector<dataset::DeltaRow> creationOrder(const std::vector<dataset::DeltaRow>& placed) const {
+    std::vector<dataset::DeltaRow> creationOrder(
+        const std::vector<dataset::DeltaRow>& placed) const {
         const std::vector<std::set<std::string>> waits = usedColumns(placed);
         std::set<std::string> made;
         std::vector<dataset::DeltaRow> order;

@@ -338,8 +338,8 @@ TEST(CatalogNamesRoundTrip, DesignedNamesStayWithinThirtyOneBytes) {
         {"PK_SALES_ORDER_LINE_ITEM_HISTO1", "CK_SALES_ORDER_LINE_ITEM_HISTO1",
          "TG_SALES_ORDER_LINE_ITEM_HISTO1"}};
     for (int i = 0; i < 2; ++i) {
-        auto sale =
-            LoadedDesign(sales.connection(), "SALES_ORDER_LINE_ITEM_HISTORY_" + std::to_string(i + 1));
+        const std::string saleTable = "SALES_ORDER_LINE_ITEM_HISTORY_" + std::to_string(i + 1);
+        auto sale = LoadedDesign(sales.connection(), saleTable);
         sale->ToggleKey(sale->FindColumn("ID"));
         sale->SyncPrimaryKeyIndex();
         const std::string saleCheck = sale->AddObject(DesignKind::Check);
