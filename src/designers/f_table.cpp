@@ -422,6 +422,7 @@ void TF_table::PageControl1Change(int index) {
 void TF_table::leavePage(QWidget* page) {
     if (page != tab_table || m_design->dbc_field.changeCount() == 0) return;
     RefreshCompletionCache(*m_design, db_rec, false);
+    readTakenNames();
     m_design->SyncPrimaryKeyIndex([this](const std::string& pk) { showPrimaryKeyEntry(pk); });
     fillColumnCombos();
     if (m_design->index_loaded) fillList(DesignKind::Index);
@@ -445,6 +446,10 @@ void TF_table::loadPage(QWidget* page) {
         m_design->FlagKeyColumns();
         m_grid->refresh();
     }
+}
+
+void TF_table::readTakenNames() {
+    if (db_rec && db_rec->connection.connected()) LoadTakenNames(*m_design, db_rec->connection);
 }
 
 // The list shows what the page holds also when its load failed, and the error goes on.
@@ -482,6 +487,8 @@ void TF_table::buildScriptPage() {
             d, d.table_name.empty() ? AskText("输入新建对象名", "对象名:", "")
                                     : AskText("核对新建对象名", "对象名:", asTyped(d.table_name)));
         if (d.table_name.empty()) return;
+        // The key named before the table had a name is named now.
+        readTakenNames();
     }
     d.remark = fromQString(edt_remark->text());
     edt_text->setPlainText(toQString(BuildScript(d)));
@@ -530,6 +537,8 @@ void TF_table::btn_execClick() {
         // The table's completion entry is built again from the grid.
         if (columnsChanged) RefreshCompletionCache(d, db_rec, true);
         d.remark = fromQString(edt_remark->text());
+        // The index shown keeps its place under the name the run gave it.
+        cur_index = d.NameAfterTable(cur_index);
         d.MergeChangeLogs();
         setWindowTitle(caption());
         refreshAll();

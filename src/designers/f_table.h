@@ -108,6 +108,8 @@ private:
     void showPrimaryKeyGlyph();
     void showPrimaryKeyEntry(const std::string& pk);
     void loadList(DesignKind kind, void (*load)(TableDesign&, fb::Connection&));
+    // Before the designer makes a name: what other windows and tools made meanwhile is taken.
+    void readTakenNames();
     void buildScriptPage();
     void refreshAll();
 

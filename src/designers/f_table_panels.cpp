@@ -146,12 +146,16 @@ std::string TF_table::selectedName(DesignKind kind) const {
     return item && item->isSelected() ? fromQString(item->text()) : std::string();
 }
 
+// The entry of exactly that name first: FK_PAIR and "fk_pair" are two keys of one table.
 void TF_table::selectName(DesignKind kind, const std::string& name) {
     QListWidget* list = listOf(kind);
-    for (int i = 0; i < list->count(); ++i)
-        if (rtl::sameAsciiNoCase(fromQString(list->item(i)->text()), name)) {
-            list->setCurrentRow(i);
-            return;
+    for (bool exact : {true, false})
+        for (int i = 0; i < list->count(); ++i) {
+            const std::string entry = fromQString(list->item(i)->text());
+            if (exact ? entry == name : rtl::sameAsciiNoCase(entry, name)) {
+                list->setCurrentRow(i);
+                return;
+            }
         }
     if (list->count() > 0) list->setCurrentRow(0);
 }
@@ -520,6 +524,7 @@ void TF_table::p_obj_addClick() {
     if (page == tab_sql) return;
     const DesignKind kind = kindOfPage(page, tab_index, tab_foreign, tab_chk);
     RunGuarded([&] {
+        readTakenNames();
         const std::string name = m_design->AddObject(kind);
         currentNameOf(kind) = name;
         fillList(kind);

@@ -31,7 +31,11 @@ constexpr const char* kColumnSql =
     "cast((select list(d.rdb$dimension || ':' || d.rdb$lower_bound || ':' || d.rdb$upper_bound) "
     "from rdb$field_dimensions d where d.rdb$field_name = a.rdb$field_source) as varchar(1000)), "
     "a.rdb$identity_type, (select g.rdb$initial_value from rdb$generators g "
-    "where g.rdb$generator_name = a.rdb$generator_name) "
+    "where g.rdb$generator_name = a.rdb$generator_name), "
+    "(select first 1 c.rdb$constraint_name from rdb$relation_constraints c "
+    "join rdb$check_constraints k on k.rdb$constraint_name = c.rdb$constraint_name "
+    "where c.rdb$relation_name = a.rdb$relation_name and c.rdb$constraint_type = 'NOT NULL' "
+    "and k.rdb$trigger_name = a.rdb$field_name) "
     "from rdb$relation_fields a left join rdb$fields b "
     "on a.rdb$field_source = b.rdb$field_name "
     "left join rdb$character_sets cs on cs.rdb$character_set_id = b.rdb$character_set_id "
@@ -41,7 +45,7 @@ constexpr const char* kColumnSql =
 enum ColumnField { cName, cBase, cDefault, cType, cSubType, cLength, cPrecision, cScale,
                    cSegment, cNotNull, cRemark, cComputed, cPosition, cSource, cOwnDefault,
                    cOwnNotNull, cCharset, cDefaultCollation, cCollation, cOwnCollation,
-                   cDatabaseCharset, cDimensions, cIdentity, cIdentityStart };
+                   cDatabaseCharset, cDimensions, cIdentity, cIdentityStart, cNotNullName };
 
 // Every index of the table with its key constraint, if any; indexes of foreign keys belong
 // to the foreign-key page.
@@ -87,8 +91,14 @@ constexpr const char* kTriggerSql =
     "where coalesce(rdb$relation_name, '') = :name and coalesce(rdb$system_flag, 0) = 0 "
     "order by rdb$trigger_sequence, rdb$trigger_name";
 
+// The comment and the kind: 4 and 5 are global temporary tables.
 constexpr const char* kRemarkSql =
-    "select rdb$description from rdb$relations where rdb$relation_name = :name";
+    "select rdb$description, rdb$relation_type from rdb$relations where rdb$relation_name = :name";
+
+constexpr const char* kTakenNamesSql =
+    "select rdb$index_name from rdb$indices union "
+    "select rdb$constraint_name from rdb$relation_constraints union "
+    "select rdb$trigger_name from rdb$triggers";
 
 std::string textOf(const fb::Row& row, int field) { return TrimmedText(row.at(field)); }
 // Names lose only the catalog's padding; comments come whole.
@@ -178,6 +188,7 @@ void setCatalogDetails(dataset::DataSet& d, const fb::Row& row, const std::strin
     }
     if (!row.at(cIdentity).isNull())
         d.setValue("field_identity", fb::Value::text(wholeText(row.at(cIdentityStart))));
+    d.setValue("field_null_name", fb::Value::text(nameOf(row, cNotNullName)));
     d.setValue("computed_typed", fb::Value::integer(typedComputed ? 1 : 0));
 }
 
@@ -243,6 +254,12 @@ bool computedTypeDeclared(const fb::Row& row, const std::optional<fb::FieldDef>&
     }
 }
 
+// The catalog keeps a segment size in 16 bits with a sign, 65535 as -1, and none for 0.
+int segmentSize(const fb::Row& row) {
+    const int size = numberOf(row, cSegment);
+    return size < 0 ? size + 65536 : size;
+}
+
 void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns,
                   bool typedComputed = false) {
     ColumnType type = SplitTypeText(FieldTypeText(numberOf(row, cType), numberOf(row, cSubType),
@@ -260,8 +277,7 @@ void appendColumn(TableDesign& design, const fb::Row& row, bool viewColumns,
     d.setValue("field_name", fb::Value::text(nameOf(row, viewColumns ? cBase : cName)));
     if (viewColumns) d.setValue("field_alia", fb::Value::text(nameOf(row, cName)));
     d.setValue("field_type", fb::Value::text(type.type));
-    d.setValue("field_length",
-               sizeValue(blob && !onDomain ? numberOf(row, cSegment) : type.length));
+    d.setValue("field_length", sizeValue(blob && !onDomain ? segmentSize(row) : type.length));
     d.setValue("field_prec", sizeValue(type.prec));
     const int notNull = numberOf(row, onDomain ? cOwnNotNull : cNotNull);
     d.setValue("field_null", fb::Value::text(notNull == 1 ? "N" : "Y"));
@@ -359,6 +375,8 @@ void LoadTableColumns(TableDesign& design, fb::Connection& connection, bool view
         design.table_remark =
             remark.rows.empty() ? std::string() : wholeTextOf(remark.rows.front(), 0);
         design.remark = design.table_remark;
+        const int kind = remark.rows.empty() ? 0 : numberOf(remark.rows.front(), 1);
+        design.temporary_rows = kind == 4 ? "PRESERVE" : kind == 5 ? "DELETE" : "";
     }
     for (std::size_t i = 0; i < columns.rows.size(); ++i)
         appendColumn(design, columns.rows[i], false, typed[i]);
@@ -481,7 +499,16 @@ void LoadWholeTable(TableDesign& design, fb::Connection& connection) {
     design.table_remark.clear();
 }
 
+void LoadTakenNames(TableDesign& design, fb::Connection& connection) {
+    fb::Query query(&connection, kTakenNamesSql);
+    query.setDialect(connection.databaseDialect());
+    std::vector<std::string> names;
+    for (const fb::Row& row : query.open().rows) names.push_back(nameOf(row, 0));
+    design.taken_names = std::move(names);
+}
+
 void LoadDesign(TableDesign& design, fb::Connection& connection) {
+    if (!design.script_only) LoadTakenNames(design, connection);
     switch (design.design_kind) {
         case DesignKind::Table:
             if (design.script_only) return LoadWholeTable(design, connection);

@@ -34,9 +34,12 @@ void LoadForeignKeys(TableDesign& design, fb::Connection& connection);
 void LoadChecks(TableDesign& design, fb::Connection& connection);
 // With an empty table name, the database triggers.
 void LoadTriggers(TableDesign& design, fb::Connection& connection);
+// The index, constraint and trigger names of the whole database, which made names avoid.
+void LoadTakenNames(TableDesign& design, fb::Connection& connection);
 // Script mode: everything at once, nothing merged, the table treated as new.
 void LoadWholeTable(TableDesign& design, fb::Connection& connection);
-// What a designer shows first, by its kind: a table's columns, indexes and key flags (or, in
+// Outside script mode, first the names the database holds (LoadTakenNames). Then what a
+// designer shows first, by its kind: a table's columns, indexes and key flags (or, in
 // script mode, everything); the columns of a table for its index and foreign-key pages and a
 // new view; a view's columns; checks; triggers. Other pages load when first shown.
 void LoadDesign(TableDesign& design, fb::Connection& connection);

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <charconv>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "foundation/ddl_text.h"
@@ -26,7 +27,8 @@ constexpr auto kInt = fb::DataType::Integer;
 
 // After the grid's fields, hidden ones with what the catalog holds beyond the grid's type: the
 // domain the column stands on, a character set and collation to name, array bounds, an
-// identity's start value, and whether a computed column declared its type.
+// identity's start value, whether a computed column declared its type, and the name of its
+// NOT NULL constraint.
 void createColumns(dataset::DataSet& d) {
     d.createDataSet({fieldOf("rec_id", kInt), fieldOf("field_key", kInt),
                      fieldOf("field_name", kText), fieldOf("field_alia", kText),
@@ -37,7 +39,7 @@ void createColumns(dataset::DataSet& d) {
                      fieldOf("new_pos", kInt), fieldOf("field_domain", kText),
                      fieldOf("field_charset", kText), fieldOf("field_collate", kText),
                      fieldOf("field_bounds", kText), fieldOf("field_identity", kText),
-                     fieldOf("computed_typed", kInt)});
+                     fieldOf("computed_typed", kInt), fieldOf("field_null_name", kText)});
 }
 
 // The index's own name and its expression sit beside the constraint's name: an unnamed key's
@@ -375,16 +377,23 @@ int TableDesign::FindObject(DesignKind kind, const std::string& name) const {
     return rows.empty() ? 0 : rows.front();
 }
 
-// Firebird keeps names of at most 31 bytes; a longer name is refused.
+// Firebird keeps names of at most 31 bytes; a longer name is refused. Indexes, constraints
+// and triggers of other tables take names too, and a table's keys, indexes and checks share
+// one name space.
 std::string TableDesign::defaultName(DesignKind kind, const std::string& base,
                                      const std::string& except) const {
-    const dataset::DataSet& masters = Masters(kind);
     auto taken = [&](const std::string& candidate) {
-        for (int r = 1; r <= masters.recordCount(); ++r) {
-            const std::string name = NameAt(masters, r, "name");
-            if (name != except && rtl::sameAsciiNoCase(name, candidate)) return true;
+        for (DesignKind page : {DesignKind::Index, DesignKind::ForeignKey, DesignKind::Check,
+                                DesignKind::Trigger}) {
+            const dataset::DataSet& masters = Masters(page);
+            for (int r = 1; r <= masters.recordCount(); ++r) {
+                const std::string name = NameAt(masters, r, "name");
+                if (name != except && rtl::sameAsciiNoCase(name, candidate)) return true;
+            }
         }
-        return false;
+        return std::any_of(taken_names.begin(), taken_names.end(), [&](const std::string& name) {
+            return name != except && rtl::sameAsciiNoCase(name, candidate);
+        });
     };
     const std::string stem = namesOf(kind).prefix + base;
     for (int n = 0;; ++n) {
@@ -395,8 +404,18 @@ std::string TableDesign::defaultName(DesignKind kind, const std::string& base,
 }
 
 std::string TableDesign::NameAfterTable(const std::string& name) const {
-    if (unnamed_pk.empty() || name != unnamed_pk || table_name.empty()) return name;
-    return defaultName(DesignKind::Index, table_name, unnamed_pk);
+    if (table_name.empty()) return name;
+    if (!unnamed_pk.empty() && name == unnamed_pk)
+        return defaultName(DesignKind::Index, table_name, unnamed_pk);
+    if (!is_new || script_only || design_kind != DesignKind::Table) return name;
+    std::string named;
+    for (std::size_t start = 0;;) {
+        const std::size_t at = name.find("%s", start);
+        named += name.substr(start, at - start);
+        if (at == std::string::npos) return named;
+        named += table_name;
+        start = at + 2;
+    }
 }
 
 std::string TableDesign::DefaultName(DesignKind kind) const {
@@ -640,15 +659,18 @@ void TableDesign::MergeChangeLogs() {
         removeRows(dbc_index_m, "name", dropped_pk);
         dropped_pk.clear();
     }
-    // A key named while the new table had no name gets the table's name.
+    // The index page's names as the run gave them to the new table; the table exists now,
+    // so they are never formatted again.
     if (is_new && design_kind == DesignKind::Table) {
-        if (!unnamed_pk.empty()) {
-            const std::string named = NameAfterTable(unnamed_pk);
-            for (dataset::DataSet* d : {&dbc_index_m, &dbc_index})
-                for (int r : rowsNamed(*d, unnamed_pk))
-                    SetFields(*d, r, {{"name", fb::Value::text(named)}});
-            unnamed_pk.clear();
-        }
+        std::vector<std::tuple<dataset::DataSet*, int, std::string>> named;
+        for (dataset::DataSet* d : {&dbc_index_m, &dbc_index})
+            for (int r = 1; r <= d->recordCount(); ++r)
+                if (std::string after = NameAfterTable(NameAt(*d, r, "name"));
+                    after != NameAt(*d, r, "name"))
+                    named.emplace_back(d, r, std::move(after));
+        for (const auto& [d, r, after] : named)
+            SetFields(*d, r, {{"name", fb::Value::text(after)}});
+        unnamed_pk.clear();
         is_new = false;
     }
     for (dataset::DataSet* d : {&dbc_field, &dbc_index_m, &dbc_index, &dbc_foreign_m,

@@ -63,13 +63,19 @@ public:
     std::vector<std::string> key_columns;  // the primary key's columns, in grid order
     std::string dropped_pk;  // a primary key removed by clearing every key flag
     // The primary key named while the new table had no name ("PK_%s"): it takes the table's
-    // name once the table has one. No other name is ever rewritten.
+    // name once the table has one, as a name the designer makes.
     std::string unnamed_pk;
     int base_count = 0;
     int append_counter = 0;
     // Comments are kept whole, blanks at their ends included, as the catalog holds them.
     std::string table_remark;  // the comment as loaded or last applied
     std::string remark;        // the comment as edited
+    // A global temporary table's rows on commit, "DELETE" or "PRESERVE"; empty for a
+    // persistent table.
+    std::string temporary_rows;
+    // The index, constraint and trigger names the database held when last read: the names the
+    // designer makes stay apart from them.
+    std::vector<std::string> taken_names;
     bool fk_loaded = false, index_loaded = false, check_loaded = false, trigger_loaded = false;
     // The designed table's completion entries, which the SQL editors' popup offers.
     std::string own_entries;
@@ -116,11 +122,13 @@ public:
     // Names in the order of their master rows; for indexes without a dropped primary key.
     std::vector<std::string> Names(DesignKind kind) const;
     int FindObject(DesignKind kind, const std::string& name) const;  // exact; 0 when absent
-    // "PK_", "RF_", "CK_", "TG_" + table name, numbered from 1 when that name is taken; cut
-    // on a character boundary to stay within kMaxNameBytes, number included.
+    // "PK_", "RF_", "CK_", "TG_" + table name, numbered from 1 when that name is taken by an
+    // object of the design or one of taken_names (letter case aside); cut on a character
+    // boundary to stay within kMaxNameBytes, number included.
     std::string DefaultName(DesignKind kind) const;
-    // The name a script and a run give the object: unnamed_pk after the table, any other
-    // name as it stands.
+    // The name a script and a run give an index or key of the index page: unnamed_pk made
+    // after the table; in a new table each "%s" of a name replaced by the table's name, once
+    // (what the table's name brings is not replaced again); any other name as it stands.
     std::string NameAfterTable(const std::string& name) const;
     std::string AddObject(DesignKind kind);
     // A master row of that name with its empty slots (loaders give catalog names); its recNo.

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "designers/trigger_events.h"
 #include "foundation/ddl_text.h"
 #include "platform/rtl/ascii_case.h"
+#include "platform/rtl/sql_lexis.h"
 #include "platform/rtl/text_trim.h"
 
 namespace {
@@ -103,6 +105,23 @@ private:
     const dataset::DeltaRow& m_row;
 };
 
+bool isPrefixAndDigits(std::string_view name, std::string_view prefix) {
+    return name.size() > prefix.size() && name.starts_with(prefix) &&
+           std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A constraint the database named itself (INTEG_ and digits) is added again without a name;
+// INTEG_MINE is a user's name.
+bool isUnnamedConstraint(const std::string& name) { return isPrefixAndDigits(name, "INTEG_"); }
+
+// The index the server names for a key that names none (RDB$PRIMARYn, RDB$FOREIGNn, RDB$n);
+// RDB$PK_C_IDX is a name the user gave.
+bool isServerIndexName(const std::string& name) {
+    return isPrefixAndDigits(name, "RDB$") || isPrefixAndDigits(name, "RDB$PRIMARY") ||
+           isPrefixAndDigits(name, "RDB$FOREIGN");
+}
+
 // The common state of the writers.
 class Writer {
 public:
@@ -123,13 +142,15 @@ public:
         return out;
     }
 
-    // A key keeps an index name of its own, or a descending index, through USING.
-    std::string usingIndex(const std::string& constraint, const std::string& index,
-                           int sort) const {
-        const bool ownName = !index.empty() && index != constraint && index.rfind("RDB$", 0) != 0;
+    // A key keeps an index name of its own, or a descending index, through USING. Only the
+    // index page's names take a new table's name.
+    std::string usingIndex(const std::string& constraint, const std::string& index, int sort,
+                           bool indexPage) const {
+        const bool ownName = !index.empty() && index != constraint && !isServerIndexName(index);
         if (!ownName && sort != 1) return {};
+        const std::string& used = ownName ? index : constraint;
         return std::string(" USING") + (sort == 1 ? " DESC" : "") + " INDEX " +
-               objectName(ownName ? index : constraint);
+               (indexPage ? objectName(used) : name(used));
     }
 
     // Statements that remove objects: they run before the column statements, which they
@@ -158,13 +179,48 @@ std::string withRenames(const std::string& columns,
     }
 }
 
-// A constraint the database named itself (INTEG_ and digits) is added again without a name;
-// INTEG_MINE is a user's name.
-bool isUnnamedConstraint(const std::string& name) {
-    constexpr std::string_view prefix = "INTEG_";
-    return name.size() > prefix.size() && name.starts_with(prefix) &&
-           std::all_of(name.begin() + prefix.size(), name.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+// Just past the quoted name that starts at i, with the name it holds; npos when left open.
+std::size_t quotedNameEnd(std::string_view text, std::size_t i, std::string& name) {
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        if (text[k] != '"') {
+            name += text[k];
+        } else if (k + 1 < text.size() && text[k + 1] == '"') {
+            name += '"';
+            ++k;
+        } else {
+            return k + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The names an expression uses, as SQL reads them: a word upper-cased, a quoted name (dialect
+// 3; dialect 1 reads double quotes as a string) as it stands. Strings, comments and numbers
+// are skipped; a word that names no column is harmless to those who look names up.
+std::set<std::string> namesIn(std::string_view text, int dialect) {
+    constexpr auto npos = std::string_view::npos;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t after = rtl::skipSqlComment(text, i);
+        if (after == i && text[i] == '"' && dialect >= 3) {
+            std::string quoted;
+            after = quotedNameEnd(text, i, quoted);
+            names.insert(quoted);
+        } else if (after == i) {
+            after = rtl::skipSqlQuoted(text, i);
+        }
+        if (after == npos) break;
+        if (after != i) {
+            i = after;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && rtl::isSqlWordChar(text[end])) ++end;
+        if (end > i && !(text[i] >= '0' && text[i] <= '9'))
+            names.insert(rtl::upperAscii(std::string(text.substr(i, end - i))));
+        i = std::max(end, i + 1);
+    }
+    return names;
 }
 
 // --- columns ---
@@ -172,7 +228,7 @@ bool isUnnamedConstraint(const std::string& name) {
 // What the catalog holds of a column beyond the grid's type (the hidden fields of dbc_field);
 // empty for a column the user added. `domain` is set while the column's type is its domain.
 struct CatalogDetails {
-    std::string domain, charset, collation, bounds, identity;
+    std::string domain, charset, collation, bounds, identity, notNullName;
     bool typedComputed = false;
 };
 
@@ -186,7 +242,7 @@ CatalogDetails catalogDetails(Text text, bool typedComputed) {
     const std::string domain = text("field_domain");
     return {domain.empty() || text("field_type") != domain ? std::string() : domain,
             text("field_charset"), text("field_collate"), text("field_bounds"),
-            text("field_identity"), typedComputed};
+            text("field_identity"), text("field_null_name"), typedComputed};
 }
 
 ColumnState oldColumn(const RowValues& v) {
@@ -220,14 +276,17 @@ public:
             tableComment();
             return joinLines(m_lines);
         }
-        if (m_design.is_new)
+        if (m_design.is_new) {
             std::stable_sort(deltas.begin(), deltas.end(), [&](const auto& a, const auto& b) {
                 return RowValues(d, a).newReal("field_pos") < RowValues(d, b).newReal("field_pos");
             });
+            const std::vector<dataset::DeltaRow> placed = deltas;
+            deltas = creationOrder(placed);
+            m_moves = positionMoves(newNames(deltas), newNames(placed));
+        }
         for (const dataset::DeltaRow& delta : deltas) row(RowValues(d, delta));
         if (!m_design.is_new) positions(deltas);
-        std::string text = finish();
-        return text;
+        return finish();
     }
 
 private:
@@ -316,14 +375,17 @@ private:
                                    ? std::string()
                                    : " (START WITH " + now.details.identity + ")");
             if (!now.def.empty()) definition += " DEFAULT " + WithCommentClosed(now.def);
-            if (now.null == "N") definition += " NOT NULL ";
+            if (now.null == "N") definition += notNull(now.details.notNullName);
             if (!now.details.collation.empty()) {
                 if (definition.back() != ' ') definition += ' ';
                 definition += "COLLATE " + name(now.details.collation);
             }
         }
         if (m_design.is_new) {
-            if (!m_created) m_lines.push_back("CREATE TABLE " + m_table + " (");
+            if (!m_created)
+                m_lines.push_back(std::string("CREATE ") +
+                                  (m_design.temporary_rows.empty() ? "" : "GLOBAL TEMPORARY ") +
+                                  "TABLE " + m_table + " (");
             m_created = true;
             m_lines.push_back(definition + ",");
         } else {
@@ -374,19 +436,101 @@ private:
         std::vector<std::string> order;
         for (auto& k : kept) order.push_back(k.second);
         order.insert(order.end(), added.begin(), added.end());
-        for (std::size_t place = 0; place < target.size() && place < order.size(); ++place) {
-            if (order[place] == target[place]) continue;
-            order.erase(std::find(order.begin(), order.end(), target[place]));
-            order.insert(order.begin() + static_cast<long>(place), target[place]);
-            m_lines.push_back(alter(target[place]) + " POSITION  " + std::to_string(place + 1) +
-                              " ;");
+        for (const std::string& move : positionMoves(order, target)) m_lines.push_back(move);
+    }
+
+    // POSITION statements that turn the column order `now` into `target`, from the first place
+    // on: each statement moves one column and shifts the rest, as Firebird does.
+    Lines positionMoves(std::vector<std::string> now,
+                        const std::vector<std::string>& target) const {
+        Lines moves;
+        for (std::size_t place = 0; place < target.size() && place < now.size(); ++place) {
+            if (now[place] == target[place]) continue;
+            auto at = std::find(now.begin(), now.end(), target[place]);
+            if (at == now.end()) continue;
+            now.erase(at);
+            now.insert(now.begin() + static_cast<long>(place), target[place]);
+            moves.push_back(alter(target[place]) + " POSITION  " + std::to_string(place + 1) +
+                            " ;");
         }
+        return moves;
+    }
+
+    std::vector<std::string> newNames(const std::vector<dataset::DeltaRow>& deltas) const {
+        std::vector<std::string> names;
+        for (const dataset::DeltaRow& delta : deltas)
+            if (std::string column = RowValues(m_design.dbc_field, delta).newName("field_name");
+                !column.empty())
+                names.push_back(std::move(column));
+        return names;
+    }
+
+    // Per column, the other columns of the table its computed expression uses.
+    std::vector<std::set<std::string>> usedColumns(
+        const std::vector<dataset::DeltaRow>& placed) const {
+        const std::vector<std::string> names = newNames(placed);
+        std::vector<std::set<std::string>> used;
+        for (const dataset::DeltaRow& delta : placed) {
+            const ColumnState column = newColumn(RowValues(m_design.dbc_field, delta));
+            std::set<std::string> columns;
+            for (const std::string& n : namesIn(column.computed, m_design.dialect))
+                if (n != column.name && std::find(names.begin(), names.end(), n) != names.end())
+                    columns.insert(n);
+            used.push_back(std::move(columns));
+        }
+        return used;
+    }
+
+    // The order CREATE TABLE takes the columns in: as placed, except that a computed column
+    // waits for the columns its expression uses that are placed after it. A column in a
+    // cycle of such waits comes last, as placed.
+    std::vector<dataset::DeltaRow> creationOrder(
+        const std::vector<dataset::DeltaRow>& placed) const {
+        const std::vector<std::set<std::string>> waits = usedColumns(placed);
+        std::set<std::string> made;
+        std::vector<dataset::DeltaRow> order;
+        auto ready = [&](std::size_t i) {
+            return std::all_of(waits[i].begin(), waits[i].end(),
+                               [&](const std::string& n) { return made.count(n) > 0; });
+        };
+        auto take = [&](std::size_t i) {
+            order.push_back(placed[i]);
+            made.insert(RowValues(m_design.dbc_field, placed[i]).newName("field_name"));
+        };
+        std::vector<std::size_t> waiting;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            if (!ready(i)) {
+                waiting.push_back(i);
+                continue;
+            }
+            take(i);
+            // Each column made may let a waiting one follow, the first placed first.
+            for (auto at = waiting.begin(); at != waiting.end();) {
+                if (!ready(*at)) {
+                    ++at;
+                    continue;
+                }
+                take(*at);
+                waiting.erase(at);
+                at = waiting.begin();
+            }
+        }
+        for (std::size_t i : waiting) take(i);
+        return order;
+    }
+
+    std::string notNull(const std::string& constraint) const {
+        if (constraint.empty() || isUnnamedConstraint(constraint)) return " NOT NULL ";
+        return " CONSTRAINT " + name(constraint) + " NOT NULL ";
     }
 
     std::string finish() {
         if (m_created) {
             std::string& last = m_lines.back();
-            last = last.substr(0, last.size() - 1) + ") ;";
+            const std::string& rows = m_design.temporary_rows;
+            last = last.substr(0, last.size() - 1) + ")" +
+                   (rows.empty() ? "" : " ON COMMIT " + rows + " ROWS") + " ;";
+            m_lines.insert(m_lines.end(), m_moves.begin(), m_moves.end());
         }
         bool ownLine = false;
         if (m_created && !m_comments.empty()) {
@@ -409,6 +553,7 @@ private:
 
     Lines m_lines;
     Lines m_comments;
+    Lines m_moves;  // a new table's columns from the order they are made in to their places
     bool m_created = false;
 };
 
@@ -518,7 +663,7 @@ private:
                 contains(index.type, "PRIMARY") ? "PRIMARY KEY  (" : "UNIQUE (";
             m_lines.push_back("ALTER TABLE " + m_table + named + kind +
                               nameList(m_design.IndexColumns(index.name)) + ")" +
-                              usingIndex(index.name, index.index, index.sort) + end);
+                              usingIndex(index.name, index.index, index.sort, true) + end);
             return;
         }
         const std::string sort = index.sort == 1 ? "DESC" : "ASC";
@@ -600,16 +745,11 @@ private:
                                ? std::string(" ADD  ")
                                : " ADD  CONSTRAINT " + name(key.name) + " ") +
                           "FOREIGN KEY  (" + nameList(columns) + ")");
-        const std::string references = "REFERENCES " + name(key.table) + " (" + nameList(keys) +
-                                       ")" + usingIndex(key.name, key.index, key.sort);
-        if (key.remove.empty() && key.update.empty()) {
-            m_lines.push_back(references + " ;");
-            return;
-        }
-        m_lines.push_back(references);
-        if (!key.remove.empty())
-            m_lines.push_back("ON DELETE  " + key.remove + (key.update.empty() ? " ;" : ""));
-        if (!key.update.empty()) m_lines.push_back("ON UPDATE  " + key.update + " ;");
+        m_lines.push_back("REFERENCES " + name(key.table) + " (" + nameList(keys) + ")");
+        if (!key.remove.empty()) m_lines.push_back("ON DELETE  " + key.remove);
+        if (!key.update.empty()) m_lines.push_back("ON UPDATE  " + key.update);
+        // Firebird reads the rules before the index the key uses.
+        m_lines.back() += usingIndex(key.name, key.index, key.sort, false) + " ;";
     }
 
     Lines m_lines;
@@ -777,7 +917,8 @@ std::string ColumnTypeText(const std::string& type, int length, int prec) {
         if (length <= 0) return name;
         return name + "(" + std::to_string(length) + "," + std::to_string(std::max(prec, 0)) + ")";
     }
-    if (name.rfind("BLOB", 0) == 0 && length > 0 && length != kDefaultSegmentSize &&
+    // 0 is a size too: the catalog keeps none for it, which reads as 0.
+    if (name.rfind("BLOB", 0) == 0 && length >= 0 && length != kDefaultSegmentSize &&
         !contains(name, "SEGMENT"))
         return name + " SEGMENT SIZE " + std::to_string(length);
     return name;

@@ -11,10 +11,11 @@ using namespace designer_testing;
 
 namespace {
 
-// What the catalog holds of a table, names as stored (padding cut, a leading blank kept):
-// columns in order with their comments, indexes with their columns, kind and direction,
-// constraints with their indexes and referenced keys, checks and triggers. Two tables with
-// equal shapes were made alike.
+// What the catalog holds of a table, names as stored (padding cut, a leading blank kept): its
+// kind and comment, columns in order with their comments, indexes with their columns, kind and
+// direction, constraints with their indexes (the column of a NOT NULL one) and referenced keys,
+// checks and triggers. Names the server makes (INTEG_n, RDB$PRIMARYn, RDB$FOREIGNn, RDB$n)
+// differ between databases and are left out. Two tables with equal shapes were made alike.
 std::string catalogShape(DesignerDatabase& db, const std::string& table) {
     const char* sql =
         "select list(line, '\n') from ("
@@ -28,21 +29,25 @@ std::string catalogShape(DesignerDatabase& db, const std::string& table) {
         "s.rdb$field_name) || ']', ',') from rdb$index_segments s where s.rdb$index_name = "
         "i.rdb$index_name) || ')', 2, 0, i.rdb$index_name "
         "from rdb$indices i where i.rdb$relation_name = %1 "
-        "and i.rdb$index_name not starting with 'RDB$' "
+        "and i.rdb$index_name not similar to 'RDB$(PRIMARY|FOREIGN)?[0-9]+' "
         "union all select 'K[' || trim(trailing from c.rdb$constraint_name) || ']' || "
-        "trim(c.rdb$constraint_type) || '[' || coalesce(iif(c.rdb$index_name starting with "
-        "'RDB$', 'RDB$', trim(trailing from c.rdb$index_name)), '') || '][' || "
+        "trim(c.rdb$constraint_type) || '[' || coalesce(iif(c.rdb$index_name similar to "
+        "'RDB$(PRIMARY|FOREIGN)?[0-9]+', 'RDB$', trim(trailing from c.rdb$index_name)), "
+        "(select trim(trailing from k.rdb$trigger_name) from rdb$check_constraints k "
+        "where k.rdb$constraint_name = c.rdb$constraint_name "
+        "and c.rdb$constraint_type = 'NOT NULL'), '') || '][' || "
         "coalesce((select trim(trailing from u.rdb$relation_name) from "
         "rdb$ref_constraints r join rdb$relation_constraints u on u.rdb$constraint_name = "
         "r.rdb$const_name_uq where r.rdb$constraint_name = c.rdb$constraint_name), '') || ']', "
         "3, 0, c.rdb$constraint_name from rdb$relation_constraints c "
-        "where c.rdb$relation_name = %1 and c.rdb$constraint_type <> 'NOT NULL' "
+        "where c.rdb$relation_name = %1 "
         "and trim(trailing from c.rdb$constraint_name) not similar to 'INTEG\\_[0-9]+' "
         "escape '\\' "
         "union all select 'T[' || trim(trailing from t.rdb$trigger_name) || ']' || "
         "t.rdb$trigger_type, 4, 0, t.rdb$trigger_name from rdb$triggers t "
         "where t.rdb$relation_name = %1 and coalesce(t.rdb$system_flag, 0) = 0 "
-        "union all select 'R{' || coalesce(rdb$description, '') || '}', 0, 0, '' "
+        "union all select 'R' || coalesce(rdb$relation_type, 0) || '{' || "
+        "coalesce(rdb$description, '') || '}', 0, 0, '' "
         "from rdb$relations where rdb$relation_name = %1 "
         "order by 2, 3, 4)";
     return db.scalar(
@@ -97,19 +102,36 @@ const NameCase kNameCases[] = {
      "D DATE DEFAULT 'NOW', N NUMERIC(15,2))\x01"
      "CREATE INDEX MAXIMUM_SEGMENT ON MAXIMUM_SEGMENT (N)",
      {"MAXIMUM_SEGMENT"}},
-    {"user constraints named like the server's", 3, "",
+    {"user constraints and indexes named like the server's", 3, "",
      "CREATE TABLE T (A INTEGER NOT NULL, B INTEGER NOT NULL, C INTEGER, "
-     "CONSTRAINT INTEG_MINE PRIMARY KEY (A), CONSTRAINT INTEG_12X UNIQUE (B), "
+     "D INTEGER CONSTRAINT NN_D NOT NULL, E VARCHAR(5) DEFAULT 'e' CONSTRAINT \"nn e\" NOT NULL, "
+     "CONSTRAINT INTEG_MINE PRIMARY KEY (A) USING INDEX \"RDB$PK_C_IDX\", "
+     "CONSTRAINT INTEG_12X UNIQUE (B) USING DESC INDEX \"RDB$UQ_IDX\", "
      "CONSTRAINT INTEG_CHECK CHECK (C > 0))",
      {"T"}},
     {"foreign keys with their own indexes", 3,
      "CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY)",
-     "CREATE TABLE C (PID INTEGER, QID INTEGER, RID INTEGER, "
+     "CREATE TABLE C (PID INTEGER, QID INTEGER, RID INTEGER, SID INTEGER, TID INTEGER, "
+     "UID INTEGER, "
      "CONSTRAINT FK_C_DESC FOREIGN KEY (PID) REFERENCES P (ID) USING DESC INDEX IX_C_DESC, "
      "CONSTRAINT FK_C_OWN FOREIGN KEY (QID) REFERENCES P (ID) USING INDEX IX_C_OWN, "
      "CONSTRAINT FK_C_NAMED_DESC FOREIGN KEY (RID) REFERENCES P (ID) "
-     "USING DESCENDING INDEX FK_C_NAMED_DESC)",
+     "USING DESCENDING INDEX FK_C_NAMED_DESC, "
+     "CONSTRAINT FK_C_CASCADE FOREIGN KEY (SID) REFERENCES P (ID) ON DELETE CASCADE "
+     "USING DESC INDEX IX_FK_C, "
+     "CONSTRAINT FK_C_BOTH FOREIGN KEY (TID) REFERENCES P (ID) ON DELETE SET NULL "
+     "ON UPDATE CASCADE USING INDEX IX_FK_C_BOTH, "
+     "CONSTRAINT FK_C_UPDATE FOREIGN KEY (UID) REFERENCES P (ID) ON UPDATE SET DEFAULT "
+     "USING DESC INDEX FK_C_UPDATE)",
      {"C"}},
+    {"global temporary tables of both kinds", 3, "",
+     "CREATE GLOBAL TEMPORARY TABLE GTT_D (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, "
+     "CONSTRAINT CK_GTT_D CHECK (A > 0)) ON COMMIT DELETE ROWS\x01"
+     "CREATE INDEX IX_GTT_D ON GTT_D (A)\x01"
+     "CREATE TRIGGER TG_GTT_D FOR GTT_D BEFORE INSERT AS BEGIN END\x01"
+     "CREATE GLOBAL TEMPORARY TABLE GTT_P (ID INTEGER NOT NULL, "
+     "CONSTRAINT PK_GTT_P PRIMARY KEY (ID)) ON COMMIT PRESERVE ROWS",
+     {"GTT_D", "GTT_P"}},
     {"tables whose names differ only in case", 3,
      "CREATE TABLE PAIR (ID INTEGER NOT NULL PRIMARY KEY)",
      "CREATE TABLE \"Pair\" (ID INTEGER NOT NULL PRIMARY KEY, REF INTEGER, "
@@ -123,9 +145,14 @@ const NameCase kNameCases[] = {
      {"a b;c^d--e\"f", "客户订单明细记录表格Y"}},
     {"dialect 1", 1, "",
      "CREATE TABLE ITEMS1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10) DEFAULT 'x', "
-     "D DATE, CONSTRAINT CK_ITEMS1 CHECK (ID > 0))\x01"
-     "CREATE DESCENDING INDEX IX_ITEMS1 ON ITEMS1 (NAME)",
-     {"ITEMS1"}},
+     "D DATE CONSTRAINT NN_ITEMS1_D NOT NULL, PARENT_ID INTEGER, "
+     "CONSTRAINT CK_ITEMS1 CHECK (ID > 0), "
+     "CONSTRAINT FK_ITEMS1 FOREIGN KEY (PARENT_ID) REFERENCES ITEMS1 (ID) ON DELETE CASCADE "
+     "USING DESC INDEX IX_FK_ITEMS1)\x01"
+     "CREATE DESCENDING INDEX IX_ITEMS1 ON ITEMS1 (NAME)\x01"
+     "CREATE GLOBAL TEMPORARY TABLE GTT1 (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER) "
+     "ON COMMIT PRESERVE ROWS",
+     {"ITEMS1", "GTT1"}},
 };
 
 void runStatements(DesignerDatabase& db, const char* ddl) {
@@ -156,9 +183,10 @@ TEST(CatalogNamesRoundTrip, EachTableIsRecreatedAsTheCatalogHoldsIt) {
     }
 }
 
-// The placeholder of a new table's key is replaced once, by the table's name, in that name
-// only: a "%s" the user typed, or one in the table's name, stays as it is.
-TEST(CatalogNamesRoundTrip, APercentSignInANameIsNeverReplaced) {
+// A "%s" in an index name of a table the user creates stands for the table's name: it is
+// replaced once, so a "%s" that the table's name brings stays, and the names of an existing
+// table never change.
+TEST(CatalogNamesRoundTrip, APercentSignIsReplacedOnlyInANewTablesIndexNamesOnce) {
     DesignerDatabase db("PercentDb");
     db.run("CREATE TABLE \"rate%share\" (ID INTEGER NOT NULL, A INTEGER)");
     db.run("CREATE INDEX \"IX%s\" ON \"rate%share\" (A)");
@@ -189,14 +217,20 @@ TEST(CatalogNamesRoundTrip, APercentSignInANameIsNeverReplaced) {
     fresh.RenameObject(DesignKind::Index, unique, "\"UQ%sX\"");
     fresh.SetIndex("UQ%sX", {"UNIQUE", 1, 0, 0});
     fresh.SetIndexColumn("UQ%sX", 0, "CODE");
+    const std::string plain = fresh.AddObject(DesignKind::Index);
+    fresh.RenameObject(DesignKind::Index, plain, "\"IX_%s\"");
+    fresh.SetIndexColumn("IX_%s", 0, "CODE");
     fresh.table_name = "%s%s";
     const std::string created = BuildScript(fresh);
     EXPECT_NE(created.find("CONSTRAINT \"PK_%s%s\" PRIMARY KEY"), std::string::npos) << created;
-    EXPECT_NE(created.find("CONSTRAINT \"UQ%sX\" UNIQUE"), std::string::npos) << created;
+    EXPECT_NE(created.find("CONSTRAINT \"UQ%s%sX\" UNIQUE"), std::string::npos) << created;
+    EXPECT_NE(created.find("INDEX \"IX_%s%s\" ON \"%s%s\""), std::string::npos) << created;
     ASSERT_TRUE(db.execute(created, memo)) << memo << "\n" << created;
     fresh.MergeChangeLogs();
     EXPECT_EQ(fresh.PrimaryKeyName(), "PK_%s%s");
-    EXPECT_EQ(fresh.Names(DesignKind::Index), (std::vector<std::string>{"PK_%s%s", "UQ%sX"}));
+    EXPECT_EQ(fresh.Names(DesignKind::Index),
+              (std::vector<std::string>{"PK_%s%s", "UQ%s%sX", "IX_%s%s"}));
+    EXPECT_EQ(fresh.IndexColumns("IX_%s%s"), std::vector<std::string>{"CODE"});
     EXPECT_EQ(BuildScript(fresh), "");
 }
 
@@ -290,6 +324,32 @@ TEST(CatalogNamesRoundTrip, DesignedNamesStayWithinThirtyOneBytes) {
     other->SyncPrimaryKeyIndex();
     EXPECT_EQ(other->PrimaryKeyName(), "PK_客户订单明细记录表1");
     ASSERT_TRUE(taken.execute(BuildScript(*other), memo)) << memo << "\n" << BuildScript(*other);
+
+    // Two tables whose names share their first 28 bytes, designed one after the other: the
+    // second's names are numbered apart from the first's, which the database holds now.
+    DesignerDatabase sales("SalesDb",
+                           "CREATE TABLE SALES_ORDER_LINE_ITEM_HISTORY_1 (ID INTEGER NOT NULL, "
+                           "A INTEGER);"
+                           "CREATE TABLE SALES_ORDER_LINE_ITEM_HISTORY_2 (ID INTEGER NOT NULL, "
+                           "A INTEGER)");
+    const std::vector<std::string> made[] = {
+        {"PK_SALES_ORDER_LINE_ITEM_HISTOR", "CK_SALES_ORDER_LINE_ITEM_HISTOR",
+         "TG_SALES_ORDER_LINE_ITEM_HISTOR"},
+        {"PK_SALES_ORDER_LINE_ITEM_HISTO1", "CK_SALES_ORDER_LINE_ITEM_HISTO1",
+         "TG_SALES_ORDER_LINE_ITEM_HISTO1"}};
+    for (int i = 0; i < 2; ++i) {
+        const std::string saleTable = "SALES_ORDER_LINE_ITEM_HISTORY_" + std::to_string(i + 1);
+        auto sale = LoadedDesign(sales.connection(), saleTable);
+        sale->ToggleKey(sale->FindColumn("ID"));
+        sale->SyncPrimaryKeyIndex();
+        const std::string saleCheck = sale->AddObject(DesignKind::Check);
+        sale->SetCheck(saleCheck, "A > 0");
+        const std::string saleTrigger = sale->AddObject(DesignKind::Trigger);
+        sale->SetTrigger(saleTrigger, {0, 1, 0, "AS BEGIN END"});
+        EXPECT_EQ((std::vector<std::string>{sale->PrimaryKeyName(), saleCheck, saleTrigger}),
+                  made[i]);
+        ASSERT_TRUE(sales.execute(BuildScript(*sale), memo)) << memo << "\n" << BuildScript(*sale);
+    }
     EXPECT_EQ(NameWithinBytes("PK_客户订单", 5), "PK_");
     EXPECT_EQ(NameWithinBytes("PK_客户订单", 6), "PK_客");
     EXPECT_EQ(NameWithinBytes("AB  CD", 4), "AB");

@@ -167,6 +167,25 @@ TEST_F(TableDesignerWindow, AnIndexOpenedByNameIsSelectedAndItsPanelFilled) {
     EXPECT_EQ(qobject_cast<QComboBox*>(segments->cellWidget(1, 0))->currentText(), "ID");
 }
 
+// FK_PAIR and "fk_pair" are two keys of one table: the one named is shown, when the window
+// opens on it and when the list is filled again.
+TEST_F(TableDesignerWindow, AForeignKeyNamedLikeAnotherButForLetterCaseIsTheOneShown) {
+    db.runScript("create table pair (id integer not null primary key);"
+                 "create table kid (x integer, y integer, "
+                 "constraint fk_pair foreign key (x) references pair (id), "
+                 "constraint \"fk_pair\" foreign key (y) references pair (id))");
+    open(7, "KID", "fk_pair");
+    EXPECT_EQ(child<QLineEdit>("edt_foreign_name")->text(), "fk_pair");
+    open(0, "KID", "");
+    showPage("tab_foreign");
+    auto* list = child<QListWidget>("list_foreign");
+    list->setCurrentItem(list->findItems("fk_pair", Qt::MatchExactly).front());
+    showPage("tab_table");
+    showPage("tab_foreign");
+    EXPECT_EQ(child<QLineEdit>("edt_foreign_name")->text(), "fk_pair");
+    EXPECT_EQ(list->currentItem()->text(), "fk_pair");
+}
+
 TEST_F(TableDesignerWindow, AColumnRenamedInTheGridRunsAndBecomesTheBaseline) {
     open(0, "ITEMS", "");
     const int row = gridRowOf("FLT");
@@ -350,6 +369,15 @@ TEST_F(TableDesignerWindow, IndexesAreAddedRenamedAndDeletedFromThePopup) {
     EXPECT_FALSE(listed("list_index").contains("IX_ITEMS_VTEXT"));
     showPage("tab_sql");
     EXPECT_TRUE(script().startsWith("DROP  INDEX IX_ITEMS_VTEXT ;")) << script().toStdString();
+}
+
+// A name the window makes is numbered apart from what the database took since it opened.
+TEST_F(TableDesignerWindow, ANameMadeInTheWindowIsApartFromNamesTakenSinceItOpened) {
+    open(0, "ITEMS", "");
+    showPage("tab_chk");
+    db.run("alter table parent add constraint ck_items check (id > 0)");
+    window->findChild<QAction*>("p_obj_add")->trigger();
+    EXPECT_EQ(child<QLineEdit>("edt_check_name")->text(), "CK_ITEMS1");
 }
 
 // A referenced table the list holds is taken as listed, whatever the letter case typed; one it

@@ -414,6 +414,8 @@ TEST(BuildScript, ColumnTypeTexts) {
         {"DOUBLE PRECISION", -1, -1, "DOUBLE PRECISION"},
         {"BLOB SUB_TYPE 1", 80, -1, "BLOB SUB_TYPE 1"},
         {"BLOB SUB_TYPE 0", 512, -1, "BLOB SUB_TYPE 0 SEGMENT SIZE 512"},
+        {"BLOB SUB_TYPE 1", 0, -1, "BLOB SUB_TYPE 1 SEGMENT SIZE 0"},
+        {"BLOB SUB_TYPE 1", -1, -1, "BLOB SUB_TYPE 1"},
         {"varchar(12)", 30, -1, "VARCHAR(12)"},  {"", 10, -1, ""},
     };
     for (const TypeCase& c : cases) {
