@@ -13,6 +13,16 @@ std::string targetNameOf(const ColumnEntry& entry) {
     return chosen.empty() ? std::string(rtl::trimBlanks(entry.from_name)) : chosen;
 }
 
+// A sheet cell as the conversion reads it; the cell gives its value and texts up.
+SourceCell sheetSourceCell(SheetCell& sheet) {
+    SourceCell cell{std::move(sheet.value), false, true, std::move(sheet.text)};
+    cell.noCalendarDay = sheet.noCalendarDay;
+    cell.textShown = sheet.textShown;
+    cell.shownAsNumber = sheet.shownAsNumber;
+    cell.number = sheet.number;
+    return cell;
+}
+
 std::string summaryCounts(std::int64_t rows, std::int64_t ok, std::int64_t failed) {
     return " 记录：" + std::to_string(rows) + "　成功：" + std::to_string(ok) + " 失败：" +
            std::to_string(failed);
@@ -182,10 +192,7 @@ private:
                 filled = m_writer->refuse(static_cast<int>(i), cells[i].refusal, detail);
                 continue;
             }
-            SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
-            cell.noCalendarDay = cells[i].noCalendarDay;
-            cell.textShown = cells[i].textShown;
-            filled = m_writer->fill(static_cast<int>(i), cell, detail);
+            filled = m_writer->fill(static_cast<int>(i), sheetSourceCell(cells[i]), detail);
         }
         if (filled.ok) {
             applyRow(r);

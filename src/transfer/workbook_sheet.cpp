@@ -79,6 +79,8 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             break;
         case office::CellType::Number:
             cell.value = numberValue(value);
+            if (cell.value.kind() != fb::Value::Kind::Float) cell.number = value.number;
+            cell.shownAsNumber = !format.isGeneral();
             break;
         case office::CellType::DateTime: {
             const bool date1904 = sheet.data().formats().date1904();
