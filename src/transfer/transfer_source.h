@@ -77,7 +77,8 @@ public:
     virtual ~SheetSource() = default;
     virtual int rowCount() const = 0;
     virtual SheetCell cell(int row, int column) const = 0;
-    // Names of the header row, from column 1 to the first empty one.
+    // Names of the header row, from column 1 to the first empty one. Throws UserError naming a
+    // title cell that holds no value to name its column with.
     virtual std::vector<std::string> headerNames(int row) const = 0;
     // Keeps the text of a row the target refused beside the source (never in the file).
     virtual void markCell(int row, int column, const std::string& text) = 0;
