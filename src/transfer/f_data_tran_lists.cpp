@@ -188,6 +188,10 @@ bool TF_data_tran::OpenExcelSource() {
     try {
         m_sheet = std::make_unique<transfer::WorkbookSheet>(*m_workbook);
         m_lists.columns = transfer::ListSourceColumns(m_sheet->headerNames(edt_title->value()), {});
+    } catch (const UserError& e) {
+        // The reason names the title cell.
+        plainBox(QStringLiteral("打开excel页出错!\n") + toQString(e.what()));
+        return false;
     } catch (const std::exception&) {
         plainBox(QStringLiteral("打开excel页出错!"));
         return false;

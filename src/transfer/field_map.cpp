@@ -11,9 +11,9 @@ std::vector<std::string> ShowFieldMap(std::vector<ColumnEntry>& columns,
     std::vector<std::string> shown;
     for (int row : rows) {
         ColumnEntry& entry = columns.at(static_cast<std::size_t>(row));
-        const std::string stored(rtl::trimBlanks(entry.field_name));
-        if (!stored.empty()) {
-            shown.push_back(stored);
+        // A stored column keeps a blank that begins it, as the catalog spells the name.
+        if (!rtl::trimBlanks(entry.field_name).empty()) {
+            shown.push_back(std::string(rtl::cutPadding(entry.field_name)));
             continue;
         }
         const std::string found = FindName(targetColumns, entry.from_name);

@@ -7,10 +7,14 @@ namespace transfer {
 
 namespace {
 
-// A chosen column row goes to the target column chosen for it, or to the one of its own name.
-std::string targetNameOf(const ColumnEntry& entry) {
-    const std::string chosen(rtl::trimBlanks(entry.to_name));
-    return chosen.empty() ? std::string(rtl::trimBlanks(entry.from_name)) : chosen;
+// A sheet cell as the conversion reads it; the cell gives its value and texts up.
+SourceCell sheetSourceCell(SheetCell& sheet) {
+    SourceCell cell{std::move(sheet.value), false, true, std::move(sheet.text)};
+    cell.noCalendarDay = sheet.noCalendarDay;
+    cell.textShown = sheet.textShown;
+    cell.shownAsNumber = sheet.shownAsNumber;
+    cell.number = sheet.number;
+    return cell;
 }
 
 std::string summaryCounts(std::int64_t rows, std::int64_t ok, std::int64_t failed) {
@@ -31,7 +35,7 @@ protected:
     void linkChosen() {
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             if (m_columns[i].sel != Choice::Yes) continue;
-            const std::string name = targetNameOf(m_columns[i]);
+            const std::string name = TargetColumnOf(m_columns[i].to_name, m_columns[i].from_name);
             m_links.push_back({name, m_table.fieldIndex(name)});
             m_rowOfLink.push_back(static_cast<int>(i));
         }
@@ -117,7 +121,7 @@ private:
     // Column row i lists the query's column i, named apart from the others; a name found
     // elsewhere means the query's columns changed since they were listed.
     int sourceIndexOf(int row) const {
-        const std::string name(rtl::trimBlanks(m_columns[static_cast<std::size_t>(row)].from_name));
+        const std::string name(rtl::cutPadding(m_columns[static_cast<std::size_t>(row)].from_name));
         if (static_cast<std::size_t>(row) < m_fields.size() &&
             m_fields[static_cast<std::size_t>(row)].name == name)
             return row;
@@ -182,10 +186,7 @@ private:
                 filled = m_writer->refuse(static_cast<int>(i), cells[i].refusal, detail);
                 continue;
             }
-            SourceCell cell{std::move(cells[i].value), false, true, std::move(cells[i].text)};
-            cell.noCalendarDay = cells[i].noCalendarDay;
-            cell.textShown = cells[i].textShown;
-            filled = m_writer->fill(static_cast<int>(i), cell, detail);
+            filled = m_writer->fill(static_cast<int>(i), sheetSourceCell(cells[i]), detail);
         }
         if (filled.ok) {
             applyRow(r);

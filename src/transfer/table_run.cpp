@@ -93,9 +93,8 @@ private:
         for (int row : ColumnsOfTable(m_columns, source)) {
             const ColumnEntry& entry = m_columns[static_cast<std::size_t>(row)];
             if (entry.sel != Choice::Yes) continue;
-            const std::string field(rtl::trimBlanks(entry.field_name));
             columns += (columns.empty() ? "" : ", ") + m_source.quoteName(entry.from_name);
-            select.targetNames.push_back(field.empty() ? entry.from_name : field);
+            select.targetNames.push_back(TargetColumnOf(entry.field_name, entry.from_name));
         }
         if (columns.empty()) columns = "*";
         select.sourceSql = withCondition(

@@ -78,6 +78,10 @@ std::string FindName(const std::vector<std::string>& items, const std::string& n
     return {};
 }
 
+std::string TargetColumnOf(const std::string& chosen, const std::string& own) {
+    return std::string(rtl::cutPadding(rtl::trimBlanks(chosen).empty() ? own : chosen));
+}
+
 std::vector<int> ColumnsOfTable(const std::vector<ColumnEntry>& columns, const std::string& table) {
     std::vector<int> rows;
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -101,7 +105,7 @@ std::vector<ColumnEntry> ListSourceColumns(const std::vector<std::string>& names
     for (const std::string& name : names) {
         ColumnEntry entry;
         entry.sel = Choice::Yes;
-        entry.from_name = std::string(rtl::trimBlanks(name));
+        entry.from_name = std::string(rtl::cutPadding(name));
         entry.to_name = FindName(targetColumns, entry.from_name);
         columns.push_back(std::move(entry));
     }

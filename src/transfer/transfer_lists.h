@@ -52,13 +52,18 @@ void MarkChosenForDelete(std::vector<TableEntry>& tables);
 // "" when it is none of them.
 std::string FindName(const std::vector<std::string>& items, const std::string& name);
 
+// The target column of a column row: the one chosen or typed for it, else the row's own name,
+// without trailing blanks. A blank that begins it stays, as the catalog keeps one; FindName
+// still finds a typed name by its trimmed form.
+std::string TargetColumnOf(const std::string& chosen, const std::string& own);
+
 // The positions of the column rows listed for that source table (compared exactly).
 std::vector<int> ColumnsOfTable(const std::vector<ColumnEntry>& columns, const std::string& table);
 // Lists a source table's columns for its mapping, undecided and without a target column.
 void AppendSourceFields(std::vector<ColumnEntry>& columns, const std::string& table,
                         const std::vector<std::string>& names);
 // Query and sheet modes: one checked row per source column, with the target column of the same
-// name (in any case) proposed.
+// name (in any case) proposed. A blank that begins a name is part of it.
 std::vector<ColumnEntry> ListSourceColumns(const std::vector<std::string>& names,
                                            const std::vector<std::string>& targetColumns);
 // Table mode: one unchecked row per source table, with the target table of the same name

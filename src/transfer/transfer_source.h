@@ -63,6 +63,12 @@ struct SheetCell {
     // text column takes `text`. Under General, or a format the reader cannot show faithfully, a
     // text column takes the value's exact text.
     bool textShown = false;
+    // A number under a format of its own that shows neither a date nor a time: what the sheet
+    // shows is no date, so no date or time column takes it.
+    bool shownAsNumber = false;
+    // A number's double when `value` holds its digits: a float column takes the double the
+    // sheet holds, never the digits read again.
+    std::optional<double> number = std::nullopt;
 };
 
 // The active sheet of a workbook: rows and columns are 1-based.
@@ -71,7 +77,8 @@ public:
     virtual ~SheetSource() = default;
     virtual int rowCount() const = 0;
     virtual SheetCell cell(int row, int column) const = 0;
-    // Names of the header row, from column 1 to the first empty one.
+    // Names of the header row, from column 1 to the first empty one. Throws UserError naming a
+    // title cell that holds no value to name its column with.
     virtual std::vector<std::string> headerNames(int row) const = 0;
     // Keeps the text of a row the target refused beside the source (never in the file).
     virtual void markCell(int row, int column, const std::string& text) = 0;

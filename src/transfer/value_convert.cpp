@@ -114,6 +114,8 @@ std::optional<Value> numericValue(const SourceCell& cell, const TargetField& tar
     const Value& v = cell.value;
     if (v.kind() == Value::Kind::Boolean)
         return toBoolean ? v : Value::integer(v.boolean() ? 1 : 0);
+    // The engine reads the digits of a number past 64 bits into a double inexactly.
+    if (cell.number && isFloatType(target.type)) return Value::real(*cell.number);
     // A sheet's number is a double, which a sheet may show rounded: integer and decimal columns
     // take its shortest exact text, which the server rounds by decimal rules, as it rounds the
     // same literal in SQL, and a message quotes it.
@@ -154,6 +156,12 @@ std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target
         if (cell.sheet && target.type == DataType::Time && cell.value.kind() != Value::Kind::Time)
             return refuseDate(cell.shown, target, result);
         return cell.sheet ? Value::dateTime(cell.value.real()) : cell.value;
+    }
+    // What the sheet shows ("150%", "12.30") is no date, and the digits of its value would read
+    // as one; a number the format hides is empty, as a blank cell is.
+    if (cell.shownAsNumber) {
+        if (cell.shown.empty()) return std::nullopt;
+        return refuseDate(cell.shown, target, result);
     }
     const std::string text = cell.sheet ? exactText(cell) : trimmedText(cell.value);
     if (text.empty()) return std::nullopt;

@@ -34,6 +34,11 @@ struct SourceCell {
     // A sheet's number or date shown by a format of its own (SheetCell's): a text column takes
     // `shown`.
     bool textShown = false;
+    // A sheet's number under a format that shows no date or time (SheetCell's): no date column
+    // takes it.
+    bool shownAsNumber = false;
+    // A sheet's number held as its digits, and the double the sheet holds for it (SheetCell's).
+    std::optional<double> number = std::nullopt;
 };
 
 // The value to bind and the details to log. A value that cannot be converted, or a required

@@ -9,6 +9,7 @@
 #include "platform/office/workbook.h"
 #include "platform/rtl/date_serial.h"
 #include "platform/rtl/whole_number.h"
+#include "platform/user_error.h"
 
 namespace transfer {
 
@@ -62,6 +63,10 @@ bool textShown(const office::StoredCell& stored, const office::NumberFormat& for
     return !noCalendarDay(stored, format) && rtl::serialInRange(stored.value.number);
 }
 
+std::string noResultText(const office::Sheet& sheet, int row, int column) {
+    return "单元格" + office::CellReference(sheet.name(), row, column) + "的公式没有计算结果";
+}
+
 }  // namespace
 
 SheetCell WorkbookSheet::cell(int row, int column) const {
@@ -79,6 +84,8 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             break;
         case office::CellType::Number:
             cell.value = numberValue(value);
+            if (cell.value.kind() != fb::Value::Kind::Float) cell.number = value.number;
+            cell.shownAsNumber = !format.isGeneral();
             break;
         case office::CellType::DateTime: {
             const bool date1904 = sheet.data().formats().date1904();
@@ -95,8 +102,7 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             cell.value = fb::Value::text(cell.text);
             break;
         case office::CellType::NoResult:
-            cell.refusal =
-                "单元格" + office::CellReference(sheet.name(), row, column) + "的公式没有计算结果";
+            cell.refusal = noResultText(sheet, row, column);
             break;
         case office::CellType::Invalid:
             cell.refusal = "单元格" + office::CellReference(sheet.name(), row, column) +
@@ -106,8 +112,16 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
     return cell;
 }
 
+// A title without its value ends the titles as an empty one would, so its column and those
+// after it would silently go unmapped.
 std::vector<std::string> WorkbookSheet::headerNames(int row) const {
-    return m_workbook.activeSheet().headerNames(row);
+    const office::Sheet& sheet = m_workbook.activeSheet();
+    std::vector<std::string> names = sheet.headerNames(row);
+    const int next = static_cast<int>(names.size()) + 1;
+    const std::optional<office::StoredCell> stored = sheet.data().find(row, next);
+    if (stored && stored->value.type == office::CellType::NoResult)
+        throw UserError(noResultText(sheet, row, next));
+    return names;
 }
 
 void WorkbookSheet::markCell(int row, int column, const std::string& text) {

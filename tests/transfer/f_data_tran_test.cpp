@@ -342,6 +342,15 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
     std::ofstream(noWorkbook) << "id,name\n1,a\n";
     const std::string lost = folder + "/wizard_lost_sheet.xlsx";
     const std::string deep = folder + "/wizard_deep_sheet.xlsx";
+    const std::string untitled = folder + "/wizard_untitled_sheet.xlsx";
+    {
+        office_test::Parts parts = office_test::handMadeParts(false);
+        std::string& book = parts[office_test::kWorkbook].second;
+        book.replace(book.find("activeTab=\"1\""), 13, "activeTab=\"0\"");
+        parts[office_test::kSheet1].second = office_test::worksheet(
+            "<row r=\"1\"><c t=\"inlineStr\"><is><t>id</t></is></c><c><f>1+1</f></c></row>");
+        office_test::writeZip(untitled, parts);
+    }
     {
         office_test::Parts parts = office_test::handMadeParts(false);
         std::string nested;
@@ -351,13 +360,17 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
         parts.erase(parts.begin() + office_test::kSheet1);
         office_test::writeZip(lost, parts);
     }
+    const auto unreadable = [](const std::string& file) { return "打开文件:" + file + " 有误!\n"; };
     const struct {
         std::string file;
-        std::string reason;
+        std::string message;
     } cases[] = {
-        {noWorkbook, "文件不是有效的Excel工作簿:" + noWorkbook},
-        {lost, "文件不是有效的Excel工作簿:" + lost + ",缺少部件:xl/worksheets/sheet1.xml"},
-        {deep, "工作簿的XML元素嵌套超过256层的上限:" + deep},
+        {noWorkbook, unreadable(noWorkbook) + "文件不是有效的Excel工作簿:" + noWorkbook},
+        {lost, unreadable(lost) + "文件不是有效的Excel工作簿:" + lost +
+                   ",缺少部件:xl/worksheets/sheet1.xml"},
+        {deep, unreadable(deep) + "工作簿的XML元素嵌套超过256层的上限:" + deep},
+        // A title formula without its value names no column.
+        {untitled, "打开excel页出错!\n单元格导入!B1的公式没有计算结果"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -369,8 +382,7 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
         child<QPushButton>(w, "btn_next")->click();
         EXPECT_EQ(w.step(), 1);
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text,
-                  toQString("打开文件:" + c.file + " 有误!\n" + c.reason));
+        EXPECT_EQ(dialogs.messages[0].text, toQString(c.message));
     }
 }
 

@@ -108,6 +108,23 @@ TEST(SheetGaps, FormulasWithoutAComputedValueFailTheirRowAndEndNothing) {
     EXPECT_EQ(run.workbook.marks().size(), 3u);
 }
 
+// A title that is a formula without its value names no column: the titles are refused naming
+// it, rather than ending there with its column left out. After the titles' end it is no title.
+TEST(SheetGaps, ATitleFormulaWithoutAValueIsRefusedNamingTheCell) {
+    office::Workbook untitled = office::Workbook::open(
+        sheetOf("untitled.xlsx", row(1, text("id") + kNoResult + text("born")) +
+                                     row(2, number("1") + number("2") + number("3"))));
+    try {
+        transfer::WorkbookSheet(untitled).headerNames(1);
+        ADD_FAILURE() << "the titles were read";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "单元格导入!B1的公式没有计算结果");
+    }
+    office::Workbook ended = office::Workbook::open(
+        sheetOf("titles_ended.xlsx", row(1, text("id") + text(" ") + kNoResult)));
+    EXPECT_EQ(transfer::WorkbookSheet(ended).headerNames(1), (Lines{"id"}));
+}
+
 // openpyxl saves formulas with empty values, and with iso_dates its dates and times as texts.
 TEST(SheetGaps, AWorkbookOfAProgramThatDoesNotCalculate) {
     const std::string folder = testing_support::ScriptFolder(

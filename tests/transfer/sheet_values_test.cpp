@@ -93,6 +93,18 @@ const std::vector<Case>& cases1900() {
         {"millions into text", "TXT", 'n', "0.0,,\"M\"", "1234567", "'1.2M'"},
         {"millions into a decimal", "AMT", 'n', "0.0,,\"M\"", "1234567", "1234567"},
         {"a percent into a decimal", "AMT", 'n', "0%", "0.1", "0.1"},
+        // A number under a format that shows no date is none, whatever its digits would read as;
+        // in General they read as the lenient reader reads a text (1.5 as January 5th).
+        {"a percent into a date", "D", 'n', "0%", "1.5", "", "转换成时间出错,字段名:D,字段值:150%"},
+        {"two places into a time stamp", "DT", 'n', "0.00", "12.3", "",
+         "转换成时间出错,字段名:DT,字段值:12.30"},
+        {"one place into a date", "D", 'n', "0.0", "10.05", "",
+         "转换成时间出错,字段名:D,字段值:10.1"},
+        {"a number in red into a time", "T", 'n', "[Red]0.00", "5", "",
+         "转换成时间出错,字段名:T,字段值:5.00"},
+        {"a number its format hides into a date", "D", 'n', ";;;", "5", "null"},
+        {"a number in General into a date", "D", 'n', "", "1.5",
+         "cast(extract(year from current_date) || '-01-05' as date)"},
         {"minus zero into text", "TXT", 'n', "", "-0", "'0'"},
         {"a zero its format hides into text", "TXT", 'n', "0;-0;", "0", "null"},
         {"a number its format hides into text", "TXT", 'n', ";;;", "5", "null"},
@@ -342,10 +354,10 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, SheetValuesTest,
 // identity number) arrives with those digits in integer, decimal and text columns, as the same
 // literal inserted through SQL; fractions and double columns take the double as before.
 TEST(SheetValuesIntegers, PastTheDoubleArriveWithTheirDigits) {
-    const char* const columns[] = {"ID", "BIG", "N18", "TXT", "DBL", "SI"};
+    const char* const columns[] = {"ID", "BIG", "N18", "TXT", "DBL", "SI", "FLT"};
     const char* const table =
         "(id integer not null primary key, big bigint, n18 numeric(18,0), txt varchar(40),"
-        " dbl double precision, si smallint)";
+        " dbl double precision, si smallint, flt float)";
     const struct {
         const char* what;
         int column;  // in `columns`
@@ -372,12 +384,24 @@ TEST(SheetValuesIntegers, PastTheDoubleArriveWithTheirDigits) {
         {"2^53 + 1 into a smallint", 5, 'i', "", "9007199254740993", "",
          "转换成数字出错,字段名:SI,字段值:9007199254740993"},
         {"2^53 + 1 into a double", 4, 'i', "", "9007199254740993", "9007199254740993"},
+        // Past 64 bits a double column takes the cell's double, the one nearest its digits,
+        // written here as m × 2^k, which the server computes exactly.
+        {"2^63 into a double", 4, 'i', "", "9223372036854775808",
+         "cast(4611686018427387904 as double precision) * 2"},
+        {"20 digits into a double", 4, 'i', "", "12345678901234567890",
+         "cast(6028163525993441 as double precision) * 2048"},
+        {"30 digits into a double", 4, 'i', "", "123456789012345678901234567890",
+         "cast(3508852984519583 as double precision) * 35184372088832"},
+        {"20 digits into a float", 6, 'i', "", "12345678901234567890",
+         "cast(cast(6028163525993441 as double precision) * 2048 as float)"},
+        {"a fraction into a float", 6, 'n', "", "0.1", "0.1"},
         {"a whole number below 2^53 into text", 3, 'i', "", "7267498480917424",
          "'7267498480917424'"},
         {"a fraction into a double", 4, 'n', "", "1234567.891", "1234567.891"},
     };
     std::ofstream list(testing_support::runDirectory() + "/sheet-integer-cases.txt");
-    for (int c = 0; c < 6; ++c) list << "1|" << c + 1 << "|s||" << hex(columns[c]) << "\n";
+    for (int c = 0; c < static_cast<int>(std::size(columns)); ++c)
+        list << "1|" << c + 1 << "|s||" << hex(columns[c]) << "\n";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         list << i + 2 << "|1|n||" << hex(std::to_string(i + 1)) << "\n";
         list << i + 2 << "|" << cases[i].column + 1 << "|" << cases[i].kind << "|"

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "support/temp_database.h"
+#include "transfer/field_map.h"
+#include "transfer/firebird_catalog.h"
 #include "transfer/firebird_source.h"
 #include "transfer/target_table.h"
 #include "transfer_fixture.h"
@@ -259,6 +261,68 @@ TEST(TextValues, GoAcrossExactly) {
         EXPECT_EQ(Rows(target.connection(),
                        "select '[' || v || '][' || c || '][' || cv || ']' from t order by id"),
                   (Lines{"[  padded  ][ x  ][ y]", "[ ][    ][]"}));
+    }
+}
+
+// A column whose name begins with a blank is a column of its own beside the one without it:
+// read from the catalog for a mapping, stored and shown again; read from a query's description;
+// chosen as a target. A typed target column loses its blanks.
+TEST(ColumnNames, ABlankThatBeginsANameIsKept) {
+    const char ddl[] = "create table t (\" c\" varchar(10), \"c\" varchar(10), id integer)";
+    TempDatabase source(ddl), target(ddl);
+    source.run("insert into t values ('lead', 'plain', 1)");
+    const std::vector<std::string> targetColumns =
+        transfer::TableColumnNames(target.connection(), "T");
+    using Start = std::function<void(transfer::TransferEngine&, transfer::FirebirdSource&)>;
+    const struct {
+        const char* mode;
+        Start start;
+        const char* summary;
+    } cases[] = {
+        {"table mode, the mapping opened twice",
+         [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
+             std::vector<ColumnEntry> columns;
+             transfer::AppendSourceFields(columns, "T", from.columnNames("T"));
+             const std::vector<int> rows = transfer::ColumnsOfTable(columns, "T");
+             for (int visit = 0; visit < 2; ++visit)
+                 transfer::StoreFieldMap(columns, rows,
+                                         transfer::ShowFieldMap(columns, rows, targetColumns));
+             engine.startTables(
+                 from, transfer::PlanTableTransfer(target.connection(), {Chosen("T", "T")}),
+                 columns, {});
+         },
+         "0001：从表 T 接转数据至表 T 记录：1　成功：1 失败：0"},
+        {"query mode",
+         [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
+             const std::string query = "select \" c\", \"c\", id from t";
+             std::vector<std::string> names;
+             const std::unique_ptr<transfer::SourceRows> listed = from.select(query);
+             for (const transfer::SourceField& field : listed->fields()) names.push_back(field.name);
+             engine.startQuery(from, query, "T", transfer::ListSourceColumns(names, targetColumns));
+         },
+         "从查询导入数据至表 T 记录：1　成功：1 失败：0"},
+        {"query mode, targets chosen and typed",
+         [&](transfer::TransferEngine& engine, transfer::FirebirdSource& from) {
+             std::vector<ColumnEntry> columns =
+                 transfer::ListSourceColumns({"A", "B", "N"}, targetColumns);
+             columns[0].to_name = "c";
+             columns[1].to_name = " c";
+             columns[2].to_name = " id ";
+             engine.startQuery(from, "select \"c\" a, \" c\" b, id n from t", "T", columns);
+         },
+         "从查询导入数据至表 T 记录：1　成功：1 失败：0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        target.run("delete from t");
+        RecordingHost host;
+        transfer::FirebirdSource from(source.connection());
+        transfer::TransferEngine engine(target.connection(), host);
+        c.start(engine, from);
+        engine.runToEnd();
+        EXPECT_EQ(host.lines, (Lines{c.summary}));
+        EXPECT_EQ(Rows(target.connection(), "select \" c\", \"c\", id from t"),
+                  (Lines{"lead|plain|1"}));
     }
 }
 

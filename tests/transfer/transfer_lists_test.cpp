@@ -57,13 +57,18 @@ TEST(MarkChosenForDelete, MarksExactlyTheChosenTables) {
     EXPECT_EQ(marks(tables), "YD N- ");
 }
 
+// A blank that begins a column's name is part of it, as with tables; trailing ones go.
 TEST(ListSourceColumns, ChecksEveryColumnAndProposesTargetsInAnyCase) {
-    const auto columns = transfer::ListSourceColumns({"Id", " name ", "extra"}, {"ID", "NAME"});
-    ASSERT_EQ(columns.size(), 3u);
+    const auto columns = transfer::ListSourceColumns({"Id", " name ", "extra", " c", "c"},
+                                                     {"ID", "NAME", "c", " c"});
+    ASSERT_EQ(columns.size(), 5u);
     EXPECT_EQ(columns[0].to_name, "ID");
-    EXPECT_EQ(columns[1].from_name, "name");
+    EXPECT_EQ(columns[1].from_name, " name");
     EXPECT_EQ(columns[1].to_name, "NAME");
     EXPECT_EQ(columns[2].to_name, "");
+    EXPECT_EQ(columns[3].from_name, " c");
+    EXPECT_EQ(columns[3].to_name, " c");
+    EXPECT_EQ(columns[4].to_name, "c");
     for (const ColumnEntry& c : columns) EXPECT_EQ(c.sel, Choice::Yes);
 }
 
