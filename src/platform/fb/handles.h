@@ -21,8 +21,8 @@ struct StatusDisposer {
 
 // One status object per call site; check() turns a failed call into fb::Error. Every call
 // into Firebird takes one, so the status also keeps the "C" locale for as long as it lives.
-// The client makes and frees a status object for each one, which costs a statement executed in
-// a loop more than its own binding: the last one freed on the thread is kept instead.
+// Making and freeing the client's status object costs about as much as binding a statement's
+// values, so the last one given back on the thread is kept for the next Status.
 class Status {
 public:
     Status();

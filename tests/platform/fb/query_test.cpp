@@ -149,7 +149,8 @@ TEST_F(QueryTest, ReportsRowsAffectedAndFetched) {
 
 // An insert of values stores one row wherever it goes, a view whose trigger stores two
 // elsewhere included; inserts that read rows store as many as they read.
-TEST_F(QueryTest, InsertsReportTheRowsTheyStore) {
+void expectInsertsReportTheRowsTheyStore(TempDatabase& db) {
+    fb::Connection& c = db.connection();
     db.run("create table side (id integer); "
            "create view through (id) as select id from side where id < 0");
     c.executeDirect("create trigger through_insert for through before insert as begin "
@@ -175,6 +176,15 @@ TEST_F(QueryTest, InsertsReportTheRowsTheyStore) {
     }
     EXPECT_THROW(Query(&c, "insert into t (id) values (1)").execute(), fb::Error);
     EXPECT_EQ(Query(&c, "select * from side").execute(), 8u);
+}
+
+TEST_F(QueryTest, InsertsReportTheRowsTheyStore) { expectInsertsReportTheRowsTheyStore(db); }
+
+// Through a server, what tells an insert of values apart is a request of its own.
+TEST(QueryThroughServer, InsertsReportTheRowsTheyStore) {
+    if (!testing_support::serverAvailable()) GTEST_SKIP() << "no test server configured";
+    TempDatabase remote(kSchema, TempDatabase::Location::Server);
+    expectInsertsReportTheRowsTheyStore(remote);
 }
 
 TEST_F(QueryTest, ErrorsCarryTheEngineTextAndCodes) {
