@@ -54,7 +54,8 @@ bench() {  # name, reference mode, the statement inside the loop, declarations
         client=$(instructions "$BUILD/bench/client_loop" "$DB" "$mode" "$ROWS")
         awk -v n="$name" -v o="$ours" -v l="$layer" -v c="$client" -v r="$ROWS" 'BEGIN { printf \
             "%s  ours %.1f M instructions  access layer %.1f M  client %.1f M  ratios %.3f %.3f" \
-            "  (per row %.0f %.0f %.0f)\n", n, o / 1e6, l / 1e6, c / 1e6, o / l, o / c, \
+            "  (a row each, start-up included: %.0f %.0f %.0f)\n", n, o / 1e6, l / 1e6, c / 1e6, \
+            o / l, o / c, \
             o / r, l / r, c / r }'
         return
     fi
