@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # SQL statements in a program loop against the same statements on the access layer's lowest
-# level (bench/prepared_loop_bench.cpp: one prepare, ROWS executes with bound values, one
-# transaction), both as whole processes on the same embedded database:
+# level (bench/prepared_loop_bench.cpp) and on the Firebird client's own interfaces with no layer
+# of ours (bench/client_loop.cpp); each is one prepare, ROWS executes with bound values and one
+# transaction, and all run as whole processes on the same embedded database:
 #   S1  ROWS inserts of (int, varchar(40), numeric(18,2))
 #   S2  ROWS singleton selects by key into two variables
 #   S3  ROWS updates by key
 # Every run starts from a fresh copy of one database (an empty insert table, ROWS rows to read
-# and update). Prints the best of RUNS (5) wall times of each and the ratio ours / reference
-# (goal: at most 1.05 for S1, 1.1 for the others).
+# and update). Prints the best of RUNS (5) wall times of each and the ratios ours / access layer
+# and ours / client (goal: ours at most 1.0 of the client for S1, 1.1 of the access layer for
+# the others).
 # With CALLGRIND=1 each runs once under callgrind and the figures are instructions, which stay
 # the same from run to run on a busy machine (about a minute per 20,000 rows).
 #   BUILD=build-x ROWS=100000 bench/interpreter_sql_bench.sh
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh" run_program
-cmake --build "$BUILD" --target prepared_loop_bench >/dev/null
+cmake --build "$BUILD" --target prepared_loop_bench client_loop >/dev/null
 ROWS=${ROWS:-100000}
 RUNS=${RUNS:-5}
 TEMPLATE="$WORK/template.fdb"
@@ -41,22 +43,28 @@ instructions() {
 }
 
 bench() {  # name, reference mode, the statement inside the loop, declarations
-    local name=$1 mode=$2 ours theirs
+    local name=$1 mode=$2 ours layer client
     printf 'declare @i int = 0%s\nwhile @i < %s\nbegin\n  %s\n  set @i = @i + 1\nend\n' \
         "$4" "$ROWS" "$3" > "$WORK/$name.prog"
     cp "$TEMPLATE" "$DB"
     "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog" >/dev/null  # fails loudly on an error
     if [ "${CALLGRIND:-0}" = 1 ]; then
         ours=$(instructions "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
-        theirs=$(instructions "$BUILD/bench/prepared_loop_bench" "$DB" "$mode" "$ROWS")
-        awk -v n="$name" -v o="$ours" -v f="$theirs" 'BEGIN { printf \
-            "%s  ours %.1f M instructions  reference %.1f M  ratio %.3f\n", n, o / 1e6, f / 1e6, o / f }'
+        layer=$(instructions "$BUILD/bench/prepared_loop_bench" "$DB" "$mode" "$ROWS")
+        client=$(instructions "$BUILD/bench/client_loop" "$DB" "$mode" "$ROWS")
+        awk -v n="$name" -v o="$ours" -v l="$layer" -v c="$client" -v r="$ROWS" 'BEGIN { printf \
+            "%s  ours %.1f M instructions  access layer %.1f M  client %.1f M  ratios %.3f %.3f" \
+            "  (a row each, start-up included: %.0f %.0f %.0f)\n", n, o / 1e6, l / 1e6, c / 1e6, \
+            o / l, o / c, \
+            o / r, l / r, c / r }'
         return
     fi
     ours=$(best_fresh_seconds "$BUILD/bench/run_program" "$DB" "$WORK/$name.prog")
-    theirs=$(best_fresh_seconds "$BUILD/bench/prepared_loop_bench" "$DB" "$mode" "$ROWS")
-    awk -v n="$name" -v o="$ours" -v f="$theirs" \
-        'BEGIN { printf "%s  ours %.3f s  reference %.3f s  ratio %.2f\n", n, o, f, o / f }'
+    layer=$(best_fresh_seconds "$BUILD/bench/prepared_loop_bench" "$DB" "$mode" "$ROWS")
+    client=$(best_fresh_seconds "$BUILD/bench/client_loop" "$DB" "$mode" "$ROWS")
+    awk -v n="$name" -v o="$ours" -v l="$layer" -v c="$client" 'BEGIN { printf \
+        "%s  ours %.3f s  access layer %.3f s  client %.3f s  ratios %.2f %.2f\n", \
+        n, o, l, c, o / l, o / c }'
 }
 
 bench S1 insert "insert into bench_insert values (@i, 'row', @i * 1.5)" ""

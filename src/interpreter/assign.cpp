@@ -275,13 +275,11 @@ void AssignField(Tdata_rec* variable, const fb::Value* field) {
     }
 }
 
+// What assigning the value to a char variable gives, without a variable made for it: every
+// parameter of a statement is bound through here.
 std::string ValueToText(const Tdata_rec* value) {
     if (!value || value->null_flag || value->type_code == TypeCode::Cursor) return {};
-    Tdata_rec text;
-    text.token_kind = 23;
-    text.type_code = TypeCode::Char;
-    AssignValue(&text, value);
-    return text.text;
+    return textOf(value);
 }
 
 void CopyList(const Tdata_rec* source, Tdata_rec* target) {

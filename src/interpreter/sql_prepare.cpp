@@ -172,10 +172,16 @@ ProgramDdlObjects DdlObjectsOfText(std::string_view text) {
     return objects;
 }
 
-// Runs before every command a program executes: it reads the first word in place.
+// Runs before every command a program executes: it reads the first word in place, and only
+// as far as its first letter when no verb begins with that.
 bool IsDdlStatement(std::string_view sql) {
     std::size_t at = 0;
     while (at < sql.size() && !isNameByte(sql[at])) ++at;
+    if (at == sql.size()) return false;
+    const char initial = rtl::asciiLower(sql[at]);
+    if (std::none_of(kDdlVerbs.begin(), kDdlVerbs.end(),
+                     [initial](std::string_view verb) { return verb.front() == initial; }))
+        return false;
     std::size_t end = at;
     while (end < sql.size() && isNameByte(sql[end])) ++end;
     const std::string_view first = sql.substr(at, end - at);

@@ -4,6 +4,8 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <utility>
+
 #include "platform/fb/error.h"
 
 namespace fb::detail {
@@ -15,7 +17,31 @@ Firebird::IMaster* master() {
 
 Firebird::IUtil* util() { return master()->getUtilInterface(); }
 
-Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status.get()) {}
+namespace {
+
+struct KeptStatus {
+    Firebird::IStatus* status = nullptr;
+    ~KeptStatus() {
+        if (status) status->dispose();
+    }
+};
+
+thread_local KeptStatus kept;
+
+Firebird::IStatus* takeStatus() {
+    if (Firebird::IStatus* status = std::exchange(kept.status, nullptr)) return status;
+    return master()->getStatus();
+}
+
+}  // namespace
+
+void StatusDisposer::operator()(Firebird::IStatus* s) const {
+    if (kept.status) return s->dispose();
+    s->init();
+    kept.status = s;
+}
+
+Status::Status() : m_status(takeStatus()), m_wrapper(m_status.get()) {}
 
 bool Status::failed() const {
     return (m_status->getState() & Firebird::IStatus::STATE_ERRORS) != 0;

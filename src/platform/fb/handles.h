@@ -13,12 +13,16 @@ namespace fb::detail {
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 
+// Gives the client library's status object back for the next Status of the thread to reuse,
+// or disposes of it when one is already kept.
 struct StatusDisposer {
-    void operator()(Firebird::IStatus* s) const { s->dispose(); }
+    void operator()(Firebird::IStatus* s) const;
 };
 
 // One status object per call site; check() turns a failed call into fb::Error. Every call
 // into Firebird takes one, so the status also keeps the "C" locale for as long as it lives.
+// Making and freeing the client's status object costs about as much as binding a statement's
+// values, so the last one given back on the thread is kept for the next Status.
 class Status {
 public:
     Status();

@@ -387,17 +387,17 @@ void InputMessage::bind(const std::vector<const Value*>& values, Firebird::IAtta
                     " parameter markers but " + std::to_string(values.size()) +
                     " values were given");
     if (values.empty()) return;
-    std::vector<Value> held(values.size());
-    std::vector<const Value*> exact(values.size());
+    m_held.resize(values.size());
+    m_exact.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        exact[i] = exactForMarker(values[i], i, held[i]);
-    if (!fits(exact)) rebuild(exact);
-    for (std::size_t i = 0; i < exact.size(); ++i) {
+        m_exact[i] = exactForMarker(values[i], i, m_held[i]);
+    if (!fits(m_exact)) rebuild(m_exact);
+    for (std::size_t i = 0; i < m_exact.size(); ++i) {
         const Slot& slot = m_slots[i];
-        bool isNull = exact[i]->isNull();
+        bool isNull = m_exact[i]->isNull();
         store<std::int16_t>(m_buffer.data() + slot.nullOffset, isNull ? -1 : 0);
         if (!isNull)
-            encodeValue(*exact[i], slot.wire.type, m_buffer.data() + slot.offset, attachment,
+            encodeValue(*m_exact[i], slot.wire.type, m_buffer.data() + slot.offset, attachment,
                         transaction);
     }
 }

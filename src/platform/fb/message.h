@@ -82,6 +82,10 @@ private:
     std::vector<Slot> m_slots;  // empty until the first bind
     Ref<Firebird::IMessageMetadata> m_metadata;
     std::vector<unsigned char> m_buffer;
+    // What one bind hands on, kept so that binding in a loop allocates nothing: the value of
+    // each marker, or the integer a whole double became.
+    std::vector<const Value*> m_exact;
+    std::vector<Value> m_held;
 };
 
 }  // namespace fb::detail

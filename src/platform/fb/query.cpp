@@ -3,6 +3,9 @@
 
 #include <ibase.h>
 
+#include <optional>
+#include <string_view>
+
 #include "platform/fb/connection.h"
 #include "platform/fb/connection_impl.h"
 #include "platform/fb/end_of_command.h"
@@ -14,6 +17,14 @@ namespace fb {
 
 using detail::Ref;
 using detail::Status;
+
+namespace {
+
+bool isBlank(const char* text) {
+    return !text || std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
 
 struct Query::Impl final : detail::StatementUser {
     Connection* connection = nullptr;
@@ -31,6 +42,7 @@ struct Query::Impl final : detail::StatementUser {
     std::vector<FieldDef> fields;
     std::vector<detail::FieldSlot> slots;
     unsigned statementType = 0;
+    std::optional<bool> storesOneRow;  // asked on the first counted run
 
     ~Impl() { setConnection(nullptr); }
 
@@ -48,6 +60,7 @@ struct Query::Impl final : detail::StatementUser {
         statement.reset();
         fields.clear();
         slots.clear();
+        storesOneRow.reset();
     }
 
     // A query reads all its rows before it returns: it is idle between its calls.
@@ -99,6 +112,19 @@ struct Query::Impl final : detail::StatementUser {
         fields = detail::describeFields(output.get());
         slots = detail::layoutOf(output.get());
         rejectTransactionControl();
+    }
+
+    // An insert that reads no rows (VALUES or DEFAULT VALUES: a sub-select, a select as its
+    // source, UPDATE OR INSERT and MERGE give it a plan) stores one row or fails, and the engine
+    // counts that row as the one it changed, into a table or a view, with triggers or without.
+    // Such a statement needs no request for its count after each execution, only one for its
+    // plan once.
+    bool insertsWithoutSource() {
+        if (statementType != isc_info_sql_stmt_insert) return false;
+        Status status;
+        const char* plan = statement->getPlan(status.get(), false);
+        if (status.failed()) return false;  // then it is asked for its count as any other
+        return isBlank(plan);
     }
 
     // The connection owns transactions; a COMMIT or ROLLBACK statement would end them behind
@@ -159,6 +185,8 @@ struct Query::Impl final : detail::StatementUser {
             result->rows.push_back(detail::decodeRow(fields, slots, buffer.data(), blobs));
         }
         if (changes == Changes::Uncounted) return 0;
+        if (!storesOneRow) storesOneRow = insertsWithoutSource();
+        if (*storesOneRow) return 1;
         std::uint64_t affected = statement->getAffectedRecords(status.get());
         status.check();
         return affected;

@@ -147,6 +147,46 @@ TEST_F(QueryTest, ReportsRowsAffectedAndFetched) {
     EXPECT_EQ(c.executeDirect("update t set name = 'y'"), 0u);
 }
 
+// An insert of values stores one row wherever it goes, a view whose trigger stores two
+// elsewhere included; inserts that read rows store as many as they read.
+void expectInsertsReportTheRowsTheyStore(TempDatabase& db) {
+    fb::Connection& c = db.connection();
+    db.run("create table side (id integer); "
+           "create view through (id) as select id from side where id < 0");
+    c.executeDirect("create trigger through_insert for through before insert as begin "
+                    "insert into side values (new.id); insert into side values (new.id); end");
+    const struct {
+        const char* sql;
+        std::uint64_t rows;
+    } cases[] = {
+        {"insert into t (id) values (1)", 1},
+        {"insert into t (id, name) values (2, (select count(*) from side))", 1},
+        {"insert into through values (7)", 1},
+        {"insert into side default values", 1},
+        {"insert into side select id from t", 2},
+        {"update or insert into side (id) values (7) matching (id)", 2},
+        {"update or insert into side (id) values (8) matching (id)", 1},
+        {"insert into t (id) values (3) returning id", 1},
+    };
+    for (const auto& row : cases) EXPECT_EQ(Query(&c, row.sql).execute(), row.rows) << row.sql;
+    Query again(&c, "insert into side values (:id)");
+    for (int i = 0; i < 2; ++i) {
+        again.params()[0].setValue(Value::integer(i));
+        EXPECT_EQ(again.execute(), 1u);
+    }
+    EXPECT_THROW(Query(&c, "insert into t (id) values (1)").execute(), fb::Error);
+    EXPECT_EQ(Query(&c, "select * from side").execute(), 8u);
+}
+
+TEST_F(QueryTest, InsertsReportTheRowsTheyStore) { expectInsertsReportTheRowsTheyStore(db); }
+
+// Through a server, what tells an insert of values apart is a request of its own.
+TEST(QueryThroughServer, InsertsReportTheRowsTheyStore) {
+    if (!testing_support::serverAvailable()) GTEST_SKIP() << "no test server configured";
+    TempDatabase remote(kSchema, TempDatabase::Location::Server);
+    expectInsertsReportTheRowsTheyStore(remote);
+}
+
 TEST_F(QueryTest, ErrorsCarryTheEngineTextAndCodes) {
     db.run("insert into t (id) values (1)");
     try {
