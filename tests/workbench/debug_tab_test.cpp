@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -1010,6 +1011,66 @@ TEST_F(DebugTabTest, EveryRunNumbersItsResultPagesFromOne) {
     EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
     press("btn_run");
     EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+}
+
+// Counts the result pages shown: a page control that turns to every page as it comes shows,
+// lays out and hides each of them.
+class ShownResultPages final : public QObject {
+public:
+    ShownResultPages() { qApp->installEventFilter(this); }
+    ~ShownResultPages() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "dgrid_result") ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+// Every run holds the page control still while its result pages come: a script's run, a
+// program's run and a debugging run show only the page in front when they end, with the
+// tabs of all pages beside it.
+TEST_F(DebugTabTest, RunsShowOnlyTheirLastResultPage) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const int pages = 60;
+    QString program = "print 'selects'\n";
+    QString script;
+    for (int i = 0; i < pages; ++i) {
+        program += "select a from t\n";
+        script += "select a from t;\n";
+    }
+    TF_debug* tab = programTab(program);
+    auto* bottom = tab->findChild<QTabWidget*>("pgc_bottom");
+    auto* tabs = bottom->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const struct {
+        const char* what;
+        int sqlType;
+        std::vector<const char*> buttons;
+    } runs[] = {{"program", 1, {"btn_run"}},
+                {"debugging", 1, {"btn_beg", "btn_continue"}},
+                {"script", 0, {"btn_run"}}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        auto* sqlType = child<QComboBox>("cmb_sql_type");
+        sqlType->setCurrentIndex(run.sqlType);
+        emit sqlType->activated(run.sqlType);
+        tab->editor()->setPlainText(run.sqlType == 1 ? program : script);
+        ShownResultPages shown;
+        for (const char* button : run.buttons) press(button);
+        EXPECT_FALSE(tab->debugging());
+        EXPECT_EQ(shown.shown, 1);
+        EXPECT_EQ(tab->resultPageCount(), pages);
+        EXPECT_EQ(bottom->tabText(bottom->currentIndex()), QStringLiteral("数据%1").arg(pages));
+        EXPECT_TRUE(bottom->currentWidget()->isVisible());
+        EXPECT_TRUE(bottom->updatesEnabled());
+        EXPECT_TRUE(tabs->isVisible());
+        if (run.sqlType == 1) {
+            EXPECT_TRUE(tab->messageText().startsWith("selects"))
+                << tab->messageText().toStdString();
+        }
+    }
     EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
 }
 
