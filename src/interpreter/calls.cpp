@@ -123,8 +123,25 @@ void asCallee(const std::string& calleeName, const Step& step) {
     }
 }
 
+// The traced activation ends with its window, however its debugging ended: a failed one as an
+// untraced run that failed ends (its own error wins over one of its ending).
+void endTracedActivation(Tuser_fun* program, bool failed) {
+    if (program->registry_entry->depth <= 0) return;
+    if (failed) {
+        try {
+            FinishRun(program);
+        } catch (...) {
+        }
+    } else if (ranToItsEnd(program)) {
+        FinishRun(program);
+    } else {
+        PopActivation(program);
+    }
+}
+
 // Trace into: the callee's own window runs modally until its debugging ends. A callee that ran
-// to its end writes the result and the out arguments back; one ended early leaves them.
+// to its end writes the result and the out arguments back; one ended early leaves them; one
+// that failed fails the call with its error, as an untraced run does.
 Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* callerEntry,
                     fb::Connection* connection, Tdata_rec* result) {
     std::string source;
@@ -133,7 +150,7 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
         LoadRoutineSource(connection, name, source, flag, true);
     }
     Tfun_rec* callee = nullptr;
-    asCallee(name, [&] {
+    asCallee(ReducedProgramName(name), [&] {
         callee = OpenDebugSession(name, connection, arguments, source, callerEntry);
     });
     if (!callee || !callee->window || !CurrentTraceHost) {
@@ -145,14 +162,17 @@ Tfun_rec* traceInto(const std::string& name, Tvar_rec* arguments, Tfun_rec* call
     Tuser_fun* program = callee->program.get();
     program->error_text.clear();
     Tdata_rec* const outerResult = std::exchange(callee->traced_result, result);
+    std::exception_ptr outerFailure = std::exchange(callee->traced_failure, nullptr);
     CurrentTraceHost->ShowModal(callee->window);
     callee->traced_result = outerResult;
-    // The traced activation ends with its window, however its debugging ended.
-    if (callee->depth > 0) {
-        if (ranToItsEnd(program))
-            FinishRun(program);
-        else
-            PopActivation(program);
+    const std::exception_ptr failure =
+        std::exchange(callee->traced_failure, std::move(outerFailure));
+    endTracedActivation(program, failure != nullptr);
+    if (failure) {
+        // A failed callee was not left paused: its caller stops with the error, not as after
+        // a close.
+        CalleeDebugClosed = false;
+        asCallee(callee->name, [&] { std::rethrow_exception(failure); });
     }
     return callee;
 }

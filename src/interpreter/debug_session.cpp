@@ -112,11 +112,13 @@ void DebugSession::walk(Tuser_fun* program) {
         OutputControl = m_window;
         if (fb::Connection* connection = GetConnection(program)) CurrentConnection = connection;
     }
+    if (m_tracedCall) m_entry->traced_failure = nullptr;
     try {
         RunFrom(program, program->current_node, m_tracedCall ? m_entry->traced_result : nullptr);
     } catch (const UserError& e) {
         m_errorText = e.what();
         program->error_text = m_errorText;
+        if (m_tracedCall) m_entry->traced_failure = std::current_exception();
     }
 }
 

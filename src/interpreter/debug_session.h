@@ -26,7 +26,7 @@ public:
     // step mode. Nothing happens while debugging. Compile errors are raised.
     void Begin();
     // Runs from the current statement in the mode until the next pause or the end. A run error
-    // becomes the error text and ends debugging. Nothing happens while not debugging, nor while
+    // becomes the error text and ends debugging; in a traced call's window the call raises it. Nothing happens while not debugging, nor while
     // a walk of the program is in progress.
     void Resume(std::uint8_t mode);
     void Step() { Resume(DebugMode::Step); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct Tfun_rec {
     // as an untraced call's run would. Not part of an activation either: the traced call that
     // sets it puts the outer call's value back when its window has closed.
     Tdata_rec* traced_result = nullptr;
+    // The error that stopped the last walk of a traced call's window, for the call to raise
+    // in its caller as an untraced run's error is raised. Kept and put back like traced_result.
+    std::exception_ptr traced_failure;
     std::uint8_t compiled = 0;
     std::uint8_t text_kind = TextKind::Program;
     std::string flag_text;  // p_object.flag when the source was loaded

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -46,35 +47,6 @@ public:
 
 private:
     bool& m_flag;
-};
-
-// A page control frozen for a batch of page changes: with its updates off it turns pages
-// without walking them, and with its tab bar hidden it lays the tabs out once, when the bar
-// shows again. Otherwise every turn (each new result page becomes the current one, each removed
-// current page hands over to another) walks all pages' widgets and every new tab lays out all
-// tabs, so a run of thousands of result pages took minutes.
-class FrozenPages {
-public:
-    explicit FrozenPages(QTabWidget& pages)
-        : m_pages(pages),
-          m_tabs(pages.findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)),
-          m_updatesWereOn(pages.updatesEnabled()),
-          m_tabsWereShown(m_tabs && m_tabs->isVisibleTo(&pages)) {
-        if (m_updatesWereOn) m_pages.setUpdatesEnabled(false);
-        if (m_tabsWereShown) m_tabs->hide();
-    }
-    ~FrozenPages() {
-        if (m_tabsWereShown) m_tabs->show();
-        if (m_updatesWereOn) m_pages.setUpdatesEnabled(true);
-    }
-    FrozenPages(const FrozenPages&) = delete;
-    FrozenPages& operator=(const FrozenPages&) = delete;
-
-private:
-    QTabWidget& m_pages;
-    QTabBar* m_tabs;
-    bool m_updatesWereOn;
-    bool m_tabsWereShown;
 };
 
 constexpr const char* kResultPageProperty = "resultPage";
@@ -147,6 +119,58 @@ void fitNameColumn(QTableView& grid) {
 }
 
 }  // namespace
+
+// A page control frozen for a batch of page changes: with its updates off and its tab bar
+// hidden it paints nothing, and it turns to no page while they come, only to the one last asked
+// for when it thaws. Otherwise every turn (each new result page becomes the current one) shows,
+// lays out and hides a page and walks all pages' widgets, so a run of thousands of result pages
+// took minutes.
+class TF_debug::FrozenPages {
+public:
+    explicit FrozenPages(QTabWidget& pages)
+        : m_pages(pages),
+          m_tabs(pages.findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)),
+          m_updatesWereOn(pages.updatesEnabled()),
+          m_tabsWereShown(m_tabs && m_tabs->isVisibleTo(&pages)) {
+        if (m_updatesWereOn) m_pages.setUpdatesEnabled(false);
+        if (m_tabsWereShown) m_tabs->hide();
+    }
+    ~FrozenPages() {
+        if (m_tabsWereShown) m_tabs->show();
+        if (m_shown && m_pages.indexOf(m_shown) >= 0) m_pages.setCurrentWidget(m_shown);
+        if (m_updatesWereOn) m_pages.setUpdatesEnabled(true);
+    }
+    FrozenPages(const FrozenPages&) = delete;
+    FrozenPages& operator=(const FrozenPages&) = delete;
+
+    void turnTo(QWidget* page) { m_shown = page; }
+
+private:
+    QTabWidget& m_pages;
+    QPointer<QWidget> m_shown;
+    QTabBar* m_tabs;
+    bool m_updatesWereOn;
+    bool m_tabsWereShown;
+};
+
+// Print output before a run's first result page shows as it comes; from that page on the pages
+// stand still until the run ends, which shows the last page asked for.
+class TF_debug::RunPageHold {
+public:
+    explicit RunPageHold(TF_debug& tab) : m_tab(tab), m_outer(tab.m_holdPages) {
+        m_tab.m_holdPages = true;
+    }
+    ~RunPageHold() {
+        m_tab.m_holdPages = m_outer;
+        if (!m_outer) m_tab.m_frozenPages.reset();
+    }
+    RunPageHold(const RunPageHold&) = delete;
+    RunPageHold& operator=(const RunPageHold&) = delete;
+
+private:
+    TF_debug& m_tab;
+    bool m_outer;
+};
 
 TF_debug::TF_debug(Tfun_rec* entry, EditorTabHost& host, QWidget* parent)
     : QWidget(parent),
@@ -418,6 +442,7 @@ void TF_debug::runProgram(Tdatabase_rec& database) {
         const std::string shown = editorText();
         const ProgramText text{shown, fromQString(selectedText()), m_opened.toColumn(shown)};
         try {
+            RunPageHold hold(*this);
             RunProgram(database, *m_entry, text, *this);
         } catch (const UserError& e) {
             flushPrintedLines();
@@ -442,8 +467,7 @@ void TF_debug::runScript(Tdatabase_rec& database) {
         m_host.tabStateChanged();
         const ScriptSource source = scriptSource();
         try {
-            // A script turns the event loop nowhere, so its pages show when it ends.
-            FrozenPages frozen(*pgc_bottom);
+            RunPageHold hold(*this);
             RunScript(&database, source, this, memo, ScriptCommit::AutoDdl);
         } catch (const UserError& e) {
             if (!memo.empty()) ShowMessageText(toQString(memo));
@@ -544,6 +568,7 @@ void TF_debug::resumeDebug(std::uint8_t mode) {
     StoreInputValues(dbc_input, m_entry->program->parameters);
     {
         RunningFlag running(m_running);
+        RunPageHold hold(*this);
         if (mode == DebugMode::Step && !tracedCall()) m_host.SetDebugOwner(this);
         m_session.Resume(mode);
     }
@@ -658,6 +683,7 @@ void TF_debug::windowClosed() {
 void TF_debug::AddResultTab(const dataset::DataSet& rows) { addResultPage(rows); }
 
 void TF_debug::addResultPage(const dataset::DataSet& rows) {
+    if (m_holdPages && !m_frozenPages) m_frozenPages = std::make_unique<FrozenPages>(*pgc_bottom);
     // The rows are lent for the call only: the page keeps a copy of its own.
     auto copy = std::make_unique<dataset::DataSet>();
     CopyDataSetRows(rows, *copy);
@@ -676,7 +702,14 @@ void TF_debug::addResultPage(const dataset::DataSet& rows) {
     const int index = pgc_bottom->addTab(grid, QString());
     FitColumnsToContents(*grid, pgc_bottom->width());
     pgc_bottom->setTabText(index, resultCaption(index));
-    pgc_bottom->setCurrentWidget(grid);
+    showPage(grid);
+}
+
+void TF_debug::showPage(QWidget* page) {
+    if (m_frozenPages)
+        m_frozenPages->turnTo(page);
+    else
+        pgc_bottom->setCurrentWidget(page);
 }
 
 // "数据" and the page's place among the shown pages less one, so that a run, which starts by
@@ -698,6 +731,10 @@ int TF_debug::resultPageCount() const {
 }
 
 void TF_debug::ClearResultTabs() {
+    // The pages go from behind the one in front: removing the page in front turns to another,
+    // once for each page removed.
+    if (pgc_bottom->currentWidget()->property(kResultPageProperty).toBool())
+        pgc_bottom->setCurrentWidget(tab_message);
     FrozenPages frozen(*pgc_bottom);
     for (int i = pgc_bottom->count() - 1; i >= 0; --i) {
         QWidget* page = pgc_bottom->widget(i);
@@ -707,7 +744,7 @@ void TF_debug::ClearResultTabs() {
     }
 }
 
-void TF_debug::ShowMessagePage() { pgc_bottom->setCurrentWidget(tab_message); }
+void TF_debug::ShowMessagePage() { showPage(tab_message); }
 
 void TF_debug::ShowMessageText(const QString& text) {
     flushPrintedLines();

@@ -122,10 +122,15 @@ private:
 
     void ShowMessageText(const QString& text);
     void addResultPage(const dataset::DataSet& rows);
+    void showPage(QWidget* page);
     QString resultCaption(int index) const;
     void flushPrintedLines();
     void queuePrintedLine(QString line);
     void windowClosed();
+
+    // The bottom pages of a run stand still from its first result page to its end.
+    class FrozenPages;
+    class RunPageHold;
 
     Tfun_rec* m_entry;
     EditorTabHost& m_host;
@@ -139,6 +144,8 @@ private:
     QString m_fileName;
     OpenedText m_opened;
     // Print output waits here and reaches the message page in batches.
+    bool m_holdPages = false;  // a run is in progress: its first result page freezes the pages
+    std::unique_ptr<FrozenPages> m_frozenPages;
     QStringList m_printedLines;
     QElapsedTimer m_sinceFlush;
     QElapsedTimer m_sinceEvents;

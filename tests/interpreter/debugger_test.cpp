@@ -837,6 +837,71 @@ TEST_F(DebuggerTest, TracingIntoACalleeThatDoesNotCompileLeavesTheCallerInView) 
     }
 }
 
+// A traced call that fails fails its caller exactly as the untraced call does: the same error,
+// named by the program, and nothing after the call runs.
+struct TracedFailureCase {
+    const char* name;
+    const char* caller;  // the call on line 2
+    const char* keys;    // in the callee's window; empty when none opens
+};
+void PrintTo(const TracedFailureCase& c, std::ostream* os) { *os << c.name; }
+
+const TracedFailureCase kTracedFailureCases[] = {
+    {"procedure_continued_into_its_error", "declare @a int = 5\np_fail(@a)\nset @a = @a + 100",
+     "F9 F5"},
+    {"procedure_stepped_into_its_error", "declare @a int = 5\np_fail(@a)\nset @a = @a + 100",
+     "F9 F8 F8 F8 F8 F8"},
+    {"procedure_of_a_qualified_exec", "declare @a int = 5\nexec dbo.p_fail @a\nset @a = @a + 100",
+     "F9 F5"},
+    {"function_in_an_expression", "declare @a int = 5\nset @a = f_fail(@a)\nset @a = @a + 100",
+     "F9 F5"},
+    {"function_of_a_qualified_name",
+     "declare @a int = 5\nset @a = dbo.f_fail(@a)\nset @a = @a + 100", "F9 F5"},
+    {"qualified_callee_that_does_not_compile",
+     "declare @a int = 5\nset @a = dbo.f_bad(@a)\nset @a = @a + 100", ""},
+};
+
+class TracedFailure : public DebuggerTest,
+                      public ::testing::WithParamInterface<TracedFailureCase> {};
+
+TEST_P(TracedFailure, FailsTheCallerAsTheUntracedCallDoes) {
+    const TracedFailureCase& c = GetParam();
+    compiled("p_fail", "create procedure p_fail(@x int) as\nbegin\n  print @x\n  set @x = @x / 0\nend");
+    compiled("f_fail", "create function f_fail(@x int) returns int as\nbegin\n  return @x / 0\nend");
+    CreateFunRec("f_bad", nullptr,
+                 "create function f_bad(@x int) returns int as\nbegin\n  return @x +\nend", "",
+                 nullptr);
+    const std::string untraced = run(c.caller).error;
+    ASSERT_NE(untraced, "");
+    FakeWindow& tab = beginTab(c.caller);
+    tab.session.Trace();
+    ASSERT_EQ(tab.session.executionLine(), 2);
+    if (*c.keys) host.scriptNextCallee(c.keys);
+    host.events.clear();
+
+    tab.session.Trace();
+
+    EXPECT_TRUE(host.scriptsUsed());
+    EXPECT_EQ(tab.session.errorText(), untraced);
+    EXPECT_EQ(untraced.find("dbo."), std::string::npos) << untraced;
+    EXPECT_FALSE(tab.session.debugging());
+    EXPECT_FALSE(CalleeDebugClosed);
+    EXPECT_EQ(valueOf(tab.session.program(), "@a"), "5");
+    EXPECT_FALSE(tab.hidden);
+    const std::string events = joined(host.events);
+    EXPECT_EQ(events.find("line t"), std::string::npos) << events;
+    EXPECT_EQ(events.find("end t"), std::string::npos) << events;
+    for (const char* callee : {"p_fail", "f_fail", "f_bad"})
+        EXPECT_EQ(FindFunRec(nullptr, callee)->depth, 0) << callee;
+    EXPECT_EQ(FindFunRec(nullptr, "t")->depth, 0);
+    // Debugging begins again from the top.
+    tab.session.Begin();
+    EXPECT_EQ(tab.session.executionLine(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debugger, TracedFailure, ::testing::ValuesIn(kTracedFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DebuggerTest, EndInTheCalleesWindowDuringItsWalkEndsItAndTheCaller) {
     compiled("p2",
              "create procedure p2(@x int) as\nbegin\n  print @x\n  set @x = @x + 1\n"
@@ -917,8 +982,8 @@ class DeepTrace : public DebuggerTest, public ::testing::WithParamInterface<Deep
 
 // A recursion without end whose call sits inside ten ifs, traced from the caller's tab: the
 // windows of traced calls nest inside each other's walks, and untraced calls run inside the
-// window that made them. The innermost window stops at the call limit with the nesting error;
-// every window closes and the caller's tab goes on.
+// window that made them. The innermost window stops at the call limit with the nesting error,
+// which stops every window and the caller's tab with it.
 TEST_P(DeepTrace, EndlessRecursionStopsInTheInnermostWindow) {
     const DeepTraceCase& c = GetParam();
     std::string body = "return f(@n + 1)";
@@ -941,8 +1006,8 @@ TEST_P(DeepTrace, EndlessRecursionStopsInTheInnermostWindow) {
               std::string("f 第13行\r\n") + kCallNestingTooDeep);
     EXPECT_EQ(callee->depth, 0);
     EXPECT_EQ(host.windowOf("f"), nullptr);
-    // A traced call that did not run to its end gives no value: the calling statement fails.
-    EXPECT_EQ(tab.session.errorText().rfind("t 第2行\r\n", 0), 0u) << tab.session.errorText();
+    // The innermost window's error stops every caller, as the untraced recursion stops them.
+    EXPECT_EQ(tab.session.errorText(), std::string("f 第13行\r\n") + kCallNestingTooDeep);
     EXPECT_FALSE(tab.session.debugging());
     EXPECT_EQ(FindFunRec(nullptr, "t")->depth, 0);
 }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -191,6 +192,12 @@ protected:
             }
         });
         return shown;
+    }
+    // A traced call's window takes its function keys once it is the application's active
+    // window.
+    static void activate(TF_debug& callee) {
+        callee.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &callee; }));
     }
     // Steps the traced call's window until its program ends and the window closes.
     static void stepToTheEnd(TF_debug& callee) {
@@ -527,7 +534,8 @@ TEST_F(DebugTabTest, EndingTheCalleeWhilePausedEndsTheCallersSessionToo) {
             callee.StepDebug();
             EXPECT_EQ(callee.codeEditor()->ExecutionLine(), line);
         }
-        callee.EndDebug();
+        activate(callee);
+        QTest::keyClick(callee.editor(), Qt::Key_F6);
     });
     press("btn_trace");
 
@@ -558,13 +566,74 @@ TEST_F(DebugTabTest, ARunErrorInsideTheCalleeLeavesBothWindowsUsable) {
     EXPECT_TRUE(calleeMessages.contains(QStringLiteral("除数不能为零")))
         << calleeMessages.toStdString();
     EXPECT_FALSE(calleeMessages.contains("5"));
-    if (tab->debugging()) press("btn_end");
+    // The callee's error stops the caller too.
     expectNoSession(tab);
+    EXPECT_TRUE(tab->messageText().contains(QStringLiteral("p3.p3 第4行")))
+        << tab->messageText().toStdString();
+    EXPECT_FALSE(tab->messageText().contains("back"));
     EXPECT_TRUE(tab->isVisible());
     // The tab runs again.
     press("btn_run");
     EXPECT_TRUE(tab->messageText().contains(QStringLiteral("除数不能为零")))
         << tab->messageText().toStdString();
+}
+
+// A traced call that fails stops its caller as the untraced call does: the caller's session
+// ends with the callee's error, named by the program, on its message page, and nothing after
+// the call runs, so no row is written.
+TEST_F(DebugTabTest, AFailingTracedCallStopsTheCallerWithTheCalleesError) {
+    storeProgram("create procedure p_fail as\nbegin\n  declare @i int\n  set @i = 0\n"
+                 "  print 'in p_fail'\n  set @i = 1 / @i\nend");
+    storeProgram("create function f_fail(@x int) returns int as\nbegin\n  return @x / 0\nend");
+    const struct {
+        const char* caller;
+        int callLine;
+        const char* named;
+    } cases[] = {
+        {"exec p_fail\ninsert into t (a) values (50)\nprint 'done'\n", 1, "p_fail.p_fail 第6行"},
+        {"declare @r int\nset @r = f_fail(1)\ninsert into t (a) values (50)\nprint 'done'\n", 2,
+         "f_fail.f_fail 第3行"},
+    };
+    auto rowsOf50 = [&] {
+        fb::Query count(&target.connection(), "select count(*) from t where a = 50");
+        return count.open().rows.front().at(0).toText();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caller);
+        TF_debug* tab = programTab(c.caller);
+        press("btn_run");
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const QString untraced = dialogs.messages.front().text.remove('\r');
+        EXPECT_TRUE(untraced.contains(QString::fromUtf8(c.named))) << untraced.toStdString();
+        dialogs.messages.clear();
+
+        press("btn_beg");
+        for (int i = 0; i < 5 && tab->codeEditor()->ExecutionLine() != c.callLine; ++i)
+            press("btn_step");
+        ASSERT_EQ(tab->codeEditor()->ExecutionLine(), c.callLine);
+        QString calleeMessages;
+        auto shown = inCalleeWindow([&](TF_debug& callee) {
+            activate(callee);
+            QTest::keyClick(callee.editor(), Qt::Key_F9);
+            EXPECT_TRUE(callee.debugging());
+            QTest::keyClick(callee.editor(), Qt::Key_F5);
+            calleeMessages = callee.messageText();
+        });
+        press("btn_trace");
+
+        EXPECT_TRUE(*shown);
+        EXPECT_TRUE(calleeMessages.contains(QStringLiteral("除数不能为零")))
+            << calleeMessages.toStdString();
+        expectNoSession(tab);
+        // What the user presses next finds nothing left to run.
+        if (tab->debugging()) press("btn_continue");
+        EXPECT_EQ(tab->messageText().remove('\r'), untraced);
+        EXPECT_EQ(tab->findChild<QTabWidget*>("pgc_bottom")->currentWidget()->objectName(),
+                  "tab_message");
+        EXPECT_EQ(rowsOf50(), "0");
+        EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
 }
 
 const char* const kRecursion =
@@ -639,24 +708,38 @@ TEST_F(DebugTabTest, EndlessRecursionFailsWithTheNestingMessageAndTheTabRunsOn) 
     EXPECT_TRUE(tab->messageText().contains(tooDeep)) << tab->messageText().toStdString();
     EXPECT_FALSE(tab->messageText().contains("back"));
 
-    // Traced into: the callee's window, its event loop on the run stack, takes its keys (F9
-    // begins, F5 continues) and runs on, its own calls untraced, until the nesting stops it.
-    press("btn_beg");
-    press("btn_trace");
-    QString calleeMessages;
-    auto shown = inCalleeWindow([&](TF_debug& callee) {
-        callee.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&callee));
+    // Traced into a few levels: each callee's window, its event loop on the run stack, takes
+    // its keys (F9 begins, F7 traces on to the next call); the innermost continues (F5), its
+    // own calls untraced, until the nesting stops it, and the error stops every level.
+    const int tracedLevels = 3;
+    std::vector<QString> calleeMessages;
+    std::function<void(TF_debug&, int)> traceDown = [&](TF_debug& callee, int level) {
+        activate(callee);
         QTest::keyClick(callee.editor(), Qt::Key_F9);
         EXPECT_TRUE(callee.debugging());
-        QTest::keyClick(callee.editor(), Qt::Key_F5);
-        calleeMessages = callee.messageText();
-    });
+        if (level < tracedLevels) {
+            for (int i = 0; i < 30 && callee.codeEditor()->ExecutionLine() != 14; ++i)
+                QTest::keyClick(callee.editor(), Qt::Key_F7);
+            ASSERT_EQ(callee.codeEditor()->ExecutionLine(), 14);
+            auto shown = inCalleeWindow([&, level](TF_debug& inner) { traceDown(inner, level + 1); });
+            QTest::keyClick(callee.editor(), Qt::Key_F7);
+            EXPECT_TRUE(*shown);
+        } else {
+            QTest::keyClick(callee.editor(), Qt::Key_F5);
+        }
+        calleeMessages.push_back(callee.messageText());
+    };
+    press("btn_beg");
+    press("btn_trace");
+    auto shown = inCalleeWindow([&](TF_debug& callee) { traceDown(callee, 1); });
     press("btn_trace");
     EXPECT_TRUE(*shown);
-    EXPECT_TRUE(calleeMessages.contains(tooDeep)) << calleeMessages.toStdString();
-    if (tab->debugging()) press("btn_end");
+    ASSERT_EQ(calleeMessages.size(), size_t(tracedLevels));
+    for (const QString& messages : calleeMessages)
+        EXPECT_TRUE(messages.contains(tooDeep)) << messages.toStdString();
     expectNoSession(tab);
+    EXPECT_TRUE(tab->messageText().contains(tooDeep)) << tab->messageText().toStdString();
+    EXPECT_FALSE(tab->messageText().contains("back"));
 
     tab->editor()->setPlainText("declare @r int\nset @r = f(1000)\nprint @r\n");
     press("btn_run");
@@ -928,6 +1011,66 @@ TEST_F(DebugTabTest, EveryRunNumbersItsResultPagesFromOne) {
     EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
     press("btn_run");
     EXPECT_EQ(resultCaptions(), QStringLiteral("数据1 数据2"));
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+}
+
+// Counts the result pages shown: a page control that turns to every page as it comes shows,
+// lays out and hides each of them.
+class ShownResultPages final : public QObject {
+public:
+    ShownResultPages() { qApp->installEventFilter(this); }
+    ~ShownResultPages() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "dgrid_result") ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+// Every run holds the page control still while its result pages come: a script's run, a
+// program's run and a debugging run show only the page in front when they end, with the
+// tabs of all pages beside it.
+TEST_F(DebugTabTest, RunsShowOnlyTheirLastResultPage) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const int pages = 60;
+    QString program = "print 'selects'\n";
+    QString script;
+    for (int i = 0; i < pages; ++i) {
+        program += "select a from t\n";
+        script += "select a from t;\n";
+    }
+    TF_debug* tab = programTab(program);
+    auto* bottom = tab->findChild<QTabWidget*>("pgc_bottom");
+    auto* tabs = bottom->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const struct {
+        const char* what;
+        int sqlType;
+        std::vector<const char*> buttons;
+    } runs[] = {{"program", 1, {"btn_run"}},
+                {"debugging", 1, {"btn_beg", "btn_continue"}},
+                {"script", 0, {"btn_run"}}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        auto* sqlType = child<QComboBox>("cmb_sql_type");
+        sqlType->setCurrentIndex(run.sqlType);
+        emit sqlType->activated(run.sqlType);
+        tab->editor()->setPlainText(run.sqlType == 1 ? program : script);
+        ShownResultPages shown;
+        for (const char* button : run.buttons) press(button);
+        EXPECT_FALSE(tab->debugging());
+        EXPECT_EQ(shown.shown, 1);
+        EXPECT_EQ(tab->resultPageCount(), pages);
+        EXPECT_EQ(bottom->tabText(bottom->currentIndex()), QStringLiteral("数据%1").arg(pages));
+        EXPECT_TRUE(bottom->currentWidget()->isVisible());
+        EXPECT_TRUE(bottom->updatesEnabled());
+        EXPECT_TRUE(tabs->isVisible());
+        if (run.sqlType == 1) {
+            EXPECT_TRUE(tab->messageText().startsWith("selects"))
+                << tab->messageText().toStdString();
+        }
+    }
     EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
 }
 
