@@ -133,8 +133,8 @@ std::string saveUnderAFileSizeLimit(const office::Workbook& book, const fs::path
 
 using StartUpDeathTest = StartUpTest;
 
-// Under a file-size limit the program's write of a marked copy fails with the writer's message
-// instead of ending the program, and the hidden file it was writing goes.
+// After the program's start-up, a write of a marked copy past the file-size limit fails with
+// the writer's message instead of ending the program, and the hidden file it was writing goes.
 TEST_F(StartUpDeathTest, AWritePastTheFileSizeLimitFailsAndLeavesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string source = (root / "source.xlsx").string();
@@ -146,11 +146,18 @@ TEST_F(StartUpDeathTest, AWritePastTheFileSizeLimitFailsAndLeavesNothing) {
     fs::create_directories(folder);
     EXPECT_EXIT(
         {
-            start();  // without a master database it ends at the error box
-            std::fputs(saveUnderAFileSizeLimit(book, folder).c_str(), stderr);
+            fb::createDatabase((root / "db" / "fb_master.fdb").string(), "SYSDBA", "");
+            const std::unique_ptr<QMainWindow> window = start();
+            const std::string started = window ? "[started]" : "[no window]";
+            std::fputs((started + saveUnderAFileSizeLimit(book, folder)).c_str(), stderr);
+            // The child is a process of its own, with a run folder of its own that no
+            // destructor removes on this way out.
+            std::error_code ignored;
+            fs::remove_all(testing_support::runDirectory(), ignored);
             std::_Exit(0);
         },
-        testing::ExitedWithCode(0), "\\[文件写入失败:.*/copies/copy\\.xlsx\\]\\[0 left\\]");
+        testing::ExitedWithCode(0),
+        "\\[started\\]\\[文件写入失败:.*/copies/copy\\.xlsx\\]\\[0 left\\]");
 }
 
 TEST_F(StartUpTest, MissingLangIniGivesAnEmptyText) {
