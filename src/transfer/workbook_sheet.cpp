@@ -108,6 +108,10 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             cell.refusal = "单元格" + office::CellReference(sheet.name(), row, column) +
                            "不是有效的日期或时间:" + cell.text;
             break;
+        case office::CellType::InvalidBoolean:
+            cell.refusal = "单元格" + office::CellReference(sheet.name(), row, column) +
+                           "不是有效的逻辑值:" + cell.text;
+            break;
     }
     return cell;
 }

@@ -1,6 +1,7 @@
 // Start-up in its fixed order and the end of the run in reverse.
 #include "workbench/main_program.h"
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -61,6 +62,10 @@ void exitWhenShownIfAsked() {
     });
 }
 
+// A write past the file-size limit (ulimit -f) would end the program on the spot and leave the
+// file it was writing behind; ignored, the write fails and its writer says so.
+void ignoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace
 
 void ReportLiveInterpreterRecords() {
@@ -76,6 +81,7 @@ void ReportLiveInterpreterRecords() {
 }
 
 std::unique_ptr<QMainWindow> StartUp() {
+    ignoreFileSizeSignal();
     TDm_Data& dm = CreateDataModule();
     dm.ado_cnt_master.disconnect();
     std::string error;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-// Start-up after the folders and the message table are set: creates the data module, opens
-// the master database, then installs the quit-on-signal handlers. Returns the main window, or
-// nothing after the error box.
+// Start-up after the folders and the message table are set: ignores the file-size signal,
+// creates the data module, opens the master database, then installs the quit-on-signal
+// handlers. Returns the main window, or nothing after the error box.
 std::unique_ptr<QMainWindow> StartUp();
 
 // At program end: frees the interpreter's free-standing values and shows the counts of

@@ -1,6 +1,7 @@
 // Sheet cells with no value, no valid value or no computed value, read into a table: a blank
-// cell is null whatever its type; a date text that names no date and a formula without its
-// result fail their row naming the cell, and never end the import as an empty row would.
+// cell is null whatever its type; a date text that names no date, a boolean other than 1 or 0
+// and a formula without its result fail their row naming the cell, and never end the import
+// as an empty row would.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,16 +78,19 @@ TEST(SheetGaps, BlankCellsAreNullAndInvalidDatesFailTheirRow) {
             row(4, number("5") + "<c t=\"b\"/>" + iso("T25:00:00")) +
             row(5, number("6") + "<c t=\"b\"/><c t=\"s\"/><c><v></v></c>" + number("1e-400")) +
             row(6, number("7") + "<c t=\"e\"/>" + iso("2024-05-06T24:00:00") + iso("T08:15")) +
-            row(7, number("8") + text("h") + iso("2024-05-06T24:30:00"))));
+            row(7, number("8") + text("h") + iso("2024-05-06T24:30:00")) +
+            row(8, number("9") + "<c t=\"b\"><v>2</v></c>") +
+            row(9, number("10") + "<c t=\"b\"><v>1</v></c>")));
     EXPECT_EQ(run.host.lines,
               (Lines{kFailed + "3 处失败: 单元格导入!C3不是有效的日期或时间:2024-02-30",
                      kFailed + "4 处失败: 单元格导入!C4不是有效的日期或时间:T25:00:00",
                      kFailed + "7 处失败: 单元格导入!C7不是有效的日期或时间:2024-05-06T24:30:00",
-                     "导入数据至表 T 记录：6　成功：3 失败：3"}));
+                     kFailed + "8 处失败: 单元格导入!B8不是有效的逻辑值:2",
+                     "导入数据至表 T 记录：8　成功：4 失败：4"}));
     EXPECT_EQ(run.rows(), (Lines{"1|a|2024-05-06|10:30:00|1.5", "6|<null>|<null>|<null>|0",
-                                 "7|<null>|2024-05-07|08:15:00|<null>"}));
+                                 "7|<null>|2024-05-07|08:15:00|<null>", "10|TRUE|<null>|<null>|<null>"}));
     // The reason marks its row, as a value that cannot be converted does.
-    ASSERT_EQ(run.workbook.marks().size(), 3u);
+    ASSERT_EQ(run.workbook.marks().size(), 4u);
     EXPECT_EQ(run.workbook.marks()[0].row, 3);
     EXPECT_EQ(run.workbook.marks()[0].column, 6);
     EXPECT_EQ(run.workbook.marks()[0].text, "单元格导入!C3不是有效的日期或时间:2024-02-30");

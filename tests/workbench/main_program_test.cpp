@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,8 @@
 #include "interpreter/data_rec.h"
 #include "interpreter/live_counters.h"
 #include "platform/fb/connection.h"
+#include "platform/office/hand_made_package.h"
+#include "platform/office/workbook.h"
 #include "recording_dialogs.h"
 #include "support/temp_database.h"
 #include "workbench/main_program.h"
@@ -110,6 +114,50 @@ TEST_F(StartUpTest, TheErrorBoxWaitsWithTheQuitHandlersInPlace) {
     EXPECT_EQ(probe.seen[0].first, HandlerProbe::handlerOf(SIGTERM));
     EXPECT_EQ(probe.seen[0].second, HandlerProbe::handlerOf(SIGINT));
     RestoreSignalHandlers();
+}
+
+// Saves a copy of the workbook into `folder` with files cut at a few kilobytes: what the save
+// said, and how many files the folder holds afterwards.
+std::string saveUnderAFileSizeLimit(const office::Workbook& book, const fs::path& folder) {
+    const rlimit bound{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &bound);
+    std::string outcome = "saved";
+    try {
+        book.saveCopy((folder / "copy.xlsx").string());
+    } catch (const office::WorkbookError& e) {
+        outcome = e.what();
+    }
+    const auto left = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    return "[" + outcome + "][" + std::to_string(left) + " left]";
+}
+
+using StartUpDeathTest = StartUpTest;
+
+// After the program's start-up, a write of a marked copy past the file-size limit fails with
+// the writer's message instead of ending the program, and the hidden file it was writing goes.
+TEST_F(StartUpDeathTest, AWritePastTheFileSizeLimitFailsAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string source = (root / "source.xlsx").string();
+    office_test::writeZip(source, office_test::handMadeParts(false));
+    office::Workbook book = office::Workbook::open(source);
+    for (int row = 2; row <= 3000; ++row)
+        book.markCell(0, row, 1, "行:" + std::to_string(row) + ":失败 " + std::to_string(row * 7919));
+    const fs::path folder = root / "copies";
+    fs::create_directories(folder);
+    EXPECT_EXIT(
+        {
+            fb::createDatabase((root / "db" / "fb_master.fdb").string(), "SYSDBA", "");
+            const std::unique_ptr<QMainWindow> window = start();
+            const std::string started = window ? "[started]" : "[no window]";
+            std::fputs((started + saveUnderAFileSizeLimit(book, folder)).c_str(), stderr);
+            // The child is a process of its own, with a run folder of its own that no
+            // destructor removes on this way out.
+            std::error_code ignored;
+            fs::remove_all(testing_support::runDirectory(), ignored);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "\\[started\\]\\[文件写入失败:.*/copies/copy\\.xlsx\\]\\[0 left\\]");
 }
 
 TEST_F(StartUpTest, MissingLangIniGivesAnEmptyText) {

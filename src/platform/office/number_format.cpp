@@ -1172,6 +1172,7 @@ std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {
             return v.number != 0 ? "TRUE" : "FALSE";
         case CellType::Error:
         case CellType::Invalid:
+        case CellType::InvalidBoolean:
             return v.text;
         case CellType::NoResult:
             return {};

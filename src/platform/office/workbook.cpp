@@ -95,6 +95,7 @@ std::string ValueText(const CellValue& value, const rtl::FormatSettings& fs) {
         case CellType::Text:
         case CellType::Error:
         case CellType::Invalid:
+        case CellType::InvalidBoolean:
             return value.text;
         case CellType::Boolean:
             return value.number != 0 ? "True" : "False";
@@ -131,7 +132,8 @@ namespace {
 
 // The types whose cell keeps a text.
 bool holdsText(CellType type) {
-    return type == CellType::Text || type == CellType::Error || type == CellType::Invalid;
+    return type == CellType::Text || type == CellType::Error || type == CellType::Invalid ||
+           type == CellType::InvalidBoolean;
 }
 
 }  // namespace

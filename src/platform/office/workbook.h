@@ -27,7 +27,8 @@ enum class CellType : std::uint8_t {
     DateTime,
     Error,
     NoResult,
-    Invalid
+    Invalid,
+    InvalidBoolean
 };
 
 // A cell's text, held once however many cells show it: a workbook of a few kilobytes may name
@@ -55,8 +56,9 @@ private:
 // programs write 18-digit identity numbers so) keeps those digits in `text`, "-" before them
 // when negative; `number` is their nearest double, which the sheet shows.
 // NoResult is a formula the file holds no computed value for (written by a program that does
-// not calculate); Invalid is a date cell whose text names no date or time, kept in `text` as
-// the file writes it. Neither has a value to give: a transfer fails the row that reads one.
+// not calculate); Invalid is a date cell whose text names no date or time, and InvalidBoolean
+// a boolean cell whose value is neither 1 nor 0, each kept in `text` as the file writes it.
+// None of these has a value to give: a transfer fails the row that reads one.
 struct CellValue {
     CellType type = CellType::Empty;
     double number = 0;

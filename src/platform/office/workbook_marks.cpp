@@ -120,10 +120,11 @@ private:
                                   sheet.data().formats().date1904());
                 break;
             // The writer has no error values: the code is kept as a text, and so is a date
-            // text that names no date.
+            // text that names no date or a boolean that is neither.
             case CellType::Text:
             case CellType::Error:
-            case CellType::Invalid: {
+            case CellType::Invalid:
+            case CellType::InvalidBoolean: {
                 bool cut = false;
                 error = WriteXlsxText(ws, r, c, CutCellText(cell.value.text), format(code), cut);
                 break;

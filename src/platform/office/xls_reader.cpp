@@ -130,7 +130,7 @@ public:
                 if (in.u8())
                     store(p, {CellType::Error, 0, ownText(errorCode(value))});
                 else
-                    store(p, {CellType::Boolean, value ? 1.0 : 0.0, {}});
+                    store(p, boolean(value));
                 break;
             }
             case kFormula:
@@ -222,7 +222,7 @@ private:
                 m_pendingText = p;
                 break;
             case 1:
-                store(p, {CellType::Boolean, result[2] ? 1.0 : 0.0, {}});
+                store(p, boolean(result[2]));
                 break;
             case 2:
                 store(p, {CellType::Error, 0, ownText(errorCode(result[2]))});
@@ -247,6 +247,12 @@ private:
         if (m_formats.isDate(format))
             return m_data.store(p.row, p.column, SheetDateCell(value, m_globals.date1904, format));
         m_data.store(p.row, p.column, StoredCell{{CellType::Number, value, {}}, format});
+    }
+
+    // A boolean is 1 or 0; another byte is kept as its number, for the transfer to refuse.
+    CellValue boolean(std::uint8_t value) {
+        if (value > 1) return {CellType::InvalidBoolean, 0, ownText(std::to_string(value))};
+        return {CellType::Boolean, static_cast<double>(value), {}};
     }
 
     void text(const Place& p, CellText value) {

@@ -425,7 +425,8 @@ std::vector<CellText> sharedStrings(const Package& package,
     for (const auto& [id, rel] : rels) {
         if (!endsWith(rel.type, "/sharedStrings")) continue;
         SharedStringsReader reader(strings, budget);
-        StreamParser<SharedStringsReader>(package, reader).parse(rel.target);
+        if (!StreamParser<SharedStringsReader>(package, reader).parse(rel.target))
+            throw WorkbookError(MissingPartText(package.path(), rel.target));
     }
     return strings;
 }
@@ -446,6 +447,9 @@ Styles readStyles(const Package& package, const std::map<std::string, Relationsh
     Styles styles{std::make_shared<FormatTable>(date1904), {}};
     for (const auto& [id, rel] : rels) {
         if (!endsWith(rel.type, "/styles")) continue;
+        // Without it every cell would show in General, and a date as its serial.
+        if (!package.has(rel.target))
+            throw WorkbookError(MissingPartText(package.path(), rel.target));
         const auto doc = package.xml(rel.target);
         std::unordered_map<int, std::uint32_t> custom;  // numFmtId -> index in the table
         eachChild(child(root(doc), "numFmts"), "numFmt", [&](pugi::xml_node f) {
@@ -698,7 +702,12 @@ StoredCell readCell(CellParts& c, std::uint32_t format, const SheetContext& ctx,
         cell.value = {CellType::Text, 0,
                       keptText(unescapeText(std::exchange(c.v, {})), ctx.budget)};
     } else if (type == "b") {
-        cell.value = {CellType::Boolean, v == "1" || v == "true" ? 1.0 : 0.0, {}};
+        const std::string_view digit = rtl::trimBlanks(v);
+        if (digit == "1" || digit == "0")
+            cell.value = {CellType::Boolean, digit == "1" ? 1.0 : 0.0, {}};
+        else
+            cell.value = {CellType::InvalidBoolean, 0,
+                          keptText(std::exchange(c.v, {}), ctx.budget)};
     } else if (type == "e") {
         cell.value = {CellType::Error, 0, keptText(std::exchange(c.v, {}), ctx.budget)};
     } else if (type == "d") {
@@ -729,6 +738,9 @@ public:
     SheetCellsReader(SheetData& data, const SheetContext& ctx) : m_data(data), m_ctx(ctx) {}
 
     void start(int depth, std::string_view name, const char** attributes) {
+        // Any other part (the workbook's, its styles) holds no cells of a sheet.
+        if (depth == 1 && name != "worksheet")
+            throw WorkbookError(MissingSheetText(m_ctx.package.path(), m_data.name()));
         if (depth == 2) {
             m_inSheetData = !m_sheetDataSeen && name == "sheetData";
             m_sheetDataSeen = m_sheetDataSeen || m_inSheetData;
@@ -824,6 +836,15 @@ void readSheetCells(const std::string& part, SheetData& data, const SheetContext
     data.keepWithin(nullptr);
 }
 
+// Whether a <sheet>'s relationship names a sheet at all; one naming the styles or the shared
+// strings leaves the sheet's cells nowhere.
+bool isSheetRelationship(std::string_view type) {
+    for (const std::string_view kind :
+         {"/worksheet", "/chartsheet", "/dialogsheet", "/xlMacrosheet", "/xlIntlMacrosheet"})
+        if (endsWith(type, kind)) return true;
+    return false;
+}
+
 int activeTab(const pugi::xml_document& workbook) {
     return child(child(root(workbook), "bookViews"), "workbookView")
         .attribute("activeTab")
@@ -855,8 +876,9 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
     eachChild(child(root(book), "sheets"), "sheet", [&](pugi::xml_node s) {
         auto data = std::make_unique<SheetData>(s.attribute("name").value(), styles.formats);
         const auto rel = rels.find(attribute(s, "id").value());
-        if (rel == rels.end()) throw WorkbookError(MissingSheetText(path, data->name()));
-        // Chart sheets count among the sheets but hold no cells.
+        if (rel == rels.end() || !isSheetRelationship(rel->second.type))
+            throw WorkbookError(MissingSheetText(path, data->name()));
+        // Chart, dialog and macro sheets count among the sheets but hold no cells read here.
         if (endsWith(rel->second.type, "/worksheet"))
             readSheetCells(rel->second.target, *data, ctx);
         sheets.emplace_back(std::move(data));

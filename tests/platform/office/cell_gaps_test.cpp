@@ -1,6 +1,6 @@
 // Cells that hold nothing, nothing valid or no computed value: a cell with no value is blank
-// whatever its type; a date text that names no date and a formula without its result are kept
-// as such, for the transfer to refuse.
+// whatever its type; a date text that names no date, a boolean other than 1 or 0 and a formula
+// without its result are kept as such, for the transfer to refuse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,7 +54,7 @@ void expectCells(const office::Sheet& sheet, const std::vector<GapCell>& cases) 
         if (c.type == CellType::Number || c.type == CellType::DateTime) {
             EXPECT_NEAR(value.number, c.number, 1e-9);
         }
-        if (c.type == CellType::Invalid) {
+        if (c.type == CellType::Invalid || c.type == CellType::InvalidBoolean) {
             EXPECT_EQ(value.text.str(), c.shown);
         }
     }
@@ -111,6 +111,23 @@ TEST(CellGaps, IsoCellsReadAsDatesOrTimesOrAreKeptAsInvalid) {
     };
     const Workbook book = readCells("iso-dates.xlsx", cases);
     expectCells(book.sheet(0), cases);
+}
+
+// A boolean is 1 or 0; anything else is kept as the file writes it.
+TEST(CellGaps, BooleansAreOneOrZeroOrAreKeptAsInvalid) {
+    const std::vector<GapCell> cases = {
+        {"one", R"(<c t="b"><v>1</v></c>)", CellType::Boolean, "TRUE"},
+        {"zero", R"(<c t="b"><v>0</v></c>)", CellType::Boolean, "FALSE"},
+        {"one-among-blanks", R"(<c t="b"><v> 1 </v></c>)", CellType::Boolean, "TRUE"},
+        {"two", R"(<c t="b"><v>2</v></c>)", CellType::InvalidBoolean, "2"},
+        {"minus-one", R"(<c t="b"><v>-1</v></c>)", CellType::InvalidBoolean, "-1"},
+        {"word", R"(<c t="b"><v>TRUE</v></c>)", CellType::InvalidBoolean, "TRUE"},
+        {"lower-case-word", R"(<c t="b"><v>true</v></c>)", CellType::InvalidBoolean, "true"},
+        {"computed-two", R"(<c t="b"><f>2</f><v>2</v></c>)", CellType::InvalidBoolean, "2"},
+    };
+    const Workbook book = readCells("booleans.xlsx", cases);
+    expectCells(book.sheet(0), cases);
+    EXPECT_EQ(office::ValueText(book.sheet(0).value(4, 1)), "2");
 }
 
 TEST(CellGaps, NumbersTooSmallForADoubleReadAsZero) {

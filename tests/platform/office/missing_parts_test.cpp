@@ -13,7 +13,9 @@
 using office::Workbook;
 using office::WorkbookError;
 using office_test::handMadeParts;
+using office_test::kSharedStrings;
 using office_test::kSheet1;
+using office_test::kStyles;
 using office_test::kWorkbook;
 using office_test::kWorkbookRels;
 using office_test::openFailure;
@@ -51,15 +53,39 @@ TEST(MissingParts, APartTheWorkbookNamesButLacksRefusesIt) {
         cases.push_back({"workbook-rels", parts, ",缺少部件:xl/_rels/workbook.xml.rels"});
     }
     {
+        // Without it every format would be General and a date its serial.
         Parts parts = whole;
-        parts[kWorkbook].second =
-            replaced(parts[kWorkbook].second, "r:id=\"rId2\"", "r:id=\"rId9\"");
-        cases.push_back({"unknown-id", parts, ",找不到工作表的内容:带前缀"});
+        parts.erase(parts.begin() + kStyles);
+        cases.push_back({"styles-part", parts, ",缺少部件:xl/styles.xml"});
     }
     {
         Parts parts = whole;
-        parts[kWorkbook].second = replaced(parts[kWorkbook].second, " r:id=\"rId2\"", "");
-        cases.push_back({"no-id", parts, ",找不到工作表的内容:带前缀"});
+        parts.erase(parts.begin() + kSharedStrings);
+        cases.push_back({"shared-strings-part", parts, ",缺少部件:xl/sharedStrings.xml"});
+    }
+    // A sheet whose id names no relationship, or one to a part that is no sheet, or a worksheet
+    // relationship whose part is another part of the workbook: the sheet's cells are nowhere.
+    const std::string sheetId = "r:id=\"rId2\"";
+    const std::string sheetRel = "/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"";
+    const struct {
+        const char* name;
+        std::size_t part;
+        std::string from, to;
+    } notSheets[] = {
+        {"unknown-id", kWorkbook, sheetId, "r:id=\"rId9\""},
+        {"no-id", kWorkbook, " " + sheetId, ""},
+        {"id-of-the-shared-strings", kWorkbook, sheetId, "r:id=\"rId3\""},
+        {"id-of-the-styles", kWorkbook, sheetId, "r:id=\"rId4\""},
+        {"id-of-the-workbook", kWorkbookRels, sheetRel, "/officeDocument\" Target=\"workbook.xml\""},
+        {"worksheet-that-is-the-workbook", kWorkbookRels, sheetRel,
+         "/worksheet\" Target=\"workbook.xml\""},
+        {"worksheet-that-is-the-styles", kWorkbookRels, sheetRel,
+         "/worksheet\" Target=\"styles.xml\""},
+    };
+    for (const auto& n : notSheets) {
+        Parts parts = whole;
+        parts[n.part].second = replaced(parts[n.part].second, n.from, n.to);
+        cases.push_back({n.name, parts, ",找不到工作表的内容:带前缀"});
     }
     {
         // Names are found without regard to case, so these two are one part twice.
@@ -73,6 +99,24 @@ TEST(MissingParts, APartTheWorkbookNamesButLacksRefusesIt) {
         writeZip(path, c.parts);
         EXPECT_EQ(openFailure(path), bad + path + c.reason);
     }
+}
+
+// A chart sheet is a sheet of the workbook with no cells, as a dialog or macro sheet is.
+TEST(MissingParts, ChartSheetsCountAmongTheSheetsWithoutCells) {
+    Parts parts = handMadeParts(false);
+    parts[kWorkbook].second = replaced(parts[kWorkbook].second, "</sheets>",
+                                       "<sheet name=\"图表\" sheetId=\"3\" r:id=\"rId5\"/></sheets>");
+    parts[kWorkbookRels].second = replaced(
+        parts[kWorkbookRels].second, "</Relationships>",
+        std::string("<Relationship Id=\"rId5\" Type=\"") + office_test::kRelNs +
+            "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/></Relationships>");
+    parts.push_back({"xl/chartsheets/sheet1.xml",
+                     std::string("<chartsheet xmlns=\"") + office_test::kMainNs + "\"/>"});
+    const std::string path = tempPath("chart-sheet.xlsx");
+    writeZip(path, parts);
+    const Workbook book = Workbook::open(path);
+    EXPECT_EQ(book.sheetNames(), (std::vector<std::string>{"导入", "带前缀", "图表"}));
+    EXPECT_EQ(book.sheet(2).usedRange(), office::UsedRange{});
 }
 
 // A zip may hold two entries of one name; which one a part is cannot be told.

@@ -609,6 +609,30 @@ TEST(UntrustedXls, HalvesAndNumbersAtTheDoublesRimsReadExact) {
     expectCells(Workbook::open(writeCompound("exact-cells.xls", biffStream("", cells))), cases);
 }
 
+// A BOOLERR record or a formula's result holds 1 or 0 for a boolean; another byte is kept as
+// its number, as an .xlsx boolean other than 1 or 0 is kept.
+TEST(UntrustedXls, BooleansAreOneOrZeroOrAreKeptAsInvalid) {
+    const auto boolErr = [](unsigned row, char value) {
+        return rec(0x0205, place(row, 0) + value + '\0');
+    };
+    const auto computed = [](unsigned row, char value) {
+        // A boolean result: 1, a byte, the value, three bytes, then 0xFFFF where a number's
+        // exponent would stand.
+        return rec(0x0006, place(row, 0) + std::string("\x01\0", 2) + value +
+                               std::string(3, '\0') + "\xff\xff" + std::string(6, '\0'));
+    };
+    const std::vector<ExactCell> cases = {
+        {"one", boolErr(0, 1), CellType::Boolean, "TRUE", 1, "True"},
+        {"zero", boolErr(1, 0), CellType::Boolean, "FALSE", 0, "False"},
+        {"two", boolErr(2, 2), CellType::InvalidBoolean, "2"},
+        {"computed-one", computed(3, 1), CellType::Boolean, "TRUE", 1, "True"},
+        {"computed-255", computed(4, '\xff'), CellType::InvalidBoolean, "255"},
+    };
+    std::string cells;
+    for (const ExactCell& c : cases) cells += c.xml;
+    expectCells(Workbook::open(writeCompound("booleans.xls", biffStream("", cells))), cases);
+}
+
 TEST(UntrustedXls, DeclaredCountsAndPlacesAreNotTrusted) {
     // The shared string table declares four billion strings and holds one; the active tab
     // names a sheet that does not exist.
