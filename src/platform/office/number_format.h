@@ -43,7 +43,7 @@ public:
     // time, counted on the sheet's own serial rather than the calendar.
     bool isDuration() const;
     // Shows a number as General alone: under General's name in any language ("G/通用格式",
-    // "Standard", ...), or as the text format "@".
+    // "Standard", ...), or under a code of one text section ("@", "@\"元\"", "@@").
     bool isGeneral() const;
     // False when the code holds parts this reader does not show as the spreadsheet does: numeral
     // systems ([DBNum1]), the system's own date formats ([$-F800]), eras, other languages' month

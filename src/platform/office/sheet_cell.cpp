@@ -78,6 +78,17 @@ std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units) {
     return text.size();
 }
 
+// One unit for each byte that starts a character, two for a character of four bytes; a loop
+// without branches, as it may count a cell's longest text for each of a million cells.
+std::size_t Utf16Units(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + (byte >= 0xF0 ? 1 : 0);
+    }
+    return units;
+}
+
 SheetCell ToSheetCell(const fb::Value& value, const fb::FieldDef& field) {
     if (field.type == fb::DataType::Blob) return {};
     switch (value.kind()) {
