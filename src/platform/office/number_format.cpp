@@ -1161,17 +1161,23 @@ class BoundedText {
 public:
     void append(std::string_view more) {
         if (m_full || more.empty()) return;
-        const std::size_t room = kMaxCellChars - m_units;
-        const std::size_t take = Utf16PrefixBytes(more, room);
+        // A character takes a byte at least: while the bytes fit, nothing needs counting.
+        if (!m_counted && m_out.size() + more.size() <= kMaxCellChars) {
+            m_out.append(more);
+            return;
+        }
+        if (!m_counted) m_units = Utf16Units(m_out), m_counted = true;
+        const std::size_t take = Utf16PrefixBytes(more, kMaxCellChars - m_units);
         m_out.append(more.substr(0, take));
         m_units += Utf16Units(more.substr(0, take));
-        m_full = take < more.size() || m_units == kMaxCellChars;
+        m_full = take < more.size();
     }
     std::string take() { return std::move(m_out); }
 
 private:
     std::string m_out;
-    std::size_t m_units = 0;
+    std::size_t m_units = 0;  // of m_out, once counted
+    bool m_counted = false;
     bool m_full = false;
 };
 
