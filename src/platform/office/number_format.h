@@ -50,7 +50,8 @@ public:
     // and day names, or brackets it does not know.
     bool faithful() const;
     // The displayed text of the cell, at most kMaxCellChars characters. Elapsed times ([h], [mm],
-    // [s]) count the serial the sheet holds, which in the 1904 date system starts 1904-01-01.
+    // [s]) count the serial the sheet holds, which in the 1904 date system starts 1904-01-01 and
+    // may be negative: such a length of time shows with its sign ("-12:00:00").
     std::string text(const StoredCell& cell, bool date1904 = false) const;
     // The bytes the parsed code keeps besides the object itself.
     std::size_t keptBytes() const;
