@@ -1075,10 +1075,11 @@ struct Chosen {
 
 // Positive numbers at, between and past the conditions' values: over the positives a set of
 // conditions answers alike between two of its values, so these stand for all of them.
-std::vector<double> positiveProbes(const std::vector<const Section*>& sections) {
+std::vector<double> positiveProbes(const std::vector<const Section*>& sections, std::size_t count) {
     std::vector<double> edges{0};
-    for (const Section* s : sections)
-        if (s->condition && s->condition->value > 0) edges.push_back(s->condition->value);
+    for (std::size_t i = 0; i < count; ++i)
+        if (sections[i]->condition && sections[i]->condition->value > 0)
+            edges.push_back(sections[i]->condition->value);
     std::sort(edges.begin(), edges.end());
     std::vector<double> probes;
     for (std::size_t i = 1; i < edges.size(); ++i)
@@ -1096,8 +1097,7 @@ bool showsPositives(const std::vector<const Section*>& sections, std::size_t cho
             if (sections[i]->condition && sections[i]->condition->matches(probe)) return false;
         return !own || !sections[chosen]->condition || sections[chosen]->condition->matches(probe);
     };
-    const auto probes = positiveProbes(
-        std::vector<const Section*>(sections.begin(), sections.begin() + chosen + 1));
+    const auto probes = positiveProbes(sections, chosen + 1);
     return std::any_of(probes.begin(), probes.end(), takes);
 }
 
