@@ -6,21 +6,22 @@
 # OPEN is the program that opens them (default BUILD/bench/workbook_open), to measure another
 # build's reader against this one.
 # Goals: each hostile file opens, or is refused with a message, within 256 MB and 5 s (the
-# files of number formats within 256 MB and 10 s); the sheet of numbers within 1 GB. The files
-# are made by make_hostile_workbooks.py into a temporary folder. An open that takes more than a
-# minute (an older reader on a hostile file) is stopped and shown as such.
+# files of number formats, a million cells of a cell's longest text under 255 '@' among them,
+# within 256 MB and 10 s); the sheet of numbers within 1 GB. The files are made by
+# make_hostile_workbooks.py into a temporary folder. An open that takes more than a minute (an
+# older reader on a hostile file) is stopped and shown as such.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh" workbook_open
 OPEN=${1:-$BUILD/bench/workbook_open}
 /usr/bin/python3 "$ROOT/tests/platform/office/make_hostile_workbooks.py" "$WORK" --deeper --numbers \
-    --ordinary
+    --texts --ordinary
 
 printf '%-22s %10s %12s  %s\n' file "seconds" "peak MB" "result"
 for name in shared_string.xlsx shared_string.xls empty_elements.xlsx many_sheets.xlsx \
             long_sheets.xlsx empty_strings.xlsx nested_runs.xlsx unclosed.xlsx \
             unclosed_deeper.xlsx long_format.xlsx long_formats.xlsx fifteen_styles.xlsx \
             zeros_format.xlsx text_format.xlsx many_formats.xlsx long_format.xls \
-            zeros_at_limit.xlsx text_at_limit.xlsx numbers.xlsx \
+            zeros_at_limit.xlsx text_at_limit.xlsx text_million.xlsx numbers.xlsx \
             ordinary.xlsx ordinary.xls; do
     out=$( { /usr/bin/time -v timeout 60 "$OPEN" "$WORK/$name" 2>"$WORK/time.txt"; } || true)
     [ -n "$out" ] || out=": stopped after 60 s"

@@ -1,8 +1,10 @@
 // Fuzz target: any number format code shows any value (numbers, dates, texts, the sheet's two
-// extra days) as some text, in bounded time, without an exception or undefined behaviour.
-// The first 8 bytes are the value, the rest the code.
+// extra days and its negative serials, in either date system) as some text, in bounded time,
+// without an exception or undefined behaviour. The first 8 bytes are the value, the ninth picks
+// the kind of cell, the rest is the code.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/office/number_format.h"
@@ -23,12 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 3:
             cell.value.type = CellType::DateTime;
-            cell.day = data[8] & 4 ? office::SheetDay::LeapDay : office::SheetDay::DayZero;
+            cell.day = data[8] & 4   ? office::SheetDay::LeapDay
+                       : data[8] & 8 ? office::SheetDay::Negative
+                                     : office::SheetDay::DayZero;
             break;
         default:
             break;
     }
-    office::FormatCellText(cell, code);
+    office::NumberFormat(std::string(code)).text(cell, (data[8] & 16) != 0);
     office::IsDateFormat(code);
     return 0;
 }

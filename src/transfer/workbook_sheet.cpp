@@ -55,11 +55,15 @@ bool noCalendarDay(const office::StoredCell& stored, const office::NumberFormat&
 // that the reader shows as the sheet does, on a day the calendar has. A date on no day shows a
 // day that never was, or '#'; a duration or time of day on the sheet's 1900-02-29 shows no day.
 // A whole number with digits past its double goes as those digits, which no format shows.
-bool textShown(const office::StoredCell& stored, const office::NumberFormat& format) {
+bool textShown(const office::StoredCell& stored, const office::NumberFormat& format,
+               bool date1904) {
     if (format.isGeneral() || !format.faithful()) return false;
     if (stored.value.type == office::CellType::Number) return stored.value.text.empty();
     if (stored.value.type != office::CellType::DateTime || !format.isDate()) return false;
     if (stored.day == office::SheetDay::LeapDay) return !format.showsDay();
+    // The 1904 date system shows a negative length of time with its sign ("-12:00:00").
+    if (stored.day == office::SheetDay::Negative)
+        return date1904 && format.isDuration() && rtl::serialInRange(-stored.value.number);
     return !noCalendarDay(stored, format) && rtl::serialInRange(stored.value.number);
 }
 
@@ -78,7 +82,8 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
     const office::CellValue& value = stored->value;
     const office::NumberFormat& format = sheet.data().format(stored->format);
     cell.text = sheet.displayText(*stored);
-    cell.textShown = textShown(*stored, format);
+    const bool date1904 = sheet.data().formats().date1904();
+    cell.textShown = textShown(*stored, format, date1904);
     switch (value.type) {
         case office::CellType::Empty:
             break;
@@ -88,7 +93,6 @@ SheetCell WorkbookSheet::cell(int row, int column) const {
             cell.shownAsNumber = !format.isGeneral();
             break;
         case office::CellType::DateTime: {
-            const bool date1904 = sheet.data().formats().date1904();
             cell.value =
                 serialValue(value.number, value.number - office::SheetDayOffset(*stored, date1904));
             cell.noCalendarDay = noCalendarDay(*stored, format);

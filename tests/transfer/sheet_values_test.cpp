@@ -114,6 +114,7 @@ const std::vector<Case>& cases1900() {
         {"a sum's double under General's German name", "TXT", 'n', "Standard", "0.7999999999999999",
          "'0.7999999999999999'"},
         {"a number under General with a unit", "TXT", 'n', "G/通用格式\"元\"", "12.5", "'12.5元'"},
+        {"a number under a text section", "TXT", 'n', "@\"元\"", "5", "'5'"},
         {"Chinese numerals", "TXT", 'n', "[DBNum1][$-804]0.00", "12.5", "'12.5'"},
         {"the system's long date", "TXT", 'd', "[$-F800]dddd, mmmm dd, yyyy", "45292",
          "'2024-01-01'"},
@@ -198,6 +199,8 @@ const std::vector<Case>& cases1900() {
          "转换成时间出错,字段名:T,字段值:-0.25"},
         {"serial -1 into text", "TXT", 'd', "yyyy-mm-dd", "-1", "",
          "转换成时间出错,字段名:TXT,字段值:-1"},
+        {"minus half a day in hours into text", "TXT", 'd', "[h]:mm:ss", "-0.5", "",
+         "转换成时间出错,字段名:TXT,字段值:-0.5"},
         // The last 1/10,000 s of the calendar, and the first instant as a sheet writes it.
         {"the last instant", "DT", 'd', "yyyy-mm-dd hh:mm:ss", kLastInstant,
          "timestamp '9999-12-31 23:59:59.9999'"},
@@ -210,7 +213,8 @@ const std::vector<Case>& cases1900() {
     return all;
 }
 
-// Serial 0 is 1904-01-01; negative serials are no day.
+// Serial 0 is 1904-01-01; negative serials are no day, but a negative length of time shows
+// with its sign.
 const std::vector<Case>& cases1904() {
     static const std::vector<Case> all = {
         {"serial 0", "D", 'd', "yyyy-mm-dd", "0", "date '1904-01-01'"},
@@ -231,6 +235,9 @@ const std::vector<Case>& cases1904() {
          "timestamp '1904-01-01 18:00:00'"},
         {"1.5 days into a time", "T", 'd', "[h]:mm:ss", "1.5", "",
          "转换成时间出错,字段名:T,字段值:36:00:00"},
+        {"minus half a day in hours into text", "TXT", 'd', "[h]:mm:ss", "-0.5", "'-12:00:00'"},
+        {"minus half a day in hours into a time", "T", 'd', "[h]:mm:ss", "-0.5", "",
+         "转换成时间出错,字段名:T,字段值:-0.5"},
     };
     return all;
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -837,6 +838,33 @@ bool isFractionCode(const std::vector<Token>& tokens) {
     return false;
 }
 
+struct Denominator {
+    std::string fixed;  // the digits of a fixed denominator, or ""
+    int places = 0;     // else the most digits a denominator may have
+};
+
+// Digits after the slash are a denominator of their own, its zeros included ("?/100"); zeros
+// alone, like '#' and '?', only say how many digits the denominator may have.
+Denominator denominatorAfter(const std::vector<Token>& tokens, std::size_t slash) {
+    Denominator d;
+    for (std::size_t i = slash + 1; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Tok::Digit && tokens[i].text == "0")
+            d.fixed += '0';
+        else if (tokens[i].kind == Tok::Digit)
+            ++d.places;
+        else if (tokens[i].kind == Tok::Literal &&
+                 std::isdigit(static_cast<unsigned char>(tokens[i].text[0])))
+            d.fixed += tokens[i].text;
+        else
+            break;
+    }
+    if (d.fixed.find_first_not_of('0') == std::string::npos) {
+        d.places += static_cast<int>(d.fixed.size());
+        d.fixed.clear();
+    }
+    return d;
+}
+
 std::string renderFraction(double a, const std::vector<Token>& tokens) {
     // isFractionCode found a slash after a placeholder, so never one at the start.
     std::size_t slash = 1;
@@ -846,17 +874,7 @@ std::string renderFraction(double a, const std::vector<Token>& tokens) {
     const bool hasWhole =
         std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(numeratorStart),
                     [](const Token& t) { return t.kind == Tok::Digit; });
-    std::string fixedDenominator;
-    int denominatorPlaces = 0;
-    for (std::size_t i = slash + 1; i < tokens.size(); ++i) {
-        if (tokens[i].kind == Tok::Digit)
-            ++denominatorPlaces;
-        else if (tokens[i].kind == Tok::Literal &&
-                 std::isdigit(static_cast<unsigned char>(tokens[i].text[0])))
-            fixedDenominator += tokens[i].text;
-        else
-            break;
-    }
+    const Denominator given = denominatorAfter(tokens, slash);
     // Past 15 digits a double has no fraction left to show, and its whole part no longer fits
     // the integers used below: it shows as its digits.
     if (a >= kWholeFractionLimit) return scaledDigits(a, 0);
@@ -864,13 +882,13 @@ std::string renderFraction(double a, const std::vector<Token>& tokens) {
     long long whole = static_cast<long long>(std::floor(a));
     const double rest = a - static_cast<double>(whole);
     long long numerator = 0, denominator = 1;
-    if (!fixedDenominator.empty()) {
-        fixedDenominator.resize(std::min<std::size_t>(fixedDenominator.size(), kMaxFractionDigits));
-        denominator = std::max(1LL, std::atoll(fixedDenominator.c_str()));
+    if (!given.fixed.empty()) {
+        const std::string digits = given.fixed.substr(0, kMaxFractionDigits);
+        denominator = std::max(1LL, std::atoll(digits.c_str()));
         numerator = std::llround(rest * static_cast<double>(denominator));
     } else {
         long long maxDenominator = 1;
-        for (int k = 0; k < std::clamp(denominatorPlaces, 1, kMaxFractionDigits); ++k)
+        for (int k = 0; k < std::clamp(given.places, 1, kMaxFractionDigits); ++k)
             maxDenominator *= 10;
         std::tie(numerator, denominator) = closestFraction(rest, maxDenominator - 1);
     }
@@ -1031,6 +1049,23 @@ std::string renderDate(double serial, SheetDay sheetDay, const std::vector<Token
     return out;
 }
 
+bool showsDayIn(const Section& section) {
+    return section.isDate &&
+           std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
+               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day ||
+                      t.kind == Tok::Weekday;
+           });
+}
+
+// Elapsed time ([h], [mm], [s]) and no day: a length of time rather than an instant.
+bool isDurationSection(const Section& section) {
+    return !showsDayIn(section) &&
+           std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
+               return t.kind == Tok::ElapsedHours || t.kind == Tok::ElapsedMinutes ||
+                      t.kind == Tok::ElapsedSeconds;
+           });
+}
+
 // ---- choosing a section ------------------------------------------------------------------
 
 struct Chosen {
@@ -1038,34 +1073,75 @@ struct Chosen {
     bool minus;  // the value's sign is written by us, not by the section
 };
 
+// Positive numbers at, between and past the conditions' values: over the positives a set of
+// conditions answers alike between two of its values, so these stand for all of them.
+std::vector<double> positiveProbes(const std::vector<const Section*>& sections, std::size_t count) {
+    std::vector<double> edges{0};
+    for (std::size_t i = 0; i < count; ++i)
+        if (sections[i]->condition && sections[i]->condition->value > 0)
+            edges.push_back(sections[i]->condition->value);
+    std::sort(edges.begin(), edges.end());
+    std::vector<double> probes;
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        probes.insert(probes.end(), {edges[i - 1] + (edges[i] - edges[i - 1]) / 2, edges[i]});
+    probes.push_back(std::nextafter(edges.back(), std::numeric_limits<double>::infinity()));
+    return probes;
+}
+
+// A section that the conditions leave no positive number writes the sign itself, as the
+// default negative section does: the value shows without its own. `own` is false when the
+// section took the value although its condition refused it (the last section left).
+bool showsPositives(const std::vector<const Section*>& sections, std::size_t chosen, bool own) {
+    const auto takes = [&](double probe) {
+        for (std::size_t i = 0; i < chosen; ++i)
+            if (sections[i]->condition && sections[i]->condition->matches(probe)) return false;
+        return !own || !sections[chosen]->condition || sections[chosen]->condition->matches(probe);
+    };
+    const auto probes = positiveProbes(sections, chosen + 1);
+    return std::any_of(probes.begin(), probes.end(), takes);
+}
+
+// The first of up to three sections whose condition the value meets; a second section without
+// a condition takes every value the first refused, and the last one left takes the rest.
+std::size_t conditionalSection(const std::vector<const Section*>& sections, double value) {
+    for (std::size_t i = 0; i + 1 < sections.size(); ++i)
+        if (!sections[i]->condition || sections[i]->condition->matches(value)) return i;
+    return sections.size() - 1;
+}
+
 Chosen chooseSection(const std::vector<Section>& all, double value) {
     std::vector<const Section*> numeric;
     for (const auto& s : all)
         if (numeric.size() < 3) numeric.push_back(&s);
     const bool negative = value < 0;
     if (numeric[0]->condition) {
-        // A value picked by a condition keeps its sign.
-        if (numeric[0]->condition->matches(value) || numeric.size() == 1)
-            return {numeric[0], negative};
-        if (!numeric[1]->condition || numeric[1]->condition->matches(value) || numeric.size() == 2)
-            return {numeric[1], negative};
-        return {numeric[2], negative};
+        const std::size_t chosen = conditionalSection(numeric, value);
+        const Section* section = numeric[chosen];
+        const bool own = !section->condition || section->condition->matches(value);
+        return {section, negative && showsPositives(numeric, chosen, own)};
     }
     if (numeric.size() == 1 || value > 0) return {numeric[0], negative};
     if (negative) return {numeric[1], false};
     return {numeric.size() > 2 ? numeric[2] : numeric[0], false};
 }
 
+// `signedTimes`: the 1904 date system shows a negative length of time with its sign, where the
+// 1900 system has no day to show.
 std::string formatNumberValue(const StoredCell& cell, const std::vector<Section>& sections,
-                              int dayOffset) {
+                              int dayOffset, bool signedTimes = false) {
     const double value = cell.value.number;
     const Chosen chosen = chooseSection(sections, value);
     const auto& tokens = chosen.section->tokens;
+    const double a = std::fabs(value);
+    if (chosen.section->isDate && cell.day == SheetDay::Negative && signedTimes &&
+        isDurationSection(*chosen.section)) {
+        const std::string shown = renderDate(a, SheetDay::Real, tokens, dayOffset);
+        return chosen.minus && shown != kNoDateText ? "-" + shown : shown;
+    }
     if (chosen.section->isDate) return renderDate(value, cell.day, tokens, dayOffset);
     const bool placeholders = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
         return t.kind == Tok::Digit || t.kind == Tok::General;
     });
-    const double a = std::fabs(value);
     if (!placeholders) {
         // Literals only show themselves; an '@' shows the number as General.
         std::string text;
@@ -1079,14 +1155,31 @@ std::string formatNumberValue(const StoredCell& cell, const std::vector<Section>
     return (chosen.minus ? "-" : "") + text;
 }
 
-// Enough bytes for kMaxCellChars characters however they are encoded (three bytes at most per
-// UTF-16 unit): a text section repeats its '@' and the text, which may be a cell's longest, so
-// the text is bounded as it is made and cut to the characters at the end.
-constexpr std::size_t kShownBytes = 3 * kMaxCellChars + 4;
+// A text section repeats its '@' and the text, which may be a cell's longest: the shown text is
+// made only up to a cell's characters, so a million such cells cost what their texts do.
+class BoundedText {
+public:
+    void append(std::string_view more) {
+        if (m_full || more.empty()) return;
+        // A character takes a byte at least: while the bytes fit, nothing needs counting.
+        if (!m_counted && m_out.size() + more.size() <= kMaxCellChars) {
+            m_out.append(more);
+            return;
+        }
+        if (!m_counted) m_units = Utf16Units(m_out), m_counted = true;
+        const std::size_t take = Utf16PrefixBytes(more, kMaxCellChars - m_units);
+        m_out.append(more.substr(0, take));
+        m_units += Utf16Units(more.substr(0, take));
+        m_full = take < more.size();
+    }
+    std::string take() { return std::move(m_out); }
 
-void appendShown(std::string& out, std::string_view more) {
-    if (out.size() < kShownBytes) out.append(more.substr(0, kShownBytes - out.size()));
-}
+private:
+    std::string m_out;
+    std::size_t m_units = 0;  // of m_out, once counted
+    bool m_counted = false;
+    bool m_full = false;
+};
 
 std::string formatText(const std::string& text, const std::vector<Section>& sections) {
     const Section* section = nullptr;
@@ -1095,12 +1188,12 @@ std::string formatText(const std::string& text, const std::vector<Section>& sect
     else if (sections.size() == 1 && sections[0].hasText)
         section = &sections[0];
     if (!section) return text.substr(0, CellTextBytes(text));
-    std::string out;
-    for (const auto& t : section->tokens)
-        appendShown(out, t.kind == Tok::At        ? std::string_view(text)
-                         : t.kind == Tok::Literal ? std::string_view(t.text)
-                                                  : std::string_view());
-    return out;
+    BoundedText out;
+    for (const auto& t : section->tokens) {
+        if (t.kind == Tok::At) out.append(text);
+        if (t.kind == Tok::Literal) out.append(t.text);
+    }
+    return out.take();
 }
 
 std::size_t keptBytesOf(const std::vector<Section>& sections) {
@@ -1127,30 +1220,19 @@ NumberFormat::NumberFormat(std::string code) : m_code(std::move(code)) {
     parsed->sections = parseSections(m_code);
     parsed->faithful = std::none_of(parsed->sections.begin(), parsed->sections.end(),
                                     [](const Section& s) { return s.unknown; });
-    const auto& only = parsed->sections.front().tokens;
-    parsed->general = m_code.empty() || (parsed->sections.size() == 1 && only.size() == 1 &&
-                                         (only[0].kind == Tok::General || only[0].kind == Tok::At));
+    // A code of one text section ("@", "@\"元\"") has nothing to show a number with.
+    const Section& only = parsed->sections.front();
+    parsed->general =
+        m_code.empty() ||
+        (parsed->sections.size() == 1 &&
+         ((only.tokens.size() == 1 && only.tokens[0].kind == Tok::General) || only.hasText));
     m_parsed = std::move(parsed);
 }
 
 bool NumberFormat::isDate() const { return m_parsed->sections.front().isDate; }
 
-bool NumberFormat::showsDay() const {
-    const Section& section = m_parsed->sections.front();
-    return section.isDate &&
-           std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token& t) {
-               return t.kind == Tok::Year || t.kind == Tok::Month || t.kind == Tok::Day ||
-                      t.kind == Tok::Weekday;
-           });
-}
-
-bool NumberFormat::isDuration() const {
-    const auto& tokens = m_parsed->sections.front().tokens;
-    return !showsDay() && std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
-        return t.kind == Tok::ElapsedHours || t.kind == Tok::ElapsedMinutes ||
-               t.kind == Tok::ElapsedSeconds;
-    });
-}
+bool NumberFormat::showsDay() const { return showsDayIn(m_parsed->sections.front()); }
+bool NumberFormat::isDuration() const { return isDurationSection(m_parsed->sections.front()); }
 
 bool NumberFormat::isGeneral() const { return m_parsed->general; }
 bool NumberFormat::faithful() const { return m_parsed->faithful; }
@@ -1177,7 +1259,7 @@ std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {
         case CellType::NoResult:
             return {};
         case CellType::Text:
-            return CutCellText(formatText(v.text, sections));
+            return formatText(v.text, sections);
         case CellType::DateTime: {
             const int dayOffset = SheetDayOffset(cell, date1904);
             // A date under a code that shows none (a date cell left in General) stays a date.
@@ -1185,7 +1267,7 @@ std::string NumberFormat::text(const StoredCell& cell, bool date1904) const {
                 return renderDate(
                     v.number, cell.day,
                     DefaultDateNumberFormat(v.number).m_parsed->sections.front().tokens, dayOffset);
-            return CutCellText(formatNumberValue(cell, sections, dayOffset));
+            return CutCellText(formatNumberValue(cell, sections, dayOffset, date1904));
         }
         case CellType::Number:
             break;

@@ -43,14 +43,15 @@ public:
     // time, counted on the sheet's own serial rather than the calendar.
     bool isDuration() const;
     // Shows a number as General alone: under General's name in any language ("G/通用格式",
-    // "Standard", ...), or as the text format "@".
+    // "Standard", ...), or under a code of one text section ("@", "@\"元\"", "@@").
     bool isGeneral() const;
     // False when the code holds parts this reader does not show as the spreadsheet does: numeral
     // systems ([DBNum1]), the system's own date formats ([$-F800]), eras, other languages' month
     // and day names, or brackets it does not know.
     bool faithful() const;
     // The displayed text of the cell, at most kMaxCellChars characters. Elapsed times ([h], [mm],
-    // [s]) count the serial the sheet holds, which in the 1904 date system starts 1904-01-01.
+    // [s]) count the serial the sheet holds, which in the 1904 date system starts 1904-01-01 and
+    // may be negative: such a length of time shows with its sign ("-12:00:00").
     std::string text(const StoredCell& cell, bool date1904 = false) const;
     // The bytes the parsed code keeps besides the object itself.
     std::size_t keptBytes() const;

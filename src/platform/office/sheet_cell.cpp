@@ -2,6 +2,7 @@
 #include "platform/office/sheet_cell.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/rtl/text_codec.h"
 
@@ -46,6 +47,11 @@ SheetCell dateCell(const fb::Value& value) {
     }
 }
 
+// The number of bytes of `w` whose top bit is set, when only top bits are.
+std::size_t topBitsSet(std::uint64_t w) {
+    return static_cast<std::size_t>(((w >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
 }  // namespace
 
 SheetCell TextCell(std::string text) {
@@ -76,6 +82,29 @@ std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units) {
         if (counted > units) return i;
     }
     return text.size();
+}
+
+// One unit for each byte that starts a character, two for a character of four bytes. Eight bytes
+// at a time: it may count a cell's longest text for each of a million cells.
+std::size_t Utf16Units(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t units = text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        if ((w & kHighBits) == 0) continue;
+        // Each byte's top bit, and-ed with the bits below it shifted up within the same byte.
+        const std::uint64_t inside = w & ~(w << 1) & kHighBits;                          // 10xxxxxx
+        const std::uint64_t fourBytes = w & (w << 1) & (w << 2) & (w << 3) & kHighBits;  // 1111xxxx
+        units = units + topBitsSet(fourBytes) - topBitsSet(inside);
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) --units;
+        if (byte >= 0xF0) ++units;
+    }
+    return units;
 }
 
 SheetCell ToSheetCell(const fb::Value& value, const fb::FieldDef& field) {

@@ -39,6 +39,8 @@ std::string CutCellText(std::string text);
 std::size_t CellTextBytes(std::string_view text);
 // The same within `units` characters as spreadsheets count them (UTF-16 units).
 std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units);
+// The characters of the text as spreadsheets count them (UTF-16 units).
+std::size_t Utf16Units(std::string_view text);
 
 // The number format code of a style: "yyyy-mm-dd", "0.00", ...; "" for General.
 std::string NumberFormatCode(NumberStyle style, int decimals);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Workbooks that are small on disk and large once read, and ordinary ones to time the readers:
-#   make_hostile_workbooks.py FOLDER [--small] [--numbers] [--ordinary]
+#   make_hostile_workbooks.py FOLDER [--small] [--numbers] [--texts] [--ordinary]
 # always writes
 #   FOLDER/shared_string.xlsx   one shared string of 100,000 characters in 30,000 cells (3 KB)
 #   FOLDER/shared_string.xls    an SST string of 65,535 CJK characters in 20,000 LABELSST cells
@@ -23,6 +23,8 @@
 # --small   the same shapes a hundred times smaller, for fuzz seeds
 # --deeper  FOLDER/unclosed_deeper.xlsx, 40 million nested elements never closed (117 KB)
 # --numbers FOLDER/numbers.xlsx, 8.3 million number cells (119 MiB of sheet XML)
+# --texts   FOLDER/text_million.xlsx, a string of 32,767 characters under 255 '@' in 1,000,000
+#           cells
 # --ordinary FOLDER/ordinary.xlsx (openpyxl) and FOLDER/ordinary.xls (xlwt): numbers, texts,
 #           dates and truth values in 50,000 rows
 import datetime
@@ -318,6 +320,8 @@ def main():
         unclosed_xlsx(f"{folder}/unclosed_deeper.xlsx", 40000000)
     if "--numbers" in flags:
         numbers_xlsx(f"{folder}/numbers.xlsx", 83000, 100)
+    if "--texts" in flags:
+        text_format_xlsx(f"{folder}/text_million.xlsx", 255, 32767, 1000000)
     if "--ordinary" in flags:
         ordinary_xlsx(f"{folder}/ordinary.xlsx", 50000)
         ordinary_xls(f"{folder}/ordinary.xls", 50000)

@@ -87,6 +87,12 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {number(9.999), "0.00E+00", "1.00E+01"},
         {number(12345), "##0.0E+0", "12.3E+3"},
         {number(1.5), "# ?/?", "1 1/2"},
+        // digits after the slash are the denominator, its zeros included
+        {number(0.25), "# ?\?/100", " 25/100"},
+        {number(0.37), "?/10", "4/10"},
+        {number(0.37), "# ?/20", " 7/20"},
+        {number(1.3), "0 ?/50", "1 15/50"},
+        {number(0.5), "?/101", "51/101"},
         // sections, literals, conditions
         {number(1000), "\"$\"#,##0", "$1,000"},
         {number(-1234.5), "\xC2\xA5#,##0.00;\xC2\xA5-#,##0.00", "\xC2\xA5-1,234.50"},
@@ -95,12 +101,21 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {number(7), "[Red]0.0_);[Blue]\\(0.0\\)", "7.0 "},
         {number(150), "[>=100]\"大\";\"小\"", "大"},
         {number(50), "[>=100]\"大\";\"小\"", "小"},
+        // a section the conditions leave no positive number writes the sign itself
+        {number(-5), "[>0]\"正\"0;\"负\"0", "负5"},
+        {number(-5), "[>=100]0;[<0](0);0", "(5)"},
+        {number(-5), "[<0]\"负\"0;0", "负5"},
+        {number(-5), "[>=100]0;0", "-5"},
+        {number(-5), "[>=100]0;[>=-10]0;0", "-5"},
         {number(12.5), "0.0\"元\"", "12.5元"},
         {number(3), "[$-804]0.00", "3.00"},
         {number(3), "[$\xE2\x82\xAC-407]0.00",
          "\xE2\x82\xAC"
          "3.00"},
         {number(12.5), "@", "12.5"},
+        {number(5), "@\"元\"", "5"},
+        {number(-2.5), "\"前\"@", "-2.5"},
+        {number(1.5), "@@", "1.5"},
         // texts
         {text("abc"), "@", "abc"},
         {text("中文"), "0.00", "中文"},
@@ -248,6 +263,9 @@ TEST(NumberFormat, AShownTextIsAtMostACellsCharacters) {
         {"a literal after the text", longest, "@\"!\"", 32767},
         {"Chinese twice", chinese, "@@", 32767},
         {"smileys once", smileys, "@", 32766},
+        {"a smiley past the last character", std::string(32766, 'x'), "@\"\xF0\x9F\x98\x80\"",
+         32766},
+        {"a literal to the last character", std::string(32766, 'x'), "@\"!\"@", 32767},
         {"a short text twice", "ab", "@@", 4},
     };
     for (const auto& c : cases) {
@@ -305,6 +323,8 @@ TEST(NumberFormat, TellsGeneralAndCodesItCannotShow) {
         {"G/標準", true, true},
         {"Standard", true, true},
         {"@", true, true},
+        {"@\"元\"", true, true},
+        {"@@", true, true},
         {"", true, true},
         {"0.00", false, true},
         {"G/通用格式\"元\"", false, true},
@@ -357,6 +377,13 @@ TEST(NumberFormat, ElapsedTimesCountTheSheetsSerial) {
         {45292.5, true, "[h]", "1087020"},
         {1.5, false, "yyyy-mm-dd hh:mm", "1900-01-01 12:00"},
         {1.5, true, "yyyy-mm-dd hh:mm", "1904-01-02 12:00"},
+        // a negative length of time: signed in the 1904 system, no day in the 1900 one
+        {-0.5, true, "[h]:mm:ss", "-12:00:00"},
+        {-1.25, true, "[mm]:ss", "-1800:00"},
+        {-0.5, true, "[h]:mm;\"负\"[h]:mm", "负12:00"},
+        {-0.5, false, "[h]:mm:ss", "########"},
+        {-0.5, true, "hh:mm", "########"},
+        {-1e300, true, "[h]:mm", "########"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " / " + std::to_string(c.sheetSerial) +

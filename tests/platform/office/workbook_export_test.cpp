@@ -426,11 +426,12 @@ TEST(WorkbookExportLargeTest, LongTextsSurviveInXlsx) {
     }
 }
 
-// Cut at 32767 UTF-16 units, never inside a character.
+// Cut at 32767 UTF-16 units, never inside a character; the units are counted alike.
 TEST(CutCellTextTest, KeepsWhatACellHolds) {
-    std::string chinese, emoji;
+    std::string chinese, emoji, mixed;
     for (int i = 0; i < 40000; ++i) chinese += "长";
     for (int i = 0; i < 16384; ++i) emoji += "\U0001F600";
+    for (int i = 0; i < 10000; ++i) mixed += "a长\U0001F600";
     struct Case {
         const char* what;
         std::string text;
@@ -441,11 +442,13 @@ TEST(CutCellTextTest, KeepsWhatACellHolds) {
         {"ascii", std::string(40000, 'a'), 32767},
         {"chinese", chinese, 32767},
         {"surrogate pairs", emoji, 32766},
+        {"mixed", mixed, 32766},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const std::string cut = office::CutCellText(k.text);
         EXPECT_EQ(office::Utf16(cut).size(), k.units);
+        EXPECT_EQ(office::Utf16Units(cut), k.units);
         EXPECT_EQ(k.text.compare(0, cut.size(), cut), 0);
     }
 }
