@@ -470,7 +470,7 @@ QString TF_debug::selectedText() const {
     if (!block.isEmpty()) return block;
     const QTextCursor cursor = edt_text->textCursor();
     return edt_text->typedText().mid(cursor.selectionStart(),
-                                       cursor.selectionEnd() - cursor.selectionStart());
+                                     cursor.selectionEnd() - cursor.selectionStart());
 }
 
 // A block is a script of its own; a selection is found inside the whole text.
@@ -478,8 +478,7 @@ ScriptSource TF_debug::scriptSource() const {
     const QString block = columnBlockText();
     if (!block.isEmpty()) return {block.toStdU16String(), 0, 0};
     const QTextCursor cursor = edt_text->textCursor();
-    return {edt_text->typedText().toStdU16String(), cursor.selectionStart(),
-            cursor.selectionEnd()};
+    return {edt_text->typedText().toStdU16String(), cursor.selectionStart(), cursor.selectionEnd()};
 }
 
 // --- debugging ---

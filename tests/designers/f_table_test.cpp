@@ -188,8 +188,8 @@ TEST_F(TableDesignerWindow, AColumnRenamedInTheGridRunsAndBecomesTheBaseline) {
 TEST_F(TableDesignerWindow, ADescriptionRunsAsTyped) {
     open(0, "ITEMS", "");
     const QString description = QString::fromUtf8("a\u00a0b");
-    ASSERT_TRUE(grid()->setData(grid()->index(gridRowOf("FLT"), ColumnGridModel::Desc),
-                                description));
+    ASSERT_TRUE(
+        grid()->setData(grid()->index(gridRowOf("FLT"), ColumnGridModel::Desc), description));
     showPage("tab_sql");
     QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
     EXPECT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText(), QString::fromUtf8("执行成功!"));
