@@ -753,9 +753,9 @@ TEST_F(DebugTabTest, RunSteppedOverAndTracedIntoPrintTheSameValues) {
 // one, and a line separator in it starts no line of the program, so the painted line is the
 // statement's own.
 TEST_F(DebugTabTest, DebuggingRunsTheTextAsTyped) {
-    TF_debug* tab = programTab(
-        QString::fromUtf8("declare @s varchar(10) = 'a\u00a0b\u2028c'\n"
-                          "declare @n int\nset @n = charindex(' ', @s)\nprint @n\n"));
+    TF_debug* tab =
+        programTab(QString::fromUtf8("declare @s varchar(10) = 'a\u00a0b\u2028c'\n"
+                                     "declare @n int\nset @n = charindex(' ', @s)\nprint @n\n"));
     press("btn_beg");
     QList<int> lines;
     for (int i = 0; i < 5 && tab->debugging(); ++i) {
