@@ -463,4 +463,15 @@ TEST_F(FileTabRunTest, TypedCharactersRunAsTyped) {
     EXPECT_TRUE(window->CloseEditorTab(tab));
 }
 
+// A file saved after an edit keeps the characters it was opened with: a no-break space and a
+// line separator stay, only the lines take the file's line break again.
+TEST_F(FileTabRunTest, SavingAfterAnEditKeepsTheTypedCharacters) {
+    const std::string text = "select 'a\u00a0b\u2028c' from rdb$database;\r\n";
+    TF_debug* tab = openFile(text, 0);
+    ASSERT_NE(tab, nullptr);
+    typeAtTheEnd(*tab, QStringLiteral("-- 改\n"));
+    EXPECT_EQ(tab->savedText(), text + "-- 改\r\n");
+    EXPECT_TRUE(window->CloseEditorTab(tab));
+}
+
 }  // namespace
