@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Script runner benchmark: one generated Firebird script of a few thousand lines in the style of
 # Firebird's own sample scripts (domains, tables, exceptions, sequences, views, triggers and
-# procedures in SET TERM !! blocks, one block in SET TERM ^, inserts, COMMITs), written with
-# CR LF line ends, run by run_script and by isql into fresh empty databases, the two taking
-# turns. Prints the best of RUNS (3) wall times of each, the ratio ours / isql's (goal: at most
-# 1.1), and checks that both runs left the same catalog: tables with their column counts,
-# constraints by type, procedures, triggers, exceptions, sequences, domains, indices, the bytes
-# of the procedure, trigger and view sources and of a two-line literal, and every table's rows;
-# a difference fails the run.
+# procedures in SET TERM !! blocks, one block in SET TERM ^ ending in "commit;^", inserts,
+# COMMITs, a no-break space in a literal and in a quoted name), written with CR LF line ends,
+# run by run_script and by isql into fresh empty databases, the two taking turns. Prints the
+# best of RUNS (3) wall times of each, the ratio ours / isql's (goal: at most 1.1), and checks
+# that both runs left the same catalog: tables with their column counts, constraints by type,
+# procedures, triggers, exceptions, sequences, domains, indices, the bytes of the procedure,
+# trigger and view sources, of a two-line literal, of a literal holding a no-break space and a
+# line separator and of the quoted name, and every table's rows; a difference fails the run.
 # With SERVER=1 both run through a private Firebird server on 127.0.0.1
 # (scripts/fb-test-server.sh), started for the run and stopped at its end.
 # Then, unless SPLIT=0, the split alone (run_script --split) of the script repeated to 50 MB and
@@ -23,6 +24,9 @@ RUNS=${RUNS:-3}
 SPLIT=${SPLIT:-1}
 SERVER=${SERVER:-0}
 
+NBSP=$'\xc2\xa0'
+LINE_SEPARATOR=$'\xe2\x80\xa8'
+
 generate() {  # the script, on stdout
     echo "-- generated benchmark script; a ';' in a comment does not end a statement"
     echo "create domain d_name as varchar(40) not null;"
@@ -35,6 +39,11 @@ generate() {  # the script, on stdout
     echo "create table notes (id integer, body varchar(40));"
     echo "insert into notes values (1, 'line one"
     echo "line two');"
+    # Typed characters: a no-break space in a literal and in a quoted name, a line separator
+    # in a literal.
+    echo "insert into notes values (2, 'no-break${NBSP}space, line${LINE_SEPARATOR}separator');"
+    echo "create table \"q${NBSP}name\" (id integer);"
+    echo "insert into \"q${NBSP}name\" values (1);"
     echo "create exception e_negative 'amount below zero; refused';"
     echo "SET TERM ^ ;"
     echo "create procedure p_audit_count returns (n integer) as"
@@ -42,7 +51,10 @@ generate() {  # the script, on stdout
     echo "  select count(*) from audit_log into :n;"
     echo "  suspend;"
     echo "end^"
+    echo "commit;^"
     echo "SET TERM ; ^"
+    echo "set term ;; ;"
+    echo "set term ; ;"
     local t r
     for t in $(seq "$TABLES"); do
         cat <<SQL
@@ -107,7 +119,11 @@ check_query() {  # one line per catalog count, the column count of every table, 
     echo "select 'columns ' || trim(rdb\$relation_name), count(*) from rdb\$relation_fields"
     echo "  where coalesce(rdb\$system_flag, 0) = 0 group by rdb\$relation_name order by 1;"
     echo "select 'audit rows', count(*) from audit_log;"
-    echo "select 'literal bytes', octet_length(body) from notes;"
+    echo "select 'literal bytes', octet_length(body) from notes where id = 1;"
+    echo "select 'typed literal bytes', octet_length(body) from notes where id = 2;"
+    echo "select 'quoted name bytes', octet_length(trim(rdb\$relation_name)) from rdb\$relations"
+    echo "  where rdb\$relation_name starting with 'q';"
+    echo "select 'quoted name rows', count(*) from \"q${NBSP}name\";"
     echo "select 'procedure source bytes', sum(octet_length(rdb\$procedure_source)) from rdb\$procedures;"
     echo "select 'trigger source bytes', sum(octet_length(rdb\$trigger_source)) from rdb\$triggers"
     echo "  where coalesce(rdb\$system_flag, 0) = 0;"
@@ -167,7 +183,7 @@ isql-fb -q "$PREFIX$WORK/ours.fdb" -i "$WORK/check.sql" > "$WORK/ours.txt"
 isql-fb -q "$PREFIX$WORK/isql.fdb" -i "$WORK/check.sql" > "$WORK/isql.txt"
 if [ -s "$WORK/ours.txt" ] && diff -q "$WORK/ours.txt" "$WORK/isql.txt" >/dev/null; then
     echo "catalogs and rows match: $(grep -c '^t[0-9]' "$WORK/ours.txt") tables compared"
-    grep -E '^(relations|procedures|triggers|exceptions|domains|sequences|indices|audit rows|literal bytes) ' "$WORK/ours.txt" |
+    grep -E '^(relations|procedures|triggers|exceptions|domains|sequences|indices|audit rows|literal bytes|typed literal bytes|quoted name bytes|quoted name rows) ' "$WORK/ours.txt" |
         awk '{ n = $NF; $NF = ""; sub(/ +$/, ""); printf "%s%s %s", (NR > 1 ? ", " : ""), $0, n }
              END { print "" }'
 else

@@ -530,7 +530,7 @@ void TF_table::btn_execClick() {
         TableDesign& d = *m_design;
         const bool columnsChanged = d.dbc_field.changeCount() > 0;
         std::string memo;
-        ScriptSource source{edt_text->toPlainText().toStdU16String(), 0, 0};
+        ScriptSource source{edt_text->typedText().toStdU16String(), 0, 0};
         const bool done = RunScript(db_rec, source, nullptr, memo, ScriptCommit::Single);
         edt_msg->setPlainText(toQString(memo));
         if (!done) return;

@@ -831,11 +831,19 @@ QList<QTextCursor> CodeEditor::columnBlockParts() const {
     return parts;
 }
 
-// As toPlainText gives a selection: a part's no-break space is a plain one.
+QString CodeEditor::typedText() const { return TypedText(*document()); }
+
 QString CodeEditor::columnSelectionText() const {
     QStringList lines;
     for (const QTextCursor& part : columnBlockParts()) lines.append(part.selectedText());
-    return EditorShownText(lines.join(u'\n'));
+    return lines.join(u'\n');
+}
+
+// The clipboard gets a block as it gets a selection's copy: a no-break space a plain one, a
+// line separator a break.
+QString CodeEditor::columnCopyText() const {
+    QString text = columnSelectionText();
+    return text.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
 }
 
 // Copy keeps the block; cut, Delete and Backspace remove it; typed text replaces it at its top
@@ -843,11 +851,11 @@ QString CodeEditor::columnSelectionText() const {
 bool CodeEditor::columnBlockKey(QKeyEvent* event) {
     if (isModifierKey(event->key())) return false;
     if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(columnSelectionText());
+        QApplication::clipboard()->setText(columnCopyText());
         return true;
     }
     const bool cut = event->matches(QKeySequence::Cut);
-    if (cut) QApplication::clipboard()->setText(columnSelectionText());
+    if (cut) QApplication::clipboard()->setText(columnCopyText());
     const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     const QString text = event->text();
     const bool typed = !text.isEmpty() && text[0].isPrint() &&

@@ -79,7 +79,12 @@ public:
     // The bookmark's line, 0 when it is not set.
     int bookmarkLine(int number) const;
 
-    // The block Alt+drag selected, its lines' parts joined by line breaks; empty for none.
+    // The text as typed: each line ended by a line break, a no-break space and a line
+    // separator inside a line kept (toPlainText gives a blank and a break for them).
+    QString typedText() const;
+
+    // The block Alt+drag selected, its lines' parts as typed joined by line breaks; empty for
+    // none.
     bool hasColumnSelection() const { return m_columnBlock.has_value(); }
     QString columnSelectionText() const;
 
@@ -173,6 +178,7 @@ private:
     // Each line's part of the block as a selection, top to bottom.
     QList<QTextCursor> columnBlockParts() const;
     bool columnBlockKey(QKeyEvent* event);
+    QString columnCopyText() const;
     void removeColumnBlock();
     void clearColumnBlock();
 

@@ -331,7 +331,7 @@ void TF_debug::showText(const std::string& original, const std::string& text) {
     m_opened = OpenedText(original, editorText());
 }
 
-std::string TF_debug::editorText() const { return fromQString(edt_text->toPlainText()); }
+std::string TF_debug::editorText() const { return fromQString(edt_text->typedText()); }
 
 std::string TF_debug::savedText() const { return m_opened.toFile(editorText()); }
 
@@ -424,7 +424,7 @@ void TF_debug::RunEditor() {
 // The editor's select reads the bound table's rows onto the data page.
 void TF_debug::openEditableData() {
     RunGuarded([&] {
-        if (tab_table->OpenEditableData(edt_text->toPlainText()))
+        if (tab_table->OpenEditableData(edt_text->typedText()))
             pgc_bottom->setTabText(pgc_bottom->indexOf(tab_table), tab_table->caption());
     });
 }
@@ -493,8 +493,8 @@ QString TF_debug::selectedText() const {
     const QString block = columnBlockText();
     if (!block.isEmpty()) return block;
     const QTextCursor cursor = edt_text->textCursor();
-    return edt_text->toPlainText().mid(cursor.selectionStart(),
-                                       cursor.selectionEnd() - cursor.selectionStart());
+    return edt_text->typedText().mid(cursor.selectionStart(),
+                                     cursor.selectionEnd() - cursor.selectionStart());
 }
 
 // A block is a script of its own; a selection is found inside the whole text.
@@ -502,8 +502,7 @@ ScriptSource TF_debug::scriptSource() const {
     const QString block = columnBlockText();
     if (!block.isEmpty()) return {block.toStdU16String(), 0, 0};
     const QTextCursor cursor = edt_text->textCursor();
-    return {edt_text->toPlainText().toStdU16String(), cursor.selectionStart(),
-            cursor.selectionEnd()};
+    return {edt_text->typedText().toStdU16String(), cursor.selectionStart(), cursor.selectionEnd()};
 }
 
 // --- debugging ---
@@ -546,7 +545,7 @@ void TF_debug::enterTopLevelDebug() {
         SetDebugDatabase(database);
         SetConnection(program, &database->connection);
     }
-    SetSourceText(program, fromQString(edt_text->toPlainText()));
+    SetSourceText(program, fromQString(edt_text->typedText()));
 }
 
 // A program without a header (a plain program) keeps the name the tab had.

@@ -2,11 +2,17 @@
 #include "workbench/line_breaks.h"
 
 #include <QStringList>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace {
+
+// The marks a rich text document puts around a frame: a plain text editor breaks lines at them
+// as it does at LF.
+constexpr char16_t kFrameStart = 0xFDD0;
+constexpr char16_t kFrameEnd = 0xFDD1;
 
 // The middle lines that two texts do not share at their start or end are matched only up to
 // this many pairs of lines; beyond it their breaks take the original's first kind.
@@ -115,11 +121,9 @@ QString EditorShownText(const QString& text) {
                 *out++ = u'\n';
                 break;
             case QChar::ParagraphSeparator:
-            case QChar::LineSeparator:
+            case kFrameStart:
+            case kFrameEnd:
                 *out++ = u'\n';
-                break;
-            case QChar::Nbsp:
-                *out++ = u' ';
                 break;
             default:
                 *out++ = *in;
@@ -127,4 +131,10 @@ QString EditorShownText(const QString& text) {
     }
     shown.truncate(out - shown.constData());
     return shown;
+}
+
+// Inside its raw text a document ends each line with a paragraph separator; a line cannot
+// hold one of its own, since the editor breaks the line at it.
+QString TypedText(const QTextDocument& document) {
+    return document.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }

@@ -182,6 +182,12 @@ std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
     const SetTerm setTerm = lastSetTerm(text, begin, terminatorIndex);
     if (!setTerm.found) return terminator;
     const std::u16string_view next = firstWordAfter(piece, setTerm.term.end);
+    // A statement that opens with SET TERM and meets the terminator before any new one names
+    // that terminator, as isql reads "SET TERM ; ;": the line changes nothing and never runs.
+    if (next.empty() && skipBlanksAndComments(piece, begin) == setTerm.set.begin) {
+        position = static_cast<int>(setTerm.set.begin);
+        return terminator;
+    }
     const std::size_t nextEnd = static_cast<std::size_t>(next.data() - piece.data()) + next.size();
     if (next.empty() || !isSignTerminator(next) ||
         skipBlanksAndComments(piece, nextEnd) != piece.size())
@@ -214,11 +220,18 @@ std::vector<ScriptStatement> SplitScript(const ScriptSource& source) {
 
 namespace {
 
-// The word at i: up to the next blank or comment.
+// The word at i: up to the next blank, comment or ";".
 std::string_view wordAt(std::string_view sql, std::size_t i) {
     std::size_t j = i;
-    while (j < sql.size() && !isBlank(sql[j]) && skipComment(sql, j) == j) ++j;
+    while (j < sql.size() && !isBlank(sql[j]) && sql[j] != ';' && skipComment(sql, j) == j) ++j;
     return sql.substr(i, j - i);
+}
+
+// Under another terminator a statement may still end in ";", as "commit;^" does.
+std::size_t skipToNextWord(std::string_view sql, std::size_t i) {
+    for (i = skipBlanksAndComments(sql, i); i < sql.size() && sql[i] == ';';)
+        i = skipBlanksAndComments(sql, i + 1);
+    return i;
 }
 
 bool isDdlVerb(const std::string& word) {
@@ -232,9 +245,9 @@ bool isDdlVerb(const std::string& word) {
 StatementKind ClassifyStatement(std::string_view sql) {
     std::size_t i = skipBlanksAndComments(sql, 0);
     const std::string first = rtl::lowerAscii(std::string(wordAt(sql, i)));
-    i = skipBlanksAndComments(sql, i + first.size());
+    i = skipToNextWord(sql, i + first.size());
     const std::string second = rtl::lowerAscii(std::string(wordAt(sql, i)));
-    i = skipBlanksAndComments(sql, i + second.size());
+    i = skipToNextWord(sql, i + second.size());
     const bool plain = second.empty() || (second == "work" && i == sql.size());
 
     if (first == "commit" && plain) return StatementKind::Commit;

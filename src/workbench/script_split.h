@@ -23,6 +23,7 @@ std::vector<ScriptStatement> SplitScript(const ScriptSource& source);
 
 // What the runner does with a statement, from its first words (comments skipped, ASCII case
 // ignored): DDL is committed at once when the script commits DDL; a plain COMMIT or ROLLBACK
-// (optionally followed by WORK) ends the work so far.
+// (optionally followed by WORK, and by the ";" a script under another terminator leaves after
+// it) ends the work so far.
 enum class StatementKind { Ddl, Commit, Rollback, Other };
 StatementKind ClassifyStatement(std::string_view sql);

@@ -203,6 +203,20 @@ TEST_F(TableDesignerWindow, AColumnRenamedInTheGridRunsAndBecomesTheBaseline) {
     EXPECT_EQ(script(), "");
 }
 
+// The script runs as it stands in its editor: a description holding a no-break space keeps it.
+TEST_F(TableDesignerWindow, ADescriptionRunsAsTyped) {
+    open(0, "ITEMS", "");
+    const QString description = QString::fromUtf8("a\u00a0b");
+    ASSERT_TRUE(
+        grid()->setData(grid()->index(gridRowOf("FLT"), ColumnGridModel::Desc), description));
+    showPage("tab_sql");
+    QTest::mouseClick(child<QPushButton>("btn_exec"), Qt::LeftButton);
+    EXPECT_EQ(child<QPlainTextEdit>("edt_msg")->toPlainText(), QString::fromUtf8("执行成功!"));
+    EXPECT_EQ(db.scalar("select cast(rdb$description as varchar(20)) from rdb$relation_fields "
+                        "where rdb$relation_name = 'ITEMS' and rdb$field_name = 'FLT'"),
+              "a\u00a0b");
+}
+
 TEST_F(TableDesignerWindow, AFailedRunKeepsTheScriptAndTheEdits) {
     db.run("insert into items (id, c_fixed) values (1, 'a')");
     open(0, "ITEMS", "");

@@ -208,6 +208,26 @@ TEST_F(CodeEditorEditingTest, AltDragSelectsAColumnBlockAndCopyTakesIt) {
     EXPECT_EQ(editor.toPlainText(), kBlockText);
 }
 
+// The text and a block give each character as typed, a no-break space and a line separator
+// too, only the ends of lines as line breaks; a copy of the block is what a copy of the same
+// selection puts on the clipboard.
+TEST_F(CodeEditorEditingTest, TheTextAndABlockAreAsTyped) {
+    setText(QString::fromUtf8("x 'a\u00a0b'\nx 'c\u00a0d' -- e\u2028f"));
+    EXPECT_EQ(editor.typedText(), QString::fromUtf8("x 'a\u00a0b'\nx 'c\u00a0d' -- e\u2028f"));
+    altDrag(pointAt(1, 2), pointAt(2, 2) + QPoint(pointAt(1, 7).x() - pointAt(1, 2).x(), 0));
+    ASSERT_TRUE(editor.hasColumnSelection());
+    EXPECT_EQ(editor.columnSelectionText(), QString::fromUtf8("'a\u00a0b'\n'c\u00a0d'"));
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QString blockCopy = QApplication::clipboard()->text();
+    QTextCursor selection(editor.document());
+    selection.setPosition(2);
+    selection.setPosition(7, QTextCursor::KeepAnchor);
+    editor.setTextCursor(selection);
+    editor.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "'a b'");
+    EXPECT_EQ(blockCopy, "'a b'\n'c d'");
+}
+
 TEST_F(CodeEditorEditingTest, AnEndBeforeTheStartSelectsTheSameBlock) {
     setText(kBlockText);
     altDrag(pointAt(4, 2) + QPoint(pointAt(3, 5).x() - pointAt(3, 2).x(), 0), pointAt(2, 2));

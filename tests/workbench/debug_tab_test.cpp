@@ -832,6 +832,25 @@ TEST_F(DebugTabTest, RunSteppedOverAndTracedIntoPrintTheSameValues) {
     }
 }
 
+// Debugging compiles the text as typed, as "执行" does: a no-break space in a literal stays
+// one, and a line separator in it starts no line of the program, so the painted line is the
+// statement's own.
+TEST_F(DebugTabTest, DebuggingRunsTheTextAsTyped) {
+    TF_debug* tab =
+        programTab(QString::fromUtf8("declare @s varchar(10) = 'a\u00a0b\u2028c'\n"
+                                     "declare @n int\nset @n = charindex(' ', @s)\nprint @n\n"));
+    press("btn_beg");
+    QList<int> lines;
+    for (int i = 0; i < 5 && tab->debugging(); ++i) {
+        lines << tab->codeEditor()->ExecutionLine();
+        press("btn_step");
+    }
+    expectNoSession(tab);
+    EXPECT_EQ(lines, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(tab->messageText(), "0");
+    EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+}
+
 TEST_F(DebugTabTest, DebuggingLeavesTheEditorTextAndTheTypeBoxAlone) {
     const struct {
         const char* text;

@@ -265,6 +265,16 @@ protected:
         emit type->activated(sqlType);
         return dynamic_cast<TF_debug*>(window->activeEditorTab());
     }
+    // A tab of "新建" holding the text, as if it had been typed.
+    TF_debug* newTab(int sqlType, const std::string& text) {
+        child<QToolButton>("btn_new")->click();
+        auto* type = child<QComboBox>("cmb_sql_type");
+        type->setCurrentIndex(sqlType);
+        emit type->activated(sqlType);
+        auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+        if (tab) tab->editor()->setPlainText(toQString(text));
+        return tab;
+    }
     void pressRun() {
         dialogs.messages.clear();
         child<QToolButton>("btn_run")->click();
@@ -382,23 +392,21 @@ TEST_F(FileTabRunTest, AColumnBlockRunsAsTheSelection) {
          "-- 1 insert into t (v) values ('e');\n-- 2 insert into none (v) values ('f');\n"},
         {"a program", 1, 2, 2, 2, "h", 0, "",
          "x insert into t (v) values ('g')\nx insert into t (v) values ('h')\n"},
-        // the text as the editor gives it back: a no-break space a plain one
-        {"a no-break space", 0, 1, 1, 5, "i", 0, "影响行数:1",
-         "-- 1 insert\u00a0into t (v) values ('i');\n"},
-        {"a no-break space in a program", 1, 1, 1, 2, "j", 0, "",
-         "x insert\u00a0into t (v) values ('j')\n"},
+        // the characters as typed: a no-break space in a literal is kept, and one between
+        // words goes to the server, which refuses it as it refuses it from a file
+        {"a no-break space in a literal", 0, 1, 1, 5, "i\u00a0j", 0, "影响行数:1",
+         "-- 1 insert into t (v) values ('i\u00a0j');\n"},
+        {"a no-break space in a literal of a program", 1, 1, 1, 2, "k\u00a0l", 0, "",
+         "x insert into t (v) values ('k\u00a0l')\n"},
+        {"a no-break space between words", 0, 1, 1, 5, "", 0, "insert",
+         "-- 1 insert\u00a0into t (v) values ('m');\n"},
     };
     window->resize(1200, 800);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         target.run("delete from t");
-        child<QToolButton>("btn_new")->click();
-        auto* type = child<QComboBox>("cmb_sql_type");
-        type->setCurrentIndex(c.sqlType);
-        emit type->activated(c.sqlType);
-        auto* tab = dynamic_cast<TF_debug*>(window->activeEditorTab());
+        TF_debug* tab = newTab(c.sqlType, c.text);
         ASSERT_NE(tab, nullptr);
-        tab->editor()->setPlainText(QString::fromUtf8(c.text));
         QApplication::processEvents();
         selectColumnBlock(*tab->codeEditor(), c.firstLine, c.lastLine, c.column);
         ASSERT_TRUE(tab->codeEditor()->hasColumnSelection());
@@ -409,6 +417,61 @@ TEST_F(FileTabRunTest, AColumnBlockRunsAsTheSelection) {
             << tab->messageText().toStdString();
         EXPECT_TRUE(window->CloseEditorTab(tab));
     }
+}
+
+// What is typed runs and is stored as typed: a no-break space in a literal and in a quoted
+// name, and a line separator in a literal, reach the database unchanged from a script, its
+// selection and a program; a quoted name with a no-break space is not one with a blank.
+TEST_F(FileTabRunTest, TypedCharactersRunAsTyped) {
+    target.run("create table \"t b\" (v varchar(20) character set utf8)");
+    const std::string script =
+        "recreate table \"t\u00a0b\" (v varchar(20) character set utf8);\n"
+        "insert into \"t\u00a0b\" (v) values ('a\u00a0b');\n"
+        "insert into t (v) values ('a\u00a0b');\ninsert into t (v) values ('c\u2028d');\n";
+    const struct {
+        const char* what;
+        int sqlType;
+        bool selectAll;
+        std::string text;
+    } runs[] = {
+        {"a script", 0, false, script},
+        {"a selected script", 0, true, script},
+        {"a program", 1, false,
+         "insert into t (v) values ('a\u00a0b')\ninsert into t (v) values ('c\u2028d')\n"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        target.run("delete from t");
+        TF_debug* tab = newTab(r.sqlType, r.text);
+        ASSERT_NE(tab, nullptr);
+        if (r.selectAll) tab->editor()->selectAll();
+        pressRun();
+        EXPECT_EQ(query("select v from t order by v"),
+                  (std::vector<std::string>{"a\u00a0b", "c\u2028d"}));
+        if (r.sqlType == 0) {
+            EXPECT_EQ(query("select v from \"t\u00a0b\""), std::vector<std::string>{"a\u00a0b"});
+            EXPECT_EQ(query("select count(*) from \"t b\""), std::vector<std::string>{"0"});
+        }
+        EXPECT_TRUE(window->CloseEditorTab(tab));
+    }
+    // A procedure's row in p_object holds the text as typed.
+    const std::string procedure = "create procedure keep as\nprint 'a\u00a0b\u2028c'\n";
+    TF_debug* tab = newTab(1, procedure);
+    ASSERT_NE(tab, nullptr);
+    pressRun();
+    EXPECT_EQ(query("select data from p_object"), std::vector<std::string>{procedure});
+    EXPECT_TRUE(window->CloseEditorTab(tab));
+}
+
+// A file saved after an edit keeps the characters it was opened with: a no-break space and a
+// line separator stay, only the lines take the file's line break again.
+TEST_F(FileTabRunTest, SavingAfterAnEditKeepsTheTypedCharacters) {
+    const std::string text = "select 'a\u00a0b\u2028c' from rdb$database;\r\n";
+    TF_debug* tab = openFile(text, 0);
+    ASSERT_NE(tab, nullptr);
+    typeAtTheEnd(*tab, QStringLiteral("-- 改\n"));
+    EXPECT_EQ(tab->savedText(), text + "-- 改\r\n");
+    EXPECT_TRUE(window->CloseEditorTab(tab));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(LineBreaksTest, UntouchedBreaksKeepTheirKind) {
 }
 
 // A script run without an editor reads as the editor tab shows it: what the editor itself
-// gives back after showing the text.
+// holds after showing the text, each of its line ends one LF and every other character kept.
 TEST(LineBreaksTest, EditorShownTextIsWhatAnEditorGivesBack) {
     const struct {
         const char* what;
@@ -51,8 +51,12 @@ TEST(LineBreaksTest, EditorShownTextIsWhatAnEditorGivesBack) {
         {"lone CR and LF", "a\rb\nc\r", "a\nb\nc\n"},
         {"CR CR LF", "a\r\r\nb", "a\n\nb"},
         {"LF CR", "a\n\rb", "a\n\nb"},
-        {"paragraph and line separators", "p\xE2\x80\xA9q\xE2\x80\xA8r", "p\nq\nr"},
-        {"no-break space", "a\xC2\xA0" "b", "a b"},
+        {"a paragraph separator ends a line, a line separator stays", "p\u2029q\u2028r",
+         "p\nq\u2028r"},
+        {"frame marks end lines", "a\ufdd0b\ufdd1c", "a\nb\nc"},
+        {"no-break spaces in a literal and a quoted name",
+         "insert into \"t\u00a0b\" values ('a\u00a0b');",
+         "insert into \"t\u00a0b\" values ('a\u00a0b');"},
         {"tabs, other controls and CJK stay", "\t\x01\xE4\xB8\xBB", "\t\x01\xE4\xB8\xBB"},
         {"empty", "", ""},
     };
@@ -60,7 +64,7 @@ TEST(LineBreaksTest, EditorShownTextIsWhatAnEditorGivesBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         editor.setPlainText(QString::fromUtf8(c.text));
-        EXPECT_EQ(fromQString(editor.toPlainText()), c.shown);
+        EXPECT_EQ(fromQString(TypedText(*editor.document())), c.shown);
         EXPECT_EQ(fromQString(EditorShownText(QString::fromUtf8(c.text))), c.shown);
     }
 }

@@ -288,6 +288,20 @@ TEST_F(ScriptRunnerTest, CommitAndRollbackStatementsEndTheWorkSoFar) {
     EXPECT_FALSE(rec->connection.inTransaction());
 }
 
+// As isql runs them: under another terminator COMMIT and ROLLBACK keep the ";" they were
+// written with, and SET TERM lines that name ";" under ";" change nothing.
+TEST_F(ScriptRunnerTest, ScriptsInTheFormsIsqlRuns) {
+    EXPECT_TRUE(
+        run("create table t (a int);\nset term ^ ;\ninsert into t values (1);^\n"
+            "commit;^\ninsert into t values (2);^\nrollback;^\n"
+            "insert into t values (3);^\ncommit /* x */ ;^\ninsert into t values (4);^\n"
+            "set term ; ^\nset term ;; ;\nset term ; ;\ninsert into t values (5);\n"
+            "rollback work;\ninsert into t values (6);\n"))
+        << memo;
+    EXPECT_EQ(column("select a from t order by a"), "1;3;6;");
+    EXPECT_FALSE(rec->connection.inTransaction());
+}
+
 TEST_F(ScriptRunnerTest, ScriptWithCommitsSucceeds) {
     EXPECT_TRUE(
         run("create table t (a int);\ninsert into t values (1);\ncommit;\n"
