@@ -185,12 +185,10 @@ private:
     static constexpr const char* kStartText = "cellStartText";
     static constexpr const char* kValue = "cellValue";
 
-    // A multi-line editor's raw text, each break as LF: its plain text would also turn
-    // no-break spaces into spaces.
+    // A multi-line editor's text as typed: its plain text would turn no-break spaces into
+    // spaces.
     static QString editorText(QWidget* editor) {
-        if (auto* text = qobject_cast<QPlainTextEdit*>(editor))
-            return text->document()->toRawText().replace(QChar::ParagraphSeparator,
-                                                         QLatin1Char('\n'));
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) return TypedText(*text->document());
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         return editor->metaObject()->userProperty().read(editor).toString();
     }
