@@ -2,6 +2,7 @@
 #include "designers/table_script.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -283,6 +284,10 @@ public:
             const std::vector<dataset::DeltaRow> placed = deltas;
             deltas = creationOrder(placed);
             m_moves = positionMoves(newNames(deltas), newNames(placed));
+        } else {
+            // Columns added or recomputed in one run follow the same waits; positions() then
+            // places the added ones.
+            deltas = creationOrder(deltas);
         }
         for (const dataset::DeltaRow& delta : deltas) row(RowValues(d, delta));
         if (!m_design.is_new) positions(deltas);
@@ -465,14 +470,26 @@ private:
         return names;
     }
 
-    // Per column, the other columns of the table its computed expression uses.
+    static bool dropped(const dataset::DeltaRow& delta) {
+        return delta.status == dataset::UpdateStatus::usDeleted;
+    }
+
+    // Per column, the other columns of the script its computed expression uses; a column
+    // dropped neither waits nor is waited for.
     std::vector<std::set<std::string>> usedColumns(
         const std::vector<dataset::DeltaRow>& placed) const {
-        const std::vector<std::string> names = newNames(placed);
+        std::vector<dataset::DeltaRow> kept;
+        std::copy_if(placed.begin(), placed.end(), std::back_inserter(kept),
+                     [](const dataset::DeltaRow& delta) { return !dropped(delta); });
+        const std::vector<std::string> names = newNames(kept);
         std::vector<std::set<std::string>> used;
         for (const dataset::DeltaRow& delta : placed) {
-            const ColumnState column = newColumn(RowValues(m_design.dbc_field, delta));
             std::set<std::string> columns;
+            if (dropped(delta)) {
+                used.push_back(std::move(columns));
+                continue;
+            }
+            const ColumnState column = newColumn(RowValues(m_design.dbc_field, delta));
             for (const std::string& n : namesIn(column.computed, m_design.dialect))
                 if (n != column.name && std::find(names.begin(), names.end(), n) != names.end())
                     columns.insert(n);
@@ -481,9 +498,9 @@ private:
         return used;
     }
 
-    // The order CREATE TABLE takes the columns in: as placed, except that a computed column
-    // waits for the columns its expression uses that are placed after it. A column in a
-    // cycle of such waits comes last, as placed.
+    // The order the columns are made in: as placed, except that a computed column waits for
+    // the columns its expression uses that are placed after it. A column in a cycle of such
+    // waits comes last, as placed.
     std::vector<dataset::DeltaRow> creationOrder(
         const std::vector<dataset::DeltaRow>& placed) const {
         const std::vector<std::set<std::string>> waits = usedColumns(placed);
@@ -495,7 +512,8 @@ private:
         };
         auto take = [&](std::size_t i) {
             order.push_back(placed[i]);
-            made.insert(RowValues(m_design.dbc_field, placed[i]).newName("field_name"));
+            if (!dropped(placed[i]))
+                made.insert(RowValues(m_design.dbc_field, placed[i]).newName("field_name"));
         };
         std::vector<std::size_t> waiting;
         for (std::size_t i = 0; i < placed.size(); ++i) {

@@ -104,6 +104,23 @@ const EditCase kEdits[] = {
      "qty numeric(9,2) default 0, flag boolean default true, constraint pk_t primary key (id));"
      "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
      "select name from t", "a"},
+    // Firebird makes a computed column only after the columns it uses.
+    {"add a computed column before the column it uses",
+     [](TableDesign& d) {
+         const int doubled = d.AppendColumn();
+         d.SetColumnValue(doubled, "field_name", text("DOUBLED"));
+         d.SetColumnValue(doubled, "computed", text("extra * 2"));
+         const int extra = d.AppendColumn();
+         d.SetColumnValue(extra, "field_name", text("EXTRA"));
+         d.SetColumnValue(extra, "field_type", text("INTEGER"));
+         d.SetColumnValue(extra, "field_default", text("4"));
+         d.MoveColumns({"DOUBLED"}, d.FindColumn("NAME"));
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), extra integer default 4, constraint pk_t primary key (id));"
+     "alter table t add doubled computed by (extra * 2); alter table t alter doubled position 2;"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select count(*) from t", "1"},
     {"delete a column",
      [](TableDesign& d) { d.DeleteColumn(d.FindColumn("NOTE")); },
      "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
