@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -839,15 +840,17 @@ bool isFractionCode(const std::vector<Token>& tokens) {
 }
 
 struct Denominator {
-    std::string fixed;  // the digits of a fixed denominator, or ""
-    int places = 0;     // else the most digits a denominator may have
+    std::string fixed;    // the digits of a fixed denominator, or ""
+    int places = 0;       // else the most digits a denominator may have
+    std::size_t end = 0;  // the token after the denominator
 };
 
 // Digits after the slash are a denominator of their own, its zeros included ("?/100"); zeros
 // alone, like '#' and '?', only say how many digits the denominator may have.
 Denominator denominatorAfter(const std::vector<Token>& tokens, std::size_t slash) {
     Denominator d;
-    for (std::size_t i = slash + 1; i < tokens.size(); ++i) {
+    for (d.end = slash + 1; d.end < tokens.size(); ++d.end) {
+        const std::size_t i = d.end;
         if (tokens[i].kind == Tok::Digit && tokens[i].text == "0")
             d.fixed += '0';
         else if (tokens[i].kind == Tok::Digit)
@@ -865,16 +868,18 @@ Denominator denominatorAfter(const std::vector<Token>& tokens, std::size_t slash
     return d;
 }
 
-std::string renderFraction(double a, const std::vector<Token>& tokens) {
-    // isFractionCode found a slash after a placeholder, so never one at the start.
-    std::size_t slash = 1;
-    while (tokens[slash].kind != Tok::Slash || tokens[slash - 1].kind != Tok::Digit) ++slash;
+// The number itself: the whole part, the numerator and the denominator.
+std::string fractionDigits(double a, const std::vector<Token>& tokens, std::size_t slash,
+                           const Denominator& given) {
     std::size_t numeratorStart = slash;
     while (numeratorStart > 0 && tokens[numeratorStart - 1].kind == Tok::Digit) --numeratorStart;
-    const bool hasWhole =
-        std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(numeratorStart),
-                    [](const Token& t) { return t.kind == Tok::Digit; });
-    const Denominator given = denominatorAfter(tokens, slash);
+    const auto wholeTokens = std::span(tokens).first(numeratorStart);
+    const bool hasWhole = std::any_of(wholeTokens.begin(), wholeTokens.end(),
+                                      [](const Token& t) { return t.kind == Tok::Digit; });
+    // A '0' in the whole part writes a zero whole as '0' does anywhere: "0 1/2".
+    const bool zeroWhole = std::any_of(wholeTokens.begin(), wholeTokens.end(), [](const Token& t) {
+        return t.kind == Tok::Digit && t.text == "0";
+    });
     // Past 15 digits a double has no fraction left to show, and its whole part no longer fits
     // the integers used below: it shows as its digits.
     if (a >= kWholeFractionLimit) return scaledDigits(a, 0);
@@ -900,11 +905,31 @@ std::string renderFraction(double a, const std::vector<Token>& tokens) {
     }
     if (hasWhole && numerator == denominator) ++whole, numerator = 0;
     std::string out;
-    if (hasWhole && (whole != 0 || numerator == 0)) out += std::to_string(whole);
+    if (hasWhole && (whole != 0 || numerator == 0 || zeroWhole)) out += std::to_string(whole);
     if (hasWhole) out += ' ';
     if (numerator == 0 && hasWhole) return whole == 0 ? "0" : std::to_string(whole);
     out += std::to_string(numerator) + "/" + std::to_string(denominator);
     return out;
+}
+
+std::string literalsOf(std::span<const Token> tokens) {
+    std::string out;
+    for (const Token& t : tokens)
+        if (t.kind == Tok::Literal) out += t.text;
+    return out;
+}
+
+// The literals before the first placeholder and after the denominator stand around the
+// fraction: "(# ?/?)", "# ?/? in".
+std::string renderFraction(double a, const std::vector<Token>& tokens) {
+    // isFractionCode found a slash after a placeholder, so never one at the start.
+    std::size_t slash = 1;
+    while (tokens[slash].kind != Tok::Slash || tokens[slash - 1].kind != Tok::Digit) ++slash;
+    const Denominator given = denominatorAfter(tokens, slash);
+    const auto first = std::find_if(tokens.begin(), tokens.end(),
+                                    [](const Token& t) { return t.kind == Tok::Digit; });
+    return literalsOf(std::span(tokens.begin(), first)) + fractionDigits(a, tokens, slash, given) +
+           literalsOf(std::span(tokens).subspan(given.end));
 }
 
 // ---- dates -------------------------------------------------------------------------------
@@ -1109,10 +1134,18 @@ std::size_t conditionalSection(const std::vector<const Section*>& sections, doub
     return sections.size() - 1;
 }
 
+// The section a text shows through: the fourth, or a last one with an '@' ("0.00;@").
+const Section* textSectionOf(const std::vector<Section>& sections) {
+    if (sections.size() >= 4) return &sections[3];
+    return sections.back().hasText ? &sections.back() : nullptr;
+}
+
 Chosen chooseSection(const std::vector<Section>& all, double value) {
+    // A text section after the number's own is no negative or zero section.
+    const Section* text = all.size() > 1 ? textSectionOf(all) : nullptr;
     std::vector<const Section*> numeric;
     for (const auto& s : all)
-        if (numeric.size() < 3) numeric.push_back(&s);
+        if (numeric.size() < 3 && &s != text) numeric.push_back(&s);
     const bool negative = value < 0;
     if (numeric[0]->condition) {
         const std::size_t chosen = conditionalSection(numeric, value);
@@ -1182,11 +1215,7 @@ private:
 };
 
 std::string formatText(const std::string& text, const std::vector<Section>& sections) {
-    const Section* section = nullptr;
-    if (sections.size() >= 4)
-        section = &sections[3];
-    else if (sections.size() == 1 && sections[0].hasText)
-        section = &sections[0];
+    const Section* section = textSectionOf(sections);
     if (!section) return text.substr(0, CellTextBytes(text));
     BoundedText out;
     for (const auto& t : section->tokens) {

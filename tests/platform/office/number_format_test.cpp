@@ -93,6 +93,10 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {number(0.37), "# ?/20", " 7/20"},
         {number(1.3), "0 ?/50", "1 15/50"},
         {number(0.5), "?/101", "51/101"},
+        {number(0.3), "0 ?/50", "0 15/50"},
+        // literals around a fraction stay around it
+        {number(-1.5), "# ?/?;(# ?/?)", "(1 1/2)"},
+        {number(2.75), "\"约\"# ?/4\" 寸\"", "约2 3/4 寸"},
         // sections, literals, conditions
         {number(1000), "\"$\"#,##0", "$1,000"},
         {number(-1234.5), "\xC2\xA5#,##0.00;\xC2\xA5-#,##0.00", "\xC2\xA5-1,234.50"},
@@ -116,6 +120,9 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {number(5), "@\"元\"", "5"},
         {number(-2.5), "\"前\"@", "-2.5"},
         {number(1.5), "@@", "1.5"},
+        // a last section with an '@' is the text's: a negative keeps the first section and its sign
+        {number(-1.5), "0.00;@", "-1.50"},
+        {text("abc"), "0;\"x\"@", "xabc"},
         // texts
         {text("abc"), "@", "abc"},
         {text("中文"), "0.00", "中文"},
