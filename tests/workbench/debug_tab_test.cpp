@@ -585,6 +585,11 @@ TEST_F(DebugTabTest, AFailingTracedCallStopsTheCallerWithTheCalleesError) {
     storeProgram("create procedure p_fail as\nbegin\n  declare @i int\n  set @i = 0\n"
                  "  print 'in p_fail'\n  set @i = 1 / @i\nend");
     storeProgram("create function f_fail(@x int) returns int as\nbegin\n  return @x / 0\nend");
+    storeProgram("create procedure p_cursor as\nbegin\n  declare @v int\n"
+                 "  declare c cursor for select a from t\n  open c\n  fetch next from c into @v\n"
+                 "  set @v = @v / 0\n  close c\nend");
+    // The call stands alone, inside blocks, loops, a cursor's loop, after result pages, or in
+    // a condition; a callee fails with its cursor open.
     const struct {
         const char* caller;
         int callLine;
@@ -593,6 +598,26 @@ TEST_F(DebugTabTest, AFailingTracedCallStopsTheCallerWithTheCalleesError) {
         {"exec p_fail\ninsert into t (a) values (50)\nprint 'done'\n", 1, "p_fail.p_fail 第6行"},
         {"declare @r int\nset @r = f_fail(1)\ninsert into t (a) values (50)\nprint 'done'\n", 2,
          "f_fail.f_fail 第3行"},
+        {"if 1 = 1\nbegin\n  begin\n    exec p_fail\n  end\nend\n"
+         "insert into t (a) values (50)\nprint 'done'\n",
+         4, "p_fail.p_fail 第6行"},
+        {"declare @i int = 0\nwhile @i < 2\nbegin\n  if @i = 0\n    exec p_fail\n"
+         "  set @i = @i + 1\nend\ninsert into t (a) values (50)\n",
+         5, "p_fail.p_fail 第6行"},
+        {"insert into t (a) values (7)\ndeclare @v int\ndeclare c cursor for select a from t\n"
+         "open c\nfetch next from c into @v\nwhile @@fetch_status = 0\nbegin\n  exec p_fail\n"
+         "  fetch next from c into @v\nend\nclose c\ninsert into t (a) values (50)\n",
+         8, "p_fail.p_fail 第6行"},
+        {"select a from t\nselect 1 from rdb$database\nexec p_fail\n"
+         "insert into t (a) values (50)\n",
+         3, "p_fail.p_fail 第6行"},
+        {"insert into t (a) values (8)\nexec p_cursor\ninsert into t (a) values (50)\n", 2,
+         "p_cursor.p_cursor 第7行"},
+        {"if f_fail(1) > 0\n  print 'x'\ninsert into t (a) values (50)\n", 1,
+         "f_fail.f_fail 第3行"},
+        {"declare @i int = 0\nwhile @i < f_fail(2)\n  set @i = @i + 1\n"
+         "insert into t (a) values (50)\n",
+         2, "f_fail.f_fail 第3行"},
     };
     auto rowsOf50 = [&] {
         fb::Query count(&target.connection(), "select count(*) from t where a = 50");
@@ -608,7 +633,7 @@ TEST_F(DebugTabTest, AFailingTracedCallStopsTheCallerWithTheCalleesError) {
         dialogs.messages.clear();
 
         press("btn_beg");
-        for (int i = 0; i < 5 && tab->codeEditor()->ExecutionLine() != c.callLine; ++i)
+        for (int i = 0; i < 15 && tab->codeEditor()->ExecutionLine() != c.callLine; ++i)
             press("btn_step");
         ASSERT_EQ(tab->codeEditor()->ExecutionLine(), c.callLine);
         QString calleeMessages;
@@ -632,6 +657,11 @@ TEST_F(DebugTabTest, AFailingTracedCallStopsTheCallerWithTheCalleesError) {
                   "tab_message");
         EXPECT_EQ(rowsOf50(), "0");
         EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().front().toStdString();
+        // The tab runs again as it ran before the debugging.
+        press("btn_run");
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages.front().text.remove('\r'), untraced);
+        dialogs.messages.clear();
         EXPECT_TRUE(window->CloseEditorTab(tab));
     }
 }
