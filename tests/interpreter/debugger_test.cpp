@@ -936,7 +936,10 @@ TEST_P(DeepTrace, EndlessRecursionStopsInTheInnermostWindow) {
     EXPECT_TRUE(host.scriptsUsed());
     int opened = 0;
     for (const std::string& event : host.events) opened += event == "open f";
-    EXPECT_EQ(opened, c.windows);
+    if (kSwitchesToRunStack)
+        EXPECT_EQ(opened, c.windows);
+    else  // the thread's own stack holds fewer levels
+        EXPECT_TRUE(opened > 0 && opened <= c.windows) << opened;
     EXPECT_EQ(host.lastOpened().session.errorText(),
               std::string("f 第13行\r\n") + kCallNestingTooDeep);
     EXPECT_EQ(callee->depth, 0);
