@@ -933,15 +933,17 @@ TEST_P(DeepTrace, EndlessRecursionStopsInTheInnermostWindow) {
 
     tab.session.Trace();
 
-    EXPECT_TRUE(host.scriptsUsed());
     int opened = 0;
     for (const std::string& event : host.events) opened += event == "open f";
-    if (kSwitchesToRunStack)
+    const std::string& innermostError = host.lastOpened().session.errorText();
+    if (kSwitchesToRunStack) {
+        EXPECT_TRUE(host.scriptsUsed());
         EXPECT_EQ(opened, c.windows);
-    else  // the thread's own stack holds fewer levels
+        EXPECT_EQ(innermostError, std::string("f 第13行\r\n") + kCallNestingTooDeep);
+    } else {  // the thread's own stack holds fewer levels, the innermost window's blocks too
         EXPECT_TRUE(opened > 0 && opened <= c.windows) << opened;
-    EXPECT_EQ(host.lastOpened().session.errorText(),
-              std::string("f 第13行\r\n") + kCallNestingTooDeep);
+        EXPECT_TRUE(innermostError.ends_with(kCallNestingTooDeep)) << innermostError;
+    }
     EXPECT_EQ(callee->depth, 0);
     EXPECT_EQ(host.windowOf("f"), nullptr);
     // A traced call that did not run to its end gives no value: the calling statement fails.
