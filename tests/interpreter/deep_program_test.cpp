@@ -121,6 +121,11 @@ TEST_F(DeepPrograms, ADeepRunGivesItsLevelsMemoryBack) {
     EXPECT_LT(afterNext, before + kSlack) << (afterNext >> 20) << " MB after the next run";
 }
 
+// A case that gives its result, or stops with the nesting error at a level the stack decides.
+bool nestingOrResult(const std::string& error) {
+    return error.empty() || error.ends_with(kCallNestingTooDeep);
+}
+
 // Recursion of stored programs stops at a stated depth with the innermost call's place.
 class DeepCalls : public run_harness::RunTest {
 protected:
@@ -168,7 +173,7 @@ TEST_F(DeepCalls, RecursionRunsUpToTheLimitAndStopsBeyondIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         const Outcome outcome = run(c.program, &conn);
-        if (!(c.error.empty() && run_harness::stoppedEarlierOnOwnStack(outcome))) {
+        if (!(nestingOrResult(c.error) && run_harness::stoppedEarlierOnOwnStack(outcome))) {
             EXPECT_EQ(outcome.error, c.error);
             EXPECT_EQ(outcome.printed, c.printed);
         }
@@ -277,7 +282,7 @@ TEST_F(DeepCalls, CallsInsideNestedBlocksRunOrStopAtTheCallLimit) {
         fb::Query(&conn, "delete from p_object").execute();
         for (const auto& [name, text] : c.stored) store(name, text);
         const Outcome outcome = run(c.program, &conn);
-        if (!(c.error.empty() && run_harness::stoppedEarlierOnOwnStack(outcome))) {
+        if (!(nestingOrResult(c.error) && run_harness::stoppedEarlierOnOwnStack(outcome))) {
             EXPECT_EQ(outcome.error, c.error);
             EXPECT_EQ(outcome.printed, c.printed);
         }
