@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -270,11 +271,21 @@ void dispatch(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     }
 }
 
+// Memory runs out deep in a run, where its levels' values took it: the statement that met the
+// end names it once, and the callers pass it on unchanged, as they pass the nesting error.
+[[noreturn]] void raiseOutOfMemory(const Tuser_fun* program, const Tnode_rec* node) {
+    const Tfun_rec* entry = program->registry_entry;
+    throw CallNestingError(RuntimeErrorText(entry, node, kOutOfMemory), true,
+                           NodePlace(entry, node));
+}
+
 // Conversion and decimal failures of the run-time layers know no place: the statement that
 // met them gives its own. Errors of ours already carry theirs and pass unchanged.
 void runStatement(Tuser_fun* program, Tnode_rec* node, Tdata_rec* result) {
     try {
         dispatch(program, node, result);
+    } catch (const std::bad_alloc&) {
+        raiseOutOfMemory(program, node);
     } catch (const rtl::ConvertError& e) {
         RaiseProgramError(program, node, e.what());
     } catch (const DecimalRangeError& e) {
@@ -333,6 +344,9 @@ void compileOnRunStack(Tuser_fun* program) {
     } catch (const UserError& e) {
         program->error_text = e.what();
         throw InterpreterError(program->error_text, compilePlace(e, entry));
+    } catch (const std::bad_alloc&) {
+        program->error_text = RuntimeErrorText(entry, nullptr, kOutOfMemory);
+        throw InterpreterError(program->error_text, PlaceIn(entry, 0, 0));
     }
 }
 

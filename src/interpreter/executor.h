@@ -12,6 +12,9 @@ class Connection;
 class DebugWindow;
 struct Tfun_rec;
 
+// A compile or run that finds no memory left ends with this text at its place.
+inline constexpr const char* kOutOfMemory = "内存不足!";
+
 // Releases the previous tree, then runs the compile chain (CompileSource) with the registry's
 // names and the installed SQL layer. A failure is stored as the program's error text and
 // raised unchanged. Refused while the program runs.

@@ -99,6 +99,9 @@ void FreeVar(Tuser_fun* program, Tvar_rec* variable) {
     if (!program || !program->var_records.release(variable)) return;
     FreeNode(program, variable->cursor_node);
     ClearData(variable, false);
+    // The slot waits for its reuse or the program's sweep; the text it held, a copy of a
+    // deep run's large value perhaps, must not wait with it.
+    std::string().swap(variable->text);
 }
 
 void FreeVarChain(Tuser_fun* program, Tvar_rec* variable) {

@@ -1,6 +1,7 @@
 // The run stack: one mapping per thread, made on the first run and kept; a guard page below it.
 #include "interpreter/run_stack.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -18,34 +19,24 @@ constinit thread_local const char* StackFloor = nullptr;
 
 namespace {
 
-// The address sanitizer cannot follow a switch of stacks: instrumented builds run in place.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSwitchStacks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSwitchStacks = false;
-#else
-constexpr bool kSwitchStacks = true;
-#endif
-#else
-constexpr bool kSwitchStacks = true;
-#endif
-
 // Pages above this stay committed between runs, as a thread's own stack keeps its pages.
 constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
-// A system that refuses the whole reservation gets the largest of its halvings it grants.
-constexpr std::size_t kSmallestRunStack = std::size_t{64} << 20;
+// Free heap above this is handed back when the outermost run ends; below it, it stays for the
+// next run, as the allocator would keep it.
+constexpr std::size_t kKeptFreeHeapBytes = std::size_t{16} << 20;
+constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
 
-// Half of what a limit leaves of the bytes it counts; no limit, no cap.
-std::size_t halfOfWhatIsLeft(int resource, std::size_t used) {
+// What a limit leaves of the bytes it counts; no limit, kNoLimit.
+std::size_t leftUnder(int resource, std::size_t used) {
     rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kRunStackBytes;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNoLimit;
     const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
-    return allowed > used ? (allowed - used) / 2 : 0;
+    return allowed > used ? allowed - used : 0;
 }
 
-// Under a limit of the address space or of the data (the run stack counts in both) it takes at
-// most half of what is left, so the run's own memory still has room.
+// The whole reservation without a limit; under a limit of the address space or of the data
+// (the run stack counts in both) the limited one, and only while it takes at most half of what
+// is left, so the run's own memory keeps about the room it had on the thread's own stack.
 std::size_t largestReservation() {
     std::size_t mappedPages = 0;
     std::size_t dataPages = 0;
@@ -55,12 +46,20 @@ std::size_t largestReservation() {
         std::fclose(statm);
     }
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return std::min({kRunStackBytes, halfOfWhatIsLeft(RLIMIT_AS, mappedPages * page),
-                     halfOfWhatIsLeft(RLIMIT_DATA, dataPages * page)});
+    const std::size_t left = std::min(leftUnder(RLIMIT_AS, mappedPages * page),
+                                      leftUnder(RLIMIT_DATA, dataPages * page));
+    if (left == kNoLimit) return kRunStackBytes;
+    return left / 2 >= kLimitedRunStackBytes ? kLimitedRunStackBytes : 0;
 }
 
-// Without a run stack the run stays on the thread's own: its floor leaves a quarter of that
-// stack, at most the usual reserve, below the last check.
+// The floor of a stack: the reserve kept free below the last check is a quarter of the stack,
+// at most the usual reserve and at least what the engine's calls take. A stack smaller than
+// that stops every run at its first level.
+const char* floorOf(const char* bottom, std::size_t bytes) {
+    return bottom + std::max(kEngineCallBytes, std::min(kStackReserveBytes, bytes / 4));
+}
+
+// Without a run stack the run stays on the thread's own.
 const char* ownStackFloor() {
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0) return nullptr;
@@ -69,7 +68,13 @@ const char* ownStackFloor() {
     const bool known = pthread_attr_getstack(&attributes, &lowest, &bytes) == 0;
     pthread_attr_destroy(&attributes);
     if (!known || !lowest) return nullptr;
-    return static_cast<const char*>(lowest) + std::min(kStackReserveBytes, bytes / 4);
+    return floorOf(static_cast<const char*>(lowest), bytes);
+}
+
+// A deep run's levels free what they held when they end, but the allocator keeps the freed
+// pages for later allocations; the outermost run's end hands them back.
+void giveBackFreedHeap() {
+    if (mallinfo2().fordblks > kKeptFreeHeapBytes) malloc_trim(0);
 }
 
 class RunStack {
@@ -80,11 +85,6 @@ public:
     }
     RunStack(const RunStack&) = delete;
     RunStack& operator=(const RunStack&) = delete;
-
-    bool contains(const void* address) const {
-        const char* at = static_cast<const char*>(address);
-        return m_bottom && at >= m_bottom && at < m_bottom + m_bytes;
-    }
 
     void run(const std::function<void()>& work);
 
@@ -102,8 +102,9 @@ private:
     ucontext_t m_context{};
     const std::function<void()>* m_work = nullptr;
     std::exception_ptr m_failure;
-    bool m_refused = false;  // no reservation could be made: runs stay on the thread's stack
+    bool m_refused = !kSwitchesToRunStack;  // runs stay on the thread's own stack
     const char* m_ownFloor = nullptr;
+    bool m_ownFloorKnown = false;
 };
 
 thread_local RunStack OwnRunStack;
@@ -111,7 +112,9 @@ thread_local RunStack OwnRunStack;
 bool RunStack::reserve() {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t largest = largestReservation() / page * page;
-    for (std::size_t bytes = largest; bytes >= kSmallestRunStack; bytes = bytes / 2 / page * page) {
+    // A system that refuses the whole reservation gets the largest of its halvings it grants.
+    for (std::size_t bytes = largest; bytes >= kLimitedRunStackBytes;
+         bytes = bytes / 2 / page * page) {
         void* mapping = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
         if (mapping == MAP_FAILED) continue;
@@ -124,7 +127,6 @@ bool RunStack::reserve() {
         return true;
     }
     m_refused = true;
-    m_ownFloor = ownStackFloor();
     return false;
 }
 
@@ -132,6 +134,10 @@ void RunStack::runInPlace(const std::function<void()>& work) {
     if (StackFloor) {  // a nested run: the outer one set the floor
         work();
         return;
+    }
+    if (!m_ownFloorKnown) {
+        m_ownFloor = ownStackFloor();
+        m_ownFloorKnown = true;
     }
     struct FloorScope {
         explicit FloorScope(const char* floor) { StackFloor = floor; }
@@ -167,7 +173,7 @@ void RunStack::run(const std::function<void()>& work) {
     makecontext(&m_context, &RunStack::start, 0);
     m_work = &work;
     m_failure = nullptr;
-    const char* const outerFloor = std::exchange(StackFloor, m_bottom + kStackReserveBytes);
+    const char* const outerFloor = std::exchange(StackFloor, floorOf(m_bottom, m_bytes));
     swapcontext(&m_caller, &m_context);
     StackFloor = outerFloor;
     m_work = nullptr;
@@ -180,9 +186,12 @@ void RunStack::run(const std::function<void()>& work) {
 void StackExhausted() { throw CallNestingError(kCallNestingTooDeep, false); }
 
 void OnRunStack(const std::function<void()>& work) {
-    if (!kSwitchStacks || OwnRunStack.contains(__builtin_frame_address(0))) {
+    if (StackFloor) {  // inside a run already, on the run stack or in place
         work();
         return;
     }
+    struct EndOfRun {
+        ~EndOfRun() { giveBackFreedHeap(); }
+    } end;
     OwnRunStack.run(work);
 }

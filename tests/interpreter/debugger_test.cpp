@@ -998,12 +998,17 @@ TEST_P(DeepTrace, EndlessRecursionStopsInTheInnermostWindow) {
 
     tab.session.Trace();
 
-    EXPECT_TRUE(host.scriptsUsed());
     int opened = 0;
     for (const std::string& event : host.events) opened += event == "open f";
-    EXPECT_EQ(opened, c.windows);
-    EXPECT_EQ(host.lastOpened().session.errorText(),
-              std::string("f 第13行\r\n") + kCallNestingTooDeep);
+    const std::string& innermostError = host.lastOpened().session.errorText();
+    if (kSwitchesToRunStack) {
+        EXPECT_TRUE(host.scriptsUsed());
+        EXPECT_EQ(opened, c.windows);
+        EXPECT_EQ(innermostError, std::string("f 第13行\r\n") + kCallNestingTooDeep);
+    } else {  // the thread's own stack holds fewer levels, the innermost window's blocks too
+        EXPECT_TRUE(opened > 0 && opened <= c.windows) << opened;
+        EXPECT_TRUE(innermostError.ends_with(kCallNestingTooDeep)) << innermostError;
+    }
     EXPECT_EQ(callee->depth, 0);
     EXPECT_EQ(host.windowOf("f"), nullptr);
     // The innermost window's error stops every caller, as the untraced recursion stops them.

@@ -1,11 +1,19 @@
 // Programs shaped to exhaust the stack: long generated expressions, long in-lists, many jumps,
 // deep nesting and endless recursion either run or fail with a message, never with a crash.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interpreter/calls.h"
+#include "interpreter/executor.h"
 #include "interpreter/expression_depth.h"
 #include "platform/fb/query.h"
 #include "run_harness.h"
@@ -74,6 +82,50 @@ TEST_F(DeepPrograms, RunOrFailWithAMessage) {
     }
 }
 
+// The resident size of the process, from /proc/self/statm.
+std::size_t residentBytes() {
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A function that passes a text of 160 KB down 400 levels, each level holding it as its
+// parameter and in a variable of its own; the caller builds the text by doubling.
+constexpr const char* kTextCarrier =
+    "create function carry(@n int, @s varchar(32000)) returns int as\nbegin\n"
+    "declare @t varchar(32000)\nset @t = @s\nif @n <= 0 return len(@t)\n"
+    "return carry(@n - 1, @t) + 1\nend";
+constexpr const char* kCarryDown =
+    "declare @r int, @s varchar(32000)\nset @s = 'xxxxxxxxxx'\nset @r = 0\n"
+    "while @r < 14 begin\nset @s = @s + @s\nset @r = @r + 1\nend\n"
+    "set @r = carry(400, @s)\nprint @r";
+
+// What a run's levels held is given back when it ends: the process returns to about its size
+// before the run, and stays there through the next run.
+TEST_F(DeepPrograms, ADeepRunGivesItsLevelsMemoryBack) {
+    compiled("carry", kTextCarrier);
+    run("print 1");
+    const std::size_t before = residentBytes();
+    const Outcome deep = run(kCarryDown);
+    EXPECT_EQ(deep.error, "");
+    EXPECT_EQ(deep.printed, "164240\n");
+    const std::size_t after = residentBytes();
+    run("print 1");
+    const std::size_t afterNext = residentBytes();
+    constexpr std::size_t kSlack = std::size_t{32} << 20;  // 400 levels held about 250 MB
+    EXPECT_LT(after, before + kSlack) << (after >> 20) << " MB after, " << (before >> 20) << " before";
+    EXPECT_LT(afterNext, before + kSlack) << (afterNext >> 20) << " MB after the next run";
+}
+
+// A case that gives its result, or stops with the nesting error at a level the stack decides.
+bool nestingOrResult(const std::string& error) {
+    return error.empty() || error.ends_with(kCallNestingTooDeep);
+}
+
 // Recursion of stored programs stops at a stated depth with the innermost call's place.
 class DeepCalls : public run_harness::RunTest {
 protected:
@@ -121,8 +173,10 @@ TEST_F(DeepCalls, RecursionRunsUpToTheLimitAndStopsBeyondIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         const Outcome outcome = run(c.program, &conn);
-        EXPECT_EQ(outcome.error, c.error);
-        EXPECT_EQ(outcome.printed, c.printed);
+        if (!(nestingOrResult(c.error) && run_harness::stoppedEarlierOnOwnStack(outcome))) {
+            EXPECT_EQ(outcome.error, c.error);
+            EXPECT_EQ(outcome.printed, c.printed);
+        }
         for (const char* name : {"down", "forever", "again"}) {
             if (const Tfun_rec* entry = FindFunRec(&conn, name)) {
                 EXPECT_EQ(entry->depth, 0) << name;
@@ -228,14 +282,134 @@ TEST_F(DeepCalls, CallsInsideNestedBlocksRunOrStopAtTheCallLimit) {
         fb::Query(&conn, "delete from p_object").execute();
         for (const auto& [name, text] : c.stored) store(name, text);
         const Outcome outcome = run(c.program, &conn);
-        EXPECT_EQ(outcome.error, c.error);
-        EXPECT_EQ(outcome.printed, c.printed);
+        if (!(nestingOrResult(c.error) && run_harness::stoppedEarlierOnOwnStack(outcome))) {
+            EXPECT_EQ(outcome.error, c.error);
+            EXPECT_EQ(outcome.printed, c.printed);
+        }
         for (const auto& stored : c.stored) {
             if (const Tfun_rec* entry = FindFunRec(&conn, stored.first)) {
                 EXPECT_EQ(entry->depth, 0) << stored.first;
             }
         }
         FreeAllFunRecs();
+    }
+}
+
+// Runs the work on a new thread whose stack holds the given bytes.
+void onThread(std::size_t stackBytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    auto* task = new std::function<void()>(work);
+    const int failed = pthread_create(
+        &thread, &attributes,
+        [](void* job) -> void* {
+            auto* own = static_cast<std::function<void()>*>(job);
+            (*own)();
+            delete own;
+            return nullptr;
+        },
+        task);
+    pthread_attr_destroy(&attributes);
+    if (failed) {
+        delete task;
+        return;
+    }
+    pthread_join(thread, nullptr);
+}
+
+// The bytes the process has mapped, from /proc/self/statm.
+std::size_t mappedBytes() {
+    std::size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::string program;
+    std::size_t room;         // the address space left beside what the process has mapped
+    // The stack of a thread of its own the program runs on; 0 runs it on the main thread, as
+    // the workbench does (a new thread's allocations take the address space in large steps).
+    std::size_t threadStack;
+    std::string outcome;      // "[" printed "|" error "]", as a regular expression
+};
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+std::vector<LimitCase> limitCases() {
+    const std::string text20k = "'" + std::string(20000, 'x') + "'";
+    const std::string nesting = std::string("\r\n") + kCallNestingTooDeep;
+    const std::string outOfMemory = std::string("\r\n") + kOutOfMemory;
+    const std::string cursorLevel =
+        "create procedure p_cur(@n int) as\nbegin\ndeclare @name varchar(100)\n"
+        "declare c cursor for select obj_name from p_object\nopen c\n"
+        "fetch next from c into @name\nif @n > 0 begin\nset @n = @n - 1\nexec p_cur @n\nend\n"
+        "else print 'bottom'\nclose c\ndeallocate c\nend";
+    // About what a limit of 400,000 KB leaves the workbench when it runs a program.
+    const std::size_t workbenchRoom = 160 * kMegabyte;
+    return {
+        {"sum_of_200000_terms", {}, "declare @i int\nset @i = " + repeated("1", "+", 200000) +
+         "\nprint @i", workbenchRoom, 0, "\\[200000\n\\|\\]"},
+        {"or_chain_of_100000_conditions", {},
+         "if " + repeated("1 = 2", " or ", 100000) + " or 2 = 2 print 'one'", workbenchRoom,
+         0, "\\[one\n\\|\\]"},
+        {"1499_levels_of_20_kb_texts",
+         {{"carry", kTextCarrier}},
+         "declare @r int, @s varchar(32000)\nset @s = " + text20k +
+             "\nset @r = carry(1499, @s)\nprint @r",
+         workbenchRoom, 0, "\\[21499\n\\|\\]"},
+        {"1499_levels_of_160_kb_texts_run_out_of_memory",
+         {{"carry", kTextCarrier}}, std::string(kCarryDown).replace(
+             std::string(kCarryDown).find("400"), 3, "1499"),
+         workbenchRoom, 0, "\\[\\|carry 第[0-9]+行" + outOfMemory + "\\]"},
+        // No run stack fits beside 12 MB: the cursors open on a thread's own 256 KB.
+        {"cursor_at_each_level_on_a_small_stack",
+         {{"p_cur", cursorLevel}}, "exec p_cur 100", 12 * kMegabyte, 256 << 10,
+         "\\[\\|p_cur 第[0-9]+行" + nesting + "\\]"},
+        {"cursor_at_a_few_levels_on_a_small_stack",
+         {{"p_cur", cursorLevel}}, "exec p_cur 3", 12 * kMegabyte, 256 << 10,
+         "\\[bottom\n\\|\\]"},
+    };
+}
+
+// Programs under a limit of the address space, on a thread's stack of a given size: what fits
+// the memory the limit leaves runs as it ran before there was a run stack, what does not ends
+// with the out-of-memory message at its statement, and every nesting ends in its result or the
+// nesting message; never a signal, never a bare allocation failure.
+class DeepCallsDeathTest : public DeepCalls {
+protected:
+    // Meant for a child process: the limit stays. Writes what became of the run, then ends.
+    [[noreturn]] void runUnderLimit(const LimitCase& c) {
+        const rlimit limit{mappedBytes() + c.room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+        Outcome outcome;
+        if (c.threadStack)
+            onThread(c.threadStack, [&] { outcome = run(c.program, &conn); });
+        else
+            outcome = run(c.program, &conn);
+        std::fprintf(stderr, "[%s|%s]", outcome.printed.c_str(), outcome.error.c_str());
+        std::_Exit(0);
+    }
+
+private:
+    run_harness::FirebirdSqlInstalled m_sqlLayer;
+};
+
+TEST_F(DeepCallsDeathTest, LimitedMemoryEndsInTheResultOrAMessage) {
+    // The address sanitizer's allocator maps its address space up front: no limit bounds it.
+    if (!kSwitchesToRunStack) GTEST_SKIP() << "the allocator is the sanitizer's";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const LimitCase& c : limitCases()) {
+        SCOPED_TRACE(c.name);
+        fb::Query(&conn, "delete from p_object").execute();
+        for (const auto& [name, text] : c.stored) store(name, text);
+        EXPECT_EXIT(runUnderLimit(c), testing::ExitedWithCode(0), c.outcome);
     }
 }
 

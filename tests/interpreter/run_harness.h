@@ -9,11 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "interpreter/calls.h"
 #include "interpreter/debugger.h"
 #include "interpreter/executor.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/output.h"
 #include "interpreter/registry.h"
+#include "interpreter/run_stack.h"
 #include "interpreter/sql_layer.h"
 #include "interpreter/sql_statements.h"
 #include "platform/dataset/data_set.h"
@@ -76,6 +78,13 @@ struct Outcome {
     std::string printed;
     std::string error;  // empty when the run succeeded
 };
+
+// On the thread's own stack (builds that do not switch to the run stack) a nesting that gives
+// its result on the run stack may stop with the nesting error first.
+inline bool stoppedEarlierOnOwnStack(const Outcome& outcome) {
+    return !kSwitchesToRunStack && outcome.printed.empty() &&
+           outcome.error.ends_with(kCallNestingTooDeep);
+}
 
 class RunTest : public ::testing::Test {
 protected:

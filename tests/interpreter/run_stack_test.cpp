@@ -41,7 +41,10 @@ TEST(RunStack, WorkRunsOnItsOwnStackAndNestedWorkStaysThere) {
         outer = here();
         OnRunStack([&] { inner = here(); });
     });
-    EXPECT_GT(distance(outer, caller), kStackReserveBytes) << "not switched";
+    if (kSwitchesToRunStack)
+        EXPECT_GT(distance(outer, caller), kStackReserveBytes) << "not switched";
+    else
+        EXPECT_LT(distance(outer, caller), std::uintptr_t{64 * 1024}) << "switched";
     EXPECT_LT(distance(inner, outer), std::uintptr_t{64 * 1024}) << "switched again";
 }
 
@@ -95,6 +98,7 @@ std::size_t residentBytes() {
 
 // A deep run's stack pages go back when it ends: the next runs do not keep them resident.
 TEST(RunStack, ADeepRunGivesItsPagesBack) {
+    if (!kSwitchesToRunStack) GTEST_SKIP() << "runs stay on the thread's own stack";
     OnRunStack([] {});
     const std::size_t before = residentBytes();
     std::size_t during = 0;
@@ -156,9 +160,9 @@ std::string runUnderLimit(int resource, std::size_t room, std::size_t heap) {
     return outcome;
 }
 
-// A limit on the address space or the data (ulimit -v, -d) leaves the run's memory room beside
-// the run stack, and where no run stack fits at all the run stays on the thread's own stack,
-// still guarded.
+// A limit on the address space or the data (ulimit -v, -d) leaves the run's memory nearly all
+// the room it had without a run stack, and where no run stack fits at all the run stays on the
+// thread's own stack, still guarded.
 TEST(RunStackDeathTest, LimitedMemoryStillRunsAndStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
@@ -167,9 +171,11 @@ TEST(RunStackDeathTest, LimitedMemoryStillRunsAndStops) {
         std::size_t heap;
     } cases[] = {
         {RLIMIT_AS, std::size_t{200} << 20, std::size_t{80} << 20},  // a smaller run stack
-        {RLIMIT_AS, std::size_t{40} << 20, std::size_t{4} << 20},    // none: the thread's own stack
+        {RLIMIT_AS, std::size_t{200} << 20, std::size_t{100} << 20},  // that leaves the rest
+        {RLIMIT_AS, std::size_t{15} << 20, std::size_t{2} << 20},    // none: the thread's own stack
         {RLIMIT_DATA, std::size_t{200} << 20, std::size_t{80} << 20},
-        {RLIMIT_DATA, std::size_t{40} << 20, std::size_t{4} << 20},
+        {RLIMIT_DATA, std::size_t{200} << 20, std::size_t{100} << 20},
+        {RLIMIT_DATA, std::size_t{15} << 20, std::size_t{2} << 20},
     };
     for (const auto& limit : cases) {
         EXPECT_EXIT(

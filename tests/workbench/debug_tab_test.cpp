@@ -25,6 +25,7 @@
 #include "interpreter/debugger.h"
 #include "interpreter/fun_rec.h"
 #include "interpreter/interpreter_lifetime.h"
+#include "interpreter/run_stack.h"
 #include "main_window_fixture.h"
 #include "workbench/connection_use.h"
 #include "workbench/data_page.h"
@@ -773,7 +774,10 @@ TEST_F(DebugTabTest, EndlessRecursionFailsWithTheNestingMessageAndTheTabRunsOn) 
 
     tab->editor()->setPlainText("declare @r int\nset @r = f(1000)\nprint @r\n");
     press("btn_run");
-    EXPECT_EQ(tab->messageText(), "1000");
+    if (kSwitchesToRunStack)
+        EXPECT_EQ(tab->messageText(), "1000");
+    else  // the thread's own stack holds fewer levels
+        EXPECT_TRUE(tab->messageText() == "1000" || tab->messageText().contains(tooDeep));
 }
 
 // A traced call's window closed before its session begins ends the session of every level:
