@@ -2,7 +2,8 @@
 // string, a whole worksheet's XML tree, every row or string they name, or every element they
 // leave open, would take gigabytes to open (see make_hostile_workbooks.py). Each opens in a
 // child process whose address space may grow by no more than 256 MB past what the test process
-// already maps.
+// already maps; under the address sanitizer, whose quarantine alone may fill that room, the
+// child opens them unbounded and only what it read is checked.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
+#include "support/sanitizer.h"
 #include "support/script_files.h"
 
 namespace {
@@ -48,7 +50,7 @@ Ended openLimited(const std::string& path, int expectedCells, const std::string&
         close(pipeEnds[0]);
         const rlim_t limit = static_cast<rlim_t>(mappedBytes() + kAllowedBytes);
         const rlimit bound{limit, limit};
-        setrlimit(RLIMIT_AS, &bound);
+        if (!testing_support::kAddressSanitizer) setrlimit(RLIMIT_AS, &bound);
         int status = 3;
         try {
             const office::Workbook book = office::Workbook::open(path);

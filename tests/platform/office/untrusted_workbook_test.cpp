@@ -349,9 +349,10 @@ TEST(UntrustedXlsx, AnUnpackingBombEndsAtTheLimit) {
                 return sizeof(zip_stat_t);
             }
             case ZIP_SOURCE_SUPPORTS:
+                // Without FREE listed, zip_close keeps the check it layers over the source.
                 return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
                                                       ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, -1);
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
             default:
                 return 0;
         }
