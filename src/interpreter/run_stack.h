@@ -8,20 +8,12 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/rtl/sanitizer.h"
+
 // Whether runs switch to the run stack. The address sanitizer cannot follow a switch of
 // stacks: instrumented builds run on the thread's own stack, guarded by the same floor as a
 // run for which no run stack could be reserved.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSwitchesToRunStack = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSwitchesToRunStack = false;
-#else
-inline constexpr bool kSwitchesToRunStack = true;
-#endif
-#else
-inline constexpr bool kSwitchesToRunStack = true;
-#endif
+inline constexpr bool kSwitchesToRunStack = !rtl::kAddressSanitizer;
 
 // What the run stack reserves: kMaxCallNesting calls, each from inside the deepest nesting the
 // parser accepts (about 450 MB for ifs or loops, 1.6 GB for sums nested around the call), with

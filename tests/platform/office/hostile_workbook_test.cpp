@@ -18,7 +18,7 @@
 #include "platform/office/sheet_cell.h"
 #include "platform/office/sheet_data.h"
 #include "platform/office/workbook.h"
-#include "support/sanitizer.h"
+#include "platform/rtl/sanitizer.h"
 #include "support/script_files.h"
 
 namespace {
@@ -50,7 +50,7 @@ Ended openLimited(const std::string& path, int expectedCells, const std::string&
         close(pipeEnds[0]);
         const rlim_t limit = static_cast<rlim_t>(mappedBytes() + kAllowedBytes);
         const rlimit bound{limit, limit};
-        if (!testing_support::kAddressSanitizer) setrlimit(RLIMIT_AS, &bound);
+        if (!rtl::kAddressSanitizer) setrlimit(RLIMIT_AS, &bound);
         int status = 3;
         try {
             const office::Workbook book = office::Workbook::open(path);

@@ -1,9 +1,8 @@
-// Whether this test program runs under the address sanitizer, whose allocator maps its shadow
-// up front and keeps freed blocks in a quarantine: a limit on the address space measures the
-// sanitizer's room as much as the code under test.
+// Whether this build runs under the address sanitizer, which cannot follow a switch of stacks
+// and whose allocator maps its shadow up front and keeps freed blocks in a quarantine.
 #pragma once
 
-namespace testing_support {
+namespace rtl {
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kAddressSanitizer = true;
@@ -17,4 +16,4 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
-}  // namespace testing_support
+}  // namespace rtl
