@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Script runner benchmark: one generated Firebird script of a few thousand lines in the style of
 # Firebird's own sample scripts (domains, tables, exceptions, sequences, views, triggers and
-# procedures in SET TERM !! blocks, one block in SET TERM ^ ending in "commit;^", inserts,
-# COMMITs, a no-break space in a literal and in a quoted name), written with CR LF line ends,
-# run by run_script and by isql into fresh empty databases, the two taking turns. Prints the
-# best of RUNS (3) wall times of each, the ratio ours / isql's (goal: at most 1.1), and checks
-# that both runs left the same catalog: tables with their column counts, constraints by type,
-# procedures, triggers, exceptions, sequences, domains, indices, the bytes of the procedure,
-# trigger and view sources, of a two-line literal, of a literal holding a no-break space and a
-# line separator and of the quoted name, and every table's rows; a difference fails the run.
+# procedures in SET TERM !! blocks, one block in SET TERM ^ ending in "commit;^", one closed
+# by a SET TERM that names no terminator, inserts, COMMITs, a no-break space in a literal and
+# in a quoted name), written with CR LF line ends, run by run_script and by isql into fresh
+# empty databases, the two taking turns. Prints the best of RUNS (3) wall times of each, the
+# ratio ours / isql's (goal: at most 1.1), and checks that both runs left the same catalog:
+# tables with their column counts, constraints by type, procedures, triggers, exceptions,
+# sequences, domains, indices, the bytes of the procedure, trigger and view sources, of a
+# two-line literal, of a literal holding a no-break space and a line separator and of the
+# quoted name, and every table's rows; a difference fails the run.
 # With SERVER=1 both run through a private Firebird server on 127.0.0.1
 # (scripts/fb-test-server.sh), started for the run and stopped at its end.
 # Then, unless SPLIT=0, the split alone (run_script --split) of the script repeated to 50 MB and
@@ -55,6 +56,15 @@ generate() {  # the script, on stdout
     echo "SET TERM ; ^"
     echo "set term ;; ;"
     echo "set term ; ;"
+    # SET TERM naming no terminator goes back to ";": the inserts after it run one by one.
+    echo "SET TERM ^ ;"
+    echo "create procedure p_notes_count returns (n integer) as"
+    echo "begin"
+    echo "  select count(*) from notes into :n;"
+    echo "end^"
+    echo "SET TERM ^"
+    echo "insert into notes values (3, 'after set term alone');"
+    echo "insert into notes values (4, 'one by one');"
     local t r
     for t in $(seq "$TABLES"); do
         cat <<SQL
@@ -119,6 +129,7 @@ check_query() {  # one line per catalog count, the column count of every table, 
     echo "select 'columns ' || trim(rdb\$relation_name), count(*) from rdb\$relation_fields"
     echo "  where coalesce(rdb\$system_flag, 0) = 0 group by rdb\$relation_name order by 1;"
     echo "select 'audit rows', count(*) from audit_log;"
+    echo "select 'notes rows', count(*) from notes;"
     echo "select 'literal bytes', octet_length(body) from notes where id = 1;"
     echo "select 'typed literal bytes', octet_length(body) from notes where id = 2;"
     echo "select 'quoted name bytes', octet_length(trim(rdb\$relation_name)) from rdb\$relations"

@@ -75,9 +75,9 @@ bool ExecuteInTransaction(fb::Connection* connection, const std::string& sql, Re
 // identifiers and comments, in SET, TERM (or TERMINATOR, or a beginning of it) and one word of
 // signs, that word is the new terminator ("!!" for "SET TERM !! ;", "^" for
 // "SET TERM ^ /* caret */ ;") and the position moves back before "SET". A statement that is
-// SET TERM alone keeps the terminator, the position moving back before "SET" ("SET TERM ; ;"
-// sets ";" again); otherwise (a word of letters or digits, a second word) the terminator and
-// the position stay.
+// SET TERM alone sets the default ";" back, as isql does, the position moving back before
+// "SET" ("SET TERM ^" under ^ returns to ";", "SET TERM ; ;" sets ";" again); otherwise (a
+// word of letters or digits, a second word) the terminator and the position stay.
 std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
                              std::u16string_view text, int start = 0);
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Every script starts under it, and a SET TERM that names no new terminator returns to it.
+constexpr std::u16string_view kDefaultTerminator = u";";
+
 // Blanks are what trimming removes: the space and the control characters. The same rules
 // serve the editor's UTF-16 text and the UTF-8 statements given to the database.
 template <typename Char>
@@ -182,11 +185,12 @@ std::u16string DetectSetTerm(int& position, const std::u16string& terminator,
     const SetTerm setTerm = lastSetTerm(text, begin, terminatorIndex);
     if (!setTerm.found) return terminator;
     const std::u16string_view next = firstWordAfter(piece, setTerm.term.end);
-    // A statement that opens with SET TERM and meets the terminator before any new one names
-    // that terminator, as isql reads "SET TERM ; ;": the line changes nothing and never runs.
+    // A statement that opens with SET TERM and meets the terminator before naming a new one
+    // sets the default terminator back, as isql does: "SET TERM ^" under ^ returns to ";", and
+    // "SET TERM ; ;" under ";" changes nothing. The line itself never runs.
     if (next.empty() && skipBlanksAndComments(piece, begin) == setTerm.set.begin) {
         position = static_cast<int>(setTerm.set.begin);
-        return terminator;
+        return std::u16string(kDefaultTerminator);
     }
     const std::size_t nextEnd = static_cast<std::size_t>(next.data() - piece.data()) + next.size();
     if (next.empty() || !isSignTerminator(next) ||
@@ -203,7 +207,7 @@ std::vector<ScriptStatement> SplitScript(const ScriptSource& source) {
     // reach past it.
     const std::u16string_view script = std::u16string_view(source.text).substr(0, range.end);
     std::vector<ScriptStatement> statements;
-    std::u16string terminator = u";";
+    std::u16string terminator(kDefaultTerminator);
     std::size_t start = range.begin;
     for (std::size_t t = findTerminator(script, start, terminator); t != std::u16string_view::npos;
          t = findTerminator(script, start, terminator)) {

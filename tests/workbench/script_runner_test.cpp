@@ -302,6 +302,33 @@ TEST_F(ScriptRunnerTest, ScriptsInTheFormsIsqlRuns) {
     EXPECT_FALSE(rec->connection.inTransaction());
 }
 
+// Under ^ a SET TERM that names no terminator goes back to ";", as isql does: the inserts after
+// it run one by one.
+TEST_F(ScriptRunnerTest, SetTermAloneGoesBackToTheDefaultTerminator) {
+    EXPECT_TRUE(
+        run("create table t (a int);\nset term ^ ;\ninsert into t values (1)^\nset term ^\n"
+            "insert into t values (2);\ninsert into t values (3);\n"))
+        << memo;
+    EXPECT_EQ(column("select a from t order by a"), "1;2;3;");
+}
+
+// The runner owns the transaction: a statement that would keep it open past its end or start
+// another stops the run, and the work not yet committed is rolled back.
+TEST_F(ScriptRunnerTest, RetainingAndSetTransactionAreRefused) {
+    for (const std::string statement : {"commit retain", "rollback retain", "set transaction",
+                                        "COMMIT WORK RETAIN", "rollback retain snapshot"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_FALSE(run("create table t (a int);\ninsert into t values (1);\n" + statement +
+                         ";\ninsert into t values (2);"));
+        EXPECT_EQ(memo.substr(0, statement.size() + 2), statement + "\n\n");
+        EXPECT_NE(memo.find("Transaction statements are not allowed here"), std::string::npos)
+            << memo;
+        EXPECT_EQ(column("select count(*) from t"), "0;");
+        EXPECT_FALSE(rec->connection.inTransaction());
+        db.run("drop table t");
+    }
+}
+
 TEST_F(ScriptRunnerTest, ScriptWithCommitsSucceeds) {
     EXPECT_TRUE(
         run("create table t (a int);\ninsert into t values (1);\ncommit;\n"

@@ -88,9 +88,17 @@ const SplitCase kSplitCases[] = {
      {"select 1 from x", "select 2 from y"}},
     {"set term to the terminator and a letter", "set term ;x ;\nselect 1 from y;",
      {"x", "select 1 from y"}},
+    // Under another terminator SET TERM alone goes back to ";", as isql does: what follows runs
+    // statement by statement, and "SET TERM ^ ^" leaves "^" to the next statement's text.
+    {"set term alone under ^ goes back to ;",
+     "set term ^ ;\nselect 1 from x^\nset term ^\nselect 2 from y;\nselect 3 from z;",
+     {"select 1 from x", "select 2 from y", "select 3 from z"}},
+    {"set term alone under !! with a comment",
+     "set term !! ;\nexecute block as begin exit; end!!\nset term /* back */ !!\nx;\ny;",
+     {"execute block as begin exit; end", "x", "y"}},
     {"set term to the same terminator under ^",
-     "set term ^ ;\nselect 1 from x^\nset term ^ ^\nselect 2 from y^",
-     {"select 1 from x", "select 2 from y"}},
+     "set term ^ ;\nselect 1 from x^\nset term ^ ^\nselect 2 from y^\nselect 3 from z;",
+     {"select 1 from x", "^\nselect 2 from y^\nselect 3 from z"}},
     {"set term after a comment", "/* back */ set term ; ;\nx;", {"x"}},
     {"a word character as terminator is not recognised", "set term x;\nselect 1 from y;",
      {"set term x", "select 1 from y"}},
@@ -259,7 +267,9 @@ const SetTermCase kSetTermCases[] = {
     {"update t set a = 1;", ";", ";", -1},
     {"term ^;", ";", ";", -1},
     {"reset term ^;", ";", ";", -1},
-    {"set term ^", "^", "^", 0},  // found at the ^: SET TERM alone sets the ^ it meets
+    {"set term ^", "^", ";", 0},  // found at the ^: SET TERM alone goes back to ";"
+    {"set term !!", "!!", ";", 0},
+    {"update t set term ^", "^", "^", -1},
     {"SET TERM ;", ";", ";", 0},
     {"/* c */ set term ;", ";", ";", 8},
     {"select 1 from t set term ;", ";", ";", -1},
