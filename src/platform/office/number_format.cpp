@@ -767,6 +767,9 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
     const FixedDigits digits = fixedDigits(unscaled, shape.decimals, exponent);
     const auto integer = integerTexts(tokens, shape.point, digits.integer, shape.grouping);
     const auto fraction = fractionTexts(tokens, shape, digits.fraction);
+    const bool integerPlaces =
+        std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(shape.point),
+                    [](const Token& t) { return t.kind == Tok::Digit; });
     std::string out;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
@@ -783,6 +786,12 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
                 break;
             case Tok::Comma:
                 if (i > shape.point && i < shape.lastDecimal) out += ',';
+                break;
+            case Tok::Point:
+                // Without a placeholder before the point the whole part still shows, as digits
+                // beyond the placeholders do: ".00" shows 12.5 as 12.50; a zero one is left out.
+                if (i == shape.point && !integerPlaces) out += digits.integer;
+                out += t.text;
                 break;
             case Tok::General:
                 out += GeneralNumberText(a);
