@@ -128,6 +128,18 @@ TEST(NumberFormat, ShowsValuesAsTheSpreadsheetDoes) {
         {number(-5), "[<0]\"负\"0;0", "负5"},
         {number(-5), "[>=100]0;0", "-5"},
         {number(-5), "[>=100]0;[>=-10]0;0", "-5"},
+        // blanks before and after a condition's number, and a '+' before it
+        {number(50), "[> 100]0.0;0", "50"},
+        {number(50), "[>= 100]0.0;0", "50"},
+        {number(99), "[>=  100]0.0;0", "99"},
+        {number(-3), "[< -5]\"负\"0;0", "-3"},
+        {number(5), "[= 5]\"五\";0", "五"},
+        {number(5), "[<> 5]0.0;0", "5"},
+        {number(0), "[<> 5]0.0;0", "0.0"},
+        {number(50), "[> 100 ]0.0;0", "50"},
+        {number(50), "[>\t100]0.0;0", "50"},
+        {number(50), "[>+100]0.0;0", "50"},
+        {number(50), "[> 1e2]0.0;0", "50"},
         {number(12.5), "0.0\"元\"", "12.5元"},
         {number(3), "[$-804]0.00", "3.00"},
         {number(3), "[$\xE2\x82\xAC-407]0.00",
@@ -367,6 +379,13 @@ TEST(NumberFormat, TellsGeneralAndCodesItCannotShow) {
         {"yyyy/m/d aaaa", false, true},
         {"ggge\"年\"", false, false},
         {"[Purple]0", false, false},
+        // a condition whose number cannot be read compares with nothing the sheet would
+        {"[< - 5]0;0", false, false},
+        {"[>abc]0", false, false},
+        {"[>1e400]0", false, false},
+        {"[>inf]0", false, false},
+        {"[=>5]0", false, false},
+        {"[><5]0", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
