@@ -91,6 +91,8 @@ const std::vector<Case>& cases1900() {
         {"a postal code into an integer", "I", 'n', "000000", "10020", "10020"},
         {"a percent into text", "TXT", 'n', "0%", "0.1", "'10%'"},
         {"millions into text", "TXT", 'n', "0.0,,\"M\"", "1234567", "'1.2M'"},
+        {"no digit placeholder before the point into text", "TXT", 'n', ".00", "-12.5", "'-12.50'"},
+        {"a condition with blanks into text", "TXT", 'n', "[> 100]0.0;0", "50", "'50'"},
         {"millions into a decimal", "AMT", 'n', "0.0,,\"M\"", "1234567", "1234567"},
         {"a percent into a decimal", "AMT", 'n', "0%", "0.1", "0.1"},
         // A number under a format that shows no date is none, whatever its digits would read as;

@@ -16,6 +16,7 @@
 #include "platform/office/sheet_cell.h"
 #include "platform/rtl/ascii_case.h"
 #include "platform/rtl/date_serial.h"
+#include "platform/rtl/text_trim.h"
 
 namespace office {
 
@@ -268,6 +269,26 @@ void readLocale(std::string_view id, Section& section) {
     if (value != 0 && (value & 0x3FF) != kChinese) section.otherLanguage = true;
 }
 
+// "=>" or "><" is no operator the sheet reads: its condition is not guessed.
+bool isComparison(std::string_view op) {
+    for (std::string_view known : {"<", "<=", ">", ">=", "<>", "="})
+        if (op == known) return true;
+    return false;
+}
+
+// The number a condition compares with, read after the blanks that may stand around it
+// ("[> 100]") and a '+'; none at all compares with 0. A text that starts no number ("- 5"), or a
+// number no double holds, makes no condition the sheet shows, rather than one with 0.
+std::optional<double> conditionNumber(std::string_view text) {
+    text = rtl::trimBlanks(text);
+    if (text.empty()) return 0.0;
+    if (text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 // What a [...] holds: an elapsed-time token, a currency text with its locale, a condition, or a
 // colour, which is not shown. Anything else ([DBNum1], [NatNum1], ...) is unknown.
 void addBracket(std::string_view inner, Section& section) {
@@ -287,10 +308,10 @@ void addBracket(std::string_view inner, Section& section) {
     }
     if (!inner.empty() && (inner.front() == '<' || inner.front() == '>' || inner.front() == '=')) {
         const std::size_t opLength = std::min(inner.find_first_not_of("<>="), inner.size());
-        Condition condition{std::string(inner.substr(0, opLength)), 0};
-        const auto number = inner.substr(opLength);
-        std::from_chars(number.data(), number.data() + number.size(), condition.value);
-        section.condition = condition;
+        const auto op = inner.substr(0, opLength);
+        const std::optional<double> number = conditionNumber(inner.substr(opLength));
+        if (!number || !isComparison(op)) section.unknown = true;
+        section.condition = Condition{std::string(op), number.value_or(0)};
         return;
     }
     if (!isColour(inner)) section.unknown = true;
@@ -767,6 +788,9 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
     const FixedDigits digits = fixedDigits(unscaled, shape.decimals, exponent);
     const auto integer = integerTexts(tokens, shape.point, digits.integer, shape.grouping);
     const auto fraction = fractionTexts(tokens, shape, digits.fraction);
+    const bool integerPlaces =
+        std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(shape.point),
+                    [](const Token& t) { return t.kind == Tok::Digit; });
     std::string out;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
@@ -783,6 +807,12 @@ std::string renderNumber(double a, const std::vector<Token>& tokens) {
                 break;
             case Tok::Comma:
                 if (i > shape.point && i < shape.lastDecimal) out += ',';
+                break;
+            case Tok::Point:
+                // Without a placeholder before the point the whole part still shows, as digits
+                // beyond the placeholders do: ".00" shows 12.5 as 12.50; a zero one is left out.
+                if (i == shape.point && !integerPlaces) out += digits.integer;
+                out += t.text;
                 break;
             case Tok::General:
                 out += GeneralNumberText(a);
