@@ -64,7 +64,8 @@ struct SheetCell {
     // text column takes the value's exact text.
     bool textShown = false;
     // A number under a format of its own that shows neither a date nor a time: what the sheet
-    // shows is no date, so no date or time column takes it.
+    // shows is no date, so no date or time column takes it, unless it names a whole date
+    // ("2024-01-05" under 0000-00-00), which a date or time stamp column reads from `text`.
     bool shownAsNumber = false;
     // A number's double when `value` holds its digits: a float column takes the double the
     // sheet holds, never the digits read again.

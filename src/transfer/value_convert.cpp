@@ -146,6 +146,42 @@ std::nullopt_t refuseDate(const std::string& text, const TargetField& target,
     return std::nullopt;
 }
 
+// Whether a text names a day by three numbers between one separator of the date reader's
+// ('-', '/' or '.'), perhaps with a time after them: "2024-01-05", "24.1.5", "2024/01/05 12:30".
+// The reader also takes two numbers ("12.30") as a day of this year and one ("5") as an hour,
+// which no number shown so means.
+bool namesWholeDate(std::string_view text) {
+    std::size_t at = 0;
+    const auto blanks = [&] {
+        while (at < text.size() && text[at] == ' ') ++at;
+    };
+    const auto number = [&] {
+        blanks();
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > start;
+    };
+    if (!number()) return false;
+    blanks();
+    if (at == text.size() || (text[at] != '-' && text[at] != '/' && text[at] != '.')) return false;
+    const char separator = text[at];
+    for (int i = 0; i < 2; ++i) {
+        blanks();
+        if (at == text.size() || text[at] != separator) return false;
+        ++at;
+        if (!number()) return false;
+    }
+    return true;
+}
+
+// A number a format of its own shows as a whole date ("2024-01-05" under 0000-00-00, a common
+// way to type dates) is that date for a date or time stamp column, read from what the sheet
+// shows as a text cell holding it would be; a time column takes no day, as it takes no date
+// cell's. Only a text the reader shows as the sheet does is read.
+bool shownAsWholeDate(const SourceCell& cell, const TargetField& target) {
+    return cell.textShown && target.type != DataType::Time && namesWholeDate(cell.shown);
+}
+
 // Texts are read by the program's lenient date reader, where 0 means nothing was read. A date
 // outside every calendar the server holds fails like a text that reads as none.
 std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target,
@@ -157,13 +193,16 @@ std::optional<Value> dateValue(const SourceCell& cell, const TargetField& target
             return refuseDate(cell.shown, target, result);
         return cell.sheet ? Value::dateTime(cell.value.real()) : cell.value;
     }
-    // What the sheet shows ("150%", "12.30") is no date, and the digits of its value would read
-    // as one; a number the format hides is empty, as a blank cell is.
+    // What the sheet shows ("150%", "12.30") is no date unless it names a whole one, and the
+    // digits of the value would read as one; a number the format hides is empty, as a blank
+    // cell is.
     if (cell.shownAsNumber) {
         if (cell.shown.empty()) return std::nullopt;
-        return refuseDate(cell.shown, target, result);
+        if (!shownAsWholeDate(cell, target)) return refuseDate(cell.shown, target, result);
     }
-    const std::string text = cell.sheet ? exactText(cell) : trimmedText(cell.value);
+    const std::string text = cell.shownAsNumber ? cell.shown
+                             : cell.sheet       ? exactText(cell)
+                                                : trimmedText(cell.value);
     if (text.empty()) return std::nullopt;
     const double serial = ParseDateLoose(text);
     if (serial == 0 || !rtl::serialInRange(serial))

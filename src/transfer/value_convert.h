@@ -35,7 +35,7 @@ struct SourceCell {
     // `shown`.
     bool textShown = false;
     // A sheet's number under a format that shows no date or time (SheetCell's): no date column
-    // takes it.
+    // takes it, unless `shown` names a whole date, which a date or time stamp column reads.
     bool shownAsNumber = false;
     // A sheet's number held as its digits, and the double the sheet holds for it (SheetCell's).
     std::optional<double> number = std::nullopt;

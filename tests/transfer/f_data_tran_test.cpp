@@ -27,6 +27,7 @@
 #include "platform/office/hand_made_package.h"
 #include "platform/office/workbook.h"
 #include "platform/rtl/ini_file.h"
+#include "support/script_files.h"
 #include "support/temp_database.h"
 #include "transfer/wizard_command.h"
 #include "transfer_fixture.h"
@@ -360,6 +361,10 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
         parts.erase(parts.begin() + office_test::kSheet1);
         office_test::writeZip(lost, parts);
     }
+    // A chart, dialog or macro sheet as the active sheet holds no rows to list.
+    const std::string charts = testing_support::ScriptFolder(
+        std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_chart_sheets.py", "chart-sheets");
+    ASSERT_FALSE(charts.empty()) << "make_chart_sheets.py failed";
     const auto unreadable = [](const std::string& file) { return "打开文件:" + file + " 有误!\n"; };
     const struct {
         std::string file;
@@ -371,6 +376,10 @@ TEST_F(WizardTest, AWorkbookThatCannotBeReadShowsTheReadersReason) {
         {deep, unreadable(deep) + "工作簿的XML元素嵌套超过256层的上限:" + deep},
         // A title formula without its value names no column.
         {untitled, "打开excel页出错!\n单元格导入!B1的公式没有计算结果"},
+        {charts + "/chart.xlsx", "打开excel页出错!\n活动页是图表,不是工作表:Chart1"},
+        {charts + "/chart.xls", "打开excel页出错!\n活动页是图表,不是工作表:Chart1"},
+        {charts + "/dialog.xls", "打开excel页出错!\n活动页是对话框,不是工作表:Dialog1"},
+        {charts + "/macro.xls", "打开excel页出错!\n活动页是宏表,不是工作表:Macro1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -129,6 +129,49 @@ TEST(SheetGaps, ATitleFormulaWithoutAValueIsRefusedNamingTheCell) {
     EXPECT_EQ(transfer::WorkbookSheet(ended).headerNames(1), (Lines{"id"}));
 }
 
+// A chart, dialog or macro sheet as the active sheet holds no rows: its titles and a run of it
+// are refused with what it is, before anything is logged or copied, rather than importing
+// nothing as if that were all. The rows are on the worksheet after it.
+TEST(SheetGaps, AChartDialogOrMacroSheetIsNoSheetToImport) {
+    const std::string folder = testing_support::ScriptFolder(
+        std::string(VELMORA_TRANSFER_TEST_DIR) + "/make_chart_sheets.py", "chart-sheets");
+    ASSERT_FALSE(folder.empty()) << "make_chart_sheets.py failed";
+    TempDatabase target("create table t (id integer, name varchar(20))");
+    const struct {
+        const char* file;
+        const char* refusal;
+    } cases[] = {
+        {"chart.xlsx", "活动页是图表,不是工作表:Chart1"},
+        {"chart.xls", "活动页是图表,不是工作表:Chart1"},
+        {"dialog.xls", "活动页是对话框,不是工作表:Dialog1"},
+        {"macro.xls", "活动页是宏表,不是工作表:Macro1"},
+    };
+    const Lines names = {"ID", "NAME"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        office::Workbook workbook = office::Workbook::open(folder + "/" + c.file);
+        EXPECT_EQ(workbook.sheet(1).displayText(3, 2), "b");
+        transfer::WorkbookSheet sheet(workbook);
+        try {
+            sheet.headerNames(1);
+            ADD_FAILURE() << "the titles were read";
+        } catch (const UserError& e) {
+            EXPECT_STREQ(e.what(), c.refusal);
+        }
+        RecordingHost host;
+        transfer::TransferEngine engine(target.connection(), host);
+        try {
+            engine.startSheet(sheet, "T", transfer::ListSourceColumns(names, names), 1, 0);
+            engine.runToEnd();
+            ADD_FAILURE() << "the sheet was run";
+        } catch (const UserError& e) {
+            EXPECT_STREQ(e.what(), c.refusal);
+        }
+        EXPECT_EQ(host.lines, Lines{});
+        EXPECT_EQ(Rows(target.connection(), "select count(*) from t"), Lines{"0"});
+    }
+}
+
 // openpyxl saves formulas with empty values, and with iso_dates its dates and times as texts.
 TEST(SheetGaps, AWorkbookOfAProgramThatDoesNotCalculate) {
     const std::string folder = testing_support::ScriptFolder(

@@ -107,6 +107,35 @@ const std::vector<Case>& cases1900() {
         {"a number its format hides into a date", "D", 'n', ";;;", "5", "null"},
         {"a number in General into a date", "D", 'n', "", "1.5",
          "cast(extract(year from current_date) || '-01-05' as date)"},
+        // A number shown as a whole date (year, month and day, a common way to type dates) is
+        // that date, read from what the sheet shows as a text cell holding it is read; a time
+        // column takes no day. What the reader would take as a day of this year ("12-30") or
+        // as an hour ("5") is no date.
+        {"a number shown as a date into a date", "D", 'n', "0000-00-00", "20240105",
+         "date '2024-01-05'"},
+        {"a number shown as a date into a time stamp", "DT", 'n', "0000-00-00", "20240105",
+         "timestamp '2024-01-05 00:00:00'"},
+        {"a number shown with slashes into a date", "D", 'n', "0000\"/\"00\"/\"00", "20240105",
+         "date '2024-01-05'"},
+        {"a number shown with points into a date", "D", 'n', "0000\\.00\\.00", "20240105",
+         "date '2024-01-05'"},
+        {"a two-digit year shown into a date", "D", 'n', "00-00-00", "240105", "date '2024-01-05'"},
+        {"a day and time shown into a time stamp", "DT", 'n', "0000-00-00 00\\:00", "202401051230",
+         "timestamp '2024-01-05 12:30:00'"},
+        {"a number shown as a date into a time", "T", 'n', "0000-00-00", "20240105", "",
+         "转换成时间出错,字段名:T,字段值:2024-01-05"},
+        {"a number shown day first into a date", "D", 'n', "00-00-0000", "5012024", "",
+         "转换成时间出错,字段名:D,字段值:05-01-2024"},
+        {"a number shown as no day into a date", "D", 'n', "0000-00-00", "20241305", "",
+         "转换成时间出错,字段名:D,字段值:2024-13-05"},
+        {"a negative shown as a date into a date", "D", 'n', "0000-00-00", "-20240105", "",
+         "转换成时间出错,字段名:D,字段值:-2024-01-05"},
+        {"a month and day shown into a date", "D", 'n', "00-00", "1230", "",
+         "转换成时间出错,字段名:D,字段值:12-30"},
+        {"a whole number into a time stamp", "DT", 'n', "0", "5", "",
+         "转换成时间出错,字段名:DT,字段值:5"},
+        {"a year alone into a date", "D", 'n', "0", "2024", "",
+         "转换成时间出错,字段名:D,字段值:2024"},
         {"minus zero into text", "TXT", 'n', "", "-0", "'0'"},
         {"a zero its format hides into text", "TXT", 'n', "0;-0;", "0", "null"},
         {"a number its format hides into text", "TXT", 'n', ";;;", "5", "null"},
@@ -230,6 +259,7 @@ const std::vector<Case>& cases1904() {
         {"serial -0.5 into text", "TXT", 'd', "hh:mm", "-0.5", "",
          "转换成时间出错,字段名:TXT,字段值:-0.5"},
         {"a date into text", "TXT", 'd', "yyyy/m/d", "43830", "'2024/1/1'"},
+        {"a number shown as a date", "D", 'n', "0000-00-00", "20240105", "date '2024-01-05'"},
         {"1.5 days in hours", "TXT", 'd', "[h]:mm:ss", "1.5", "'36:00:00'"},
         {"a time of day into text", "TXT", 'd', "hh:mm", "0.75", "'18:00'"},
         {"a time of day into a time", "T", 'd', "hh:mm", "0.75", "time '18:00:00'"},
@@ -308,6 +338,13 @@ std::string sameRowCount(fb::Connection& connection, const std::string& id) {
         .at(0);
 }
 
+// Row `id` of `table` for a failure's message; a row the import refused is none.
+std::string rowText(fb::Connection& connection, const std::string& table, const std::string& id) {
+    const std::vector<std::string> rows =
+        Rows(connection, "select * from " + table + " where id = " + id);
+    return rows.empty() ? "no row" : rows.front();
+}
+
 TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
     const std::string made = folder();
     ASSERT_FALSE(made.empty()) << "make_value_sheets.py failed";
@@ -340,8 +377,8 @@ TEST_P(SheetValuesTest, ArriveAsTheSameLiteralsThroughSql) {
         ASSERT_NO_THROW(target.run("insert into vals_sql (id, " + std::string(c.column) +
                                    ") values (" + id + ", " + c.literal + ")"));
         EXPECT_EQ(sameRowCount(target.connection(), id), "1")
-            << Rows(target.connection(), "select * from vals where id = " + id).at(0) << " vs "
-            << Rows(target.connection(), "select * from vals_sql where id = " + id).at(0);
+            << rowText(target.connection(), "vals", id) << " vs "
+            << rowText(target.connection(), "vals_sql", id);
     }
     const std::size_t rows = cases().size();
     ASSERT_FALSE(host.lines.empty());

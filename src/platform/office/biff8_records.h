@@ -14,6 +14,7 @@ enum BiffRecordType : std::uint16_t {
     kContinue = 0x003C,
     kWindow1 = 0x003D,
     kCodePage = 0x0042,
+    kWsBool = 0x0081,
     kBoundSheet = 0x0085,
     kMulRk = 0x00BD,
     kRString = 0x00D6,
@@ -37,5 +38,6 @@ enum BiffRecordType : std::uint16_t {
 inline constexpr std::uint16_t kBiff8 = 0x0600;
 inline constexpr std::uint16_t kGlobalsKind = 0x0005;
 inline constexpr std::uint16_t kWorksheetKind = 0x0010;
+inline constexpr std::uint16_t kChartKind = 0x0020;
 
 }  // namespace office

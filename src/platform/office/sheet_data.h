@@ -51,6 +51,9 @@ public:
     SheetData& operator=(const SheetData&) = delete;
 
     const std::string& name() const { return m_name; }
+    // A reader that finds the sheet to be no worksheet says so; it stores no cells then.
+    SheetKind kind() const { return m_kind; }
+    void setKind(SheetKind kind) { m_kind = kind; }
     const FormatTable& formats() const { return *m_formats; }
     const std::string& formatCode(std::uint32_t index) const;
     const NumberFormat& format(std::uint32_t index) const;
@@ -97,6 +100,7 @@ private:
     static void sortRow(Row& row);
 
     std::string m_name;
+    SheetKind m_kind = SheetKind::Worksheet;
     std::shared_ptr<const FormatTable> m_formats;
     mutable std::map<int, Row> m_rows;        // by row number
     std::vector<CellText> m_texts;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "platform/office/format_table.h"
 #include "platform/office/kept_budget.h"
@@ -66,6 +67,23 @@ std::string MissingSheetText(const std::string& path, const std::string& sheet) 
 }
 std::string RepeatedPartText(const std::string& path, const std::string& part) {
     return NotWorkbookText(path) + ",部件重复:" + part;
+}
+std::string NotWorksheetText(SheetKind kind, const std::string& sheet) {
+    const char* what = "工作表";
+    switch (kind) {
+        case SheetKind::Worksheet:
+            break;
+        case SheetKind::Chart:
+            what = "图表";
+            break;
+        case SheetKind::Dialog:
+            what = "对话框";
+            break;
+        case SheetKind::Macro:
+            what = "宏表";
+            break;
+    }
+    return std::string("活动页是") + what + ",不是工作表:" + sheet;
 }
 std::string TooLargeText(const std::string& path) {
     return "工作簿解压后超过" + std::to_string(kMaxPackageBytes >> 20) + "MB的上限:" + path;
@@ -287,6 +305,7 @@ Sheet::Sheet(Sheet&&) noexcept = default;
 Sheet& Sheet::operator=(Sheet&&) noexcept = default;
 
 const std::string& Sheet::name() const { return m_data->name(); }
+SheetKind Sheet::kind() const { return m_data->kind(); }
 UsedRange Sheet::usedRange() const { return m_data->usedRange(); }
 
 CellValue Sheet::value(int row, int column) const {
@@ -340,6 +359,15 @@ Workbook::Workbook(std::string path, std::vector<Sheet> sheets, int activeSheet)
 Workbook::~Workbook() = default;
 Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+
+const Sheet& Workbook::activeSheet() const {
+    const Sheet& active = sheet(m_activeSheet);
+    if (active.kind() != SheetKind::Worksheet)
+        throw WorkbookError(NotWorksheetText(active.kind(), active.name()));
+    return active;
+}
+
+Sheet& Workbook::activeSheet() { return const_cast<Sheet&>(std::as_const(*this).activeSheet()); }
 
 std::vector<std::string> Workbook::sheetNames() const {
     std::vector<std::string> names;

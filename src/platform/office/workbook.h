@@ -92,6 +92,14 @@ struct CellMark {
     bool operator==(const CellMark&) const = default;
 };
 
+// What a sheet of a workbook is. Only a worksheet holds cells to read: a chart sheet shows a
+// chart, a dialog sheet a dialog, a macro sheet macros.
+enum class SheetKind : std::uint8_t { Worksheet, Chart, Dialog, Macro };
+
+// Why a sheet that is no worksheet has nothing to read: "活动页是图表,不是工作表:<sheet>", with
+// "对话框" or "宏表" for the other kinds.
+std::string NotWorksheetText(SheetKind kind, const std::string& sheet);
+
 class SheetData;
 struct StoredCell;
 
@@ -104,6 +112,8 @@ public:
     Sheet& operator=(Sheet&&) noexcept;
 
     const std::string& name() const;
+    // A chart, dialog or macro sheet reads as one without cells.
+    SheetKind kind() const;
     UsedRange usedRange() const;
     // The last used row and column, counted from 1 (the outer bounds a transfer reads to).
     int rowCount() const { return usedRange().lastRow; }
@@ -153,8 +163,11 @@ public:
     const Sheet& sheet(int index) const { return m_sheets.at(static_cast<std::size_t>(index)); }
     // The sheet that was active when the workbook was last saved (0 when the file names none).
     int activeSheetIndex() const { return m_activeSheet; }
-    Sheet& activeSheet() { return sheet(m_activeSheet); }
-    const Sheet& activeSheet() const { return sheet(m_activeSheet); }
+    // That sheet, whose cells a transfer reads. Throws WorkbookError with NotWorksheetText when
+    // it is a chart, dialog or macro sheet: read as an empty worksheet it would import nothing
+    // as if that were all.
+    Sheet& activeSheet();
+    const Sheet& activeSheet() const;
 
     // Writes `text` into the cell (the cell then reads as that text) and keeps it as a mark;
     // a second mark on the same cell replaces the first. The source file is never touched.

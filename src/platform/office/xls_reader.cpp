@@ -296,6 +296,28 @@ bool isBof(const BiffRecord& record, std::uint16_t kind) {
     return in.u16() == kBiff8 && in.u16() == kind;
 }
 
+// What the substream a sheet's BOF opens holds. A dialog sheet opens as a worksheet does and
+// says what it is in its WSBOOL record; a macro sheet (0x0040), or a module sheet of older
+// versions (0x0006), holds macros.
+SheetKind sheetKindOf(const BiffRecord& bof) {
+    BiffReader in(bof);
+    in.skip(2);
+    switch (in.u16()) {
+        case kWorksheetKind:
+            return SheetKind::Worksheet;
+        case kChartKind:
+            return SheetKind::Chart;
+        default:
+            return SheetKind::Macro;
+    }
+}
+
+// A worksheet's WSBOOL whose fDialog bit is set makes it a dialog sheet.
+bool isDialogSheet(const BiffRecord& wsBool) {
+    constexpr std::uint16_t kDialogBit = 0x0010;
+    return BiffReader(wsBool).u16() & kDialogBit;
+}
+
 Workbook readBook(const std::string& path) {
     const std::string stream = ReadWorkbookStream(path);
     BiffRecords records(stream);
@@ -323,19 +345,31 @@ Workbook readBook(const std::string& path) {
     // Substreams nest (a chart inside a worksheet has its own BOF and EOF, and its own cell
     // records for the series' values): only a worksheet's own level is read.
     int depth = 0;
-    SheetReader* current = nullptr;
+    SheetData* currentSheet = nullptr;
+    SheetReader* current = nullptr;  // while the current sheet is a worksheet whose cells are read
     std::vector<bool> begun(globals.sheets.size(), false);
     while (records.next(record)) {
         if (record.type == kBof) {
             if (depth++ == 0) {
                 const auto found = sheetAt.find(record.offset);
-                if (found != sheetAt.end()) begun[found->second] = true;
-                current = found != sheetAt.end() && isBof(record, kWorksheetKind)
-                              ? &readers[found->second]
-                              : nullptr;
+                currentSheet = nullptr;
+                current = nullptr;
+                if (found == sheetAt.end()) continue;
+                begun[found->second] = true;
+                currentSheet = data[found->second].get();
+                currentSheet->setKind(sheetKindOf(record));
+                if (isBof(record, kWorksheetKind)) current = &readers[found->second];
             }
         } else if (record.type == kEof) {
-            if (depth > 0 && --depth == 0) current = nullptr;
+            if (depth > 0 && --depth == 0) {
+                currentSheet = nullptr;
+                current = nullptr;
+            }
+        } else if (depth == 1 && currentSheet && record.type == kWsBool) {
+            if (isDialogSheet(record)) {
+                currentSheet->setKind(SheetKind::Dialog);
+                current = nullptr;
+            }
         } else if (depth == 1 && current) {
             current->record(record);
         }

@@ -845,6 +845,15 @@ bool isSheetRelationship(std::string_view type) {
     return false;
 }
 
+// A chart, dialog or macro sheet counts among the sheets but holds no cells read here.
+SheetKind sheetKindOf(std::string_view type) {
+    if (endsWith(type, "/chartsheet")) return SheetKind::Chart;
+    if (endsWith(type, "/dialogsheet")) return SheetKind::Dialog;
+    if (endsWith(type, "/xlMacrosheet") || endsWith(type, "/xlIntlMacrosheet"))
+        return SheetKind::Macro;
+    return SheetKind::Worksheet;
+}
+
 int activeTab(const pugi::xml_document& workbook) {
     return child(child(root(workbook), "bookViews"), "workbookView")
         .attribute("activeTab")
@@ -878,9 +887,8 @@ Workbook ReadXlsxWorkbook(const std::string& path) {
         const auto rel = rels.find(attribute(s, "id").value());
         if (rel == rels.end() || !isSheetRelationship(rel->second.type))
             throw WorkbookError(MissingSheetText(path, data->name()));
-        // Chart, dialog and macro sheets count among the sheets but hold no cells read here.
-        if (endsWith(rel->second.type, "/worksheet"))
-            readSheetCells(rel->second.target, *data, ctx);
+        data->setKind(sheetKindOf(rel->second.type));
+        if (data->kind() == SheetKind::Worksheet) readSheetCells(rel->second.target, *data, ctx);
         sheets.emplace_back(std::move(data));
     });
     if (sheets.empty()) throw package.corrupt();

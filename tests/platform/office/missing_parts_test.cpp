@@ -101,22 +101,63 @@ TEST(MissingParts, APartTheWorkbookNamesButLacksRefusesIt) {
     }
 }
 
-// A chart sheet is a sheet of the workbook with no cells, as a dialog or macro sheet is.
+// A chart sheet is a sheet of the workbook with no cells, as a dialog or macro sheet is. Active,
+// it is refused as the sheet to read, with what it is; the worksheets after it still read.
 TEST(MissingParts, ChartSheetsCountAmongTheSheetsWithoutCells) {
-    Parts parts = handMadeParts(false);
-    parts[kWorkbook].second = replaced(parts[kWorkbook].second, "</sheets>",
-                                       "<sheet name=\"图表\" sheetId=\"3\" r:id=\"rId5\"/></sheets>");
-    parts[kWorkbookRels].second = replaced(
-        parts[kWorkbookRels].second, "</Relationships>",
-        std::string("<Relationship Id=\"rId5\" Type=\"") + office_test::kRelNs +
-            "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/></Relationships>");
-    parts.push_back({"xl/chartsheets/sheet1.xml",
-                     std::string("<chartsheet xmlns=\"") + office_test::kMainNs + "\"/>"});
-    const std::string path = tempPath("chart-sheet.xlsx");
-    writeZip(path, parts);
-    const Workbook book = Workbook::open(path);
-    EXPECT_EQ(book.sheetNames(), (std::vector<std::string>{"导入", "带前缀", "图表"}));
-    EXPECT_EQ(book.sheet(2).usedRange(), office::UsedRange{});
+    const struct {
+        const char* type;  // the relationship's
+        const char* folder;
+        const char* root;
+        office::SheetKind kind;
+        const char* refusal;
+    } cases[] = {
+        {"/chartsheet", "chartsheets", "chartsheet", office::SheetKind::Chart,
+         "活动页是图表,不是工作表:图表"},
+        {"/dialogsheet", "dialogsheets", "dialogsheet", office::SheetKind::Dialog,
+         "活动页是对话框,不是工作表:图表"},
+        {"/xlMacrosheet", "macrosheets", "xm:macrosheet", office::SheetKind::Macro,
+         "活动页是宏表,不是工作表:图表"},
+        {"/xlIntlMacrosheet", "macrosheets", "xm:macrosheet", office::SheetKind::Macro,
+         "活动页是宏表,不是工作表:图表"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Parts parts = handMadeParts(false);
+        const std::string book = replaced(
+            replaced(parts[kWorkbook].second, "<sheets>",
+                     "<sheets><sheet name=\"图表\" sheetId=\"3\" r:id=\"rId5\"/>"),
+            "activeTab=\"1\"", "activeTab=\"0\"");
+        parts[kWorkbook].second = book;
+        const std::string part = std::string(c.folder) + "/sheet1.xml";
+        parts[kWorkbookRels].second =
+            replaced(parts[kWorkbookRels].second, "</Relationships>",
+                     std::string("<Relationship Id=\"rId5\" Type=\"") + office_test::kRelNs +
+                         c.type + "\" Target=\"" + part + "\"/></Relationships>");
+        // Cells a macro sheet holds are no worksheet's.
+        parts.push_back({"xl/" + part,
+                         std::string("<") + c.root + " xmlns=\"" + office_test::kMainNs +
+                             "\" xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+                             "<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></" +
+                             c.root + ">"});
+        const std::string path = tempPath("chart-sheet.xlsx");
+        writeZip(path, parts);
+        const Workbook active = Workbook::open(path);
+        EXPECT_EQ(active.sheetNames(), (std::vector<std::string>{"图表", "导入", "带前缀"}));
+        EXPECT_EQ(active.sheet(0).kind(), c.kind);
+        EXPECT_EQ(active.sheet(0).usedRange(), office::UsedRange{});
+        EXPECT_EQ(active.sheet(1).kind(), office::SheetKind::Worksheet);
+        EXPECT_EQ(active.sheet(1).displayText(1, 1), "共享文本");
+        try {
+            active.activeSheet();
+            ADD_FAILURE() << "the active sheet is no worksheet";
+        } catch (const WorkbookError& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal);
+        }
+
+        parts[kWorkbook].second = replaced(book, "activeTab=\"0\"", "activeTab=\"1\"");
+        writeZip(path, parts);
+        EXPECT_EQ(Workbook::open(path).activeSheet().name(), "导入");
+    }
 }
 
 // A zip may hold two entries of one name; which one a part is cannot be told.

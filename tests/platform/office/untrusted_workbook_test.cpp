@@ -662,6 +662,72 @@ TEST(UntrustedXls, TextsGoOnInContinueRecordsAndChartsKeepTheirCells) {
     EXPECT_EQ(sheet.usedRange(), (office::UsedRange{1, 1, 2, 1}));
 }
 
+// A BIFF8 stream of two sheets with `active` the active one: "C", whose substream is `first`
+// (its BOF to its EOF) and whose BOUNDSHEET names `kind` as what it is, and the worksheet "S"
+// holding `cells`.
+std::string twoSheetStream(const std::string& first, char kind, const std::string& cells,
+                           unsigned active) {
+    const std::string head = bof(0x0600, 0x0005) +
+                             rec(0x003D, std::string(10, '\0') + le16(active) + std::string(6, '\0'));
+    const auto boundSheet = [](std::size_t at, char what, char name) {
+        return rec(0x0085, le32(static_cast<std::uint32_t>(at)) + '\0' + what + '\x01' + '\0' + name);
+    };
+    const std::size_t firstAt = head.size() + 2 * boundSheet(0, 0, 'C').size() + 4;
+    return head + boundSheet(firstAt, kind, 'C') + boundSheet(firstAt + first.size(), 0, 'S') +
+           rec(0x000A, "") + first + bof(0x0600, 0x0010) + cells + rec(0x000A, "");
+}
+
+// A chart, dialog or macro sheet is a sheet with no cells: as the active sheet it is refused
+// with what it is, and the worksheet after it still reads. A dialog sheet opens as a worksheet
+// and says what it is in its WSBOOL; a module sheet of older versions holds macros.
+TEST(UntrustedXls, AChartDialogOrMacroSheetIsNoSheetToRead) {
+    const std::string cell = rec(0x0203, place(0, 0) + le64(7));
+    const std::string eof = rec(0x000A, "");
+    const struct {
+        const char* name;
+        std::string substream;
+        char kind;  // in the BOUNDSHEET
+        office::SheetKind read;
+        const char* refusal;  // "" for a worksheet
+    } cases[] = {
+        {"chart", bof(0x0600, 0x0020) + rec(0x1002, std::string(16, '\0')) + cell + eof, 2,
+         office::SheetKind::Chart, "活动页是图表,不是工作表:C"},
+        {"dialog", bof(0x0600, 0x0010) + rec(0x0081, le16(0x0411)) + cell + eof, 0,
+         office::SheetKind::Dialog, "活动页是对话框,不是工作表:C"},
+        {"macro", bof(0x0600, 0x0040) + cell + eof, 1, office::SheetKind::Macro,
+         "活动页是宏表,不是工作表:C"},
+        {"module", bof(0x0600, 0x0006) + eof, 6, office::SheetKind::Macro,
+         "活动页是宏表,不是工作表:C"},
+        {"worksheet", bof(0x0600, 0x0010) + rec(0x0081, le16(0x04C1)) + cell + eof, 0,
+         office::SheetKind::Worksheet, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workbook book = Workbook::open(writeCompound(
+            std::string("kind-") + c.name + ".xls",
+            twoSheetStream(c.substream, c.kind, rec(0x0203, place(1, 1) + le64(2.5)), 0)));
+        EXPECT_EQ(book.sheetNames(), (std::vector<std::string>{"C", "S"}));
+        EXPECT_EQ(book.sheet(0).kind(), c.read);
+        EXPECT_EQ(book.sheet(1).kind(), office::SheetKind::Worksheet);
+        EXPECT_EQ(book.sheet(1).displayText(2, 2), "2.5");
+        if (!*c.refusal) {
+            EXPECT_EQ(book.activeSheet().displayText(1, 1), "7");
+            continue;
+        }
+        EXPECT_EQ(book.sheet(0).usedRange(), office::UsedRange{});
+        try {
+            book.activeSheet();
+            ADD_FAILURE() << "the active sheet is no worksheet";
+        } catch (const WorkbookError& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal);
+        }
+        const Workbook after = Workbook::open(writeCompound(
+            std::string("kind-") + c.name + "-after.xls",
+            twoSheetStream(c.substream, c.kind, rec(0x0203, place(1, 1) + le64(2.5)), 1)));
+        EXPECT_EQ(after.activeSheet().name(), "S");
+    }
+}
+
 // A sheet whose place names no BOF of its own, inside the globals or past the stream, is
 // missing: its cells are nowhere.
 TEST(UntrustedXls, ASheetWhoseRecordsAreMissingRefusesTheWorkbook) {
