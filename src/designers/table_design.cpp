@@ -105,6 +105,15 @@ std::string NameWithinBytes(const std::string& name, std::size_t bytes) {
     return std::string(rtl::cutPadding(std::string_view(name).substr(0, end)));
 }
 
+std::string UniqueName(const std::string& stem,
+                       const std::function<bool(const std::string&)>& taken) {
+    for (int n = 0;; ++n) {
+        const std::string number = n == 0 ? std::string() : std::to_string(n);
+        const std::string name = NameWithinBytes(stem, kMaxNameBytes - number.size()) + number;
+        if (!taken(name)) return name;
+    }
+}
+
 std::string TrimmedText(const fb::Value& value) {
     return std::string(rtl::trimBlanks(value.toText()));
 }
@@ -395,12 +404,7 @@ std::string TableDesign::defaultName(DesignKind kind, const std::string& base,
             return name != except && rtl::sameAsciiNoCase(name, candidate);
         });
     };
-    const std::string stem = namesOf(kind).prefix + base;
-    for (int n = 0;; ++n) {
-        const std::string number = n == 0 ? std::string() : std::to_string(n);
-        const std::string name = NameWithinBytes(stem, kMaxNameBytes - number.size()) + number;
-        if (!taken(name)) return name;
-    }
+    return UniqueName(namesOf(kind).prefix + base, taken);
 }
 
 std::string TableDesign::NameAfterTable(const std::string& name) const {

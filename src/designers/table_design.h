@@ -25,6 +25,10 @@ enum class DesignKind : std::uint8_t {
 inline constexpr std::size_t kMaxNameBytes = 31;
 // The longest start of a UTF-8 name within that many bytes that ends on a character.
 std::string NameWithinBytes(const std::string& name, std::size_t bytes);
+// The first of stem, stem1, stem2, ... that is not taken, each cut on a character boundary
+// to stay within kMaxNameBytes, number included.
+std::string UniqueName(const std::string& stem,
+                       const std::function<bool(const std::string&)>& taken);
 
 // Firebird keeps at most 16 columns in one index, so every key fits into this many slots.
 inline constexpr int kSegmentSlots = 16;

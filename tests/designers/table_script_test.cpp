@@ -253,6 +253,33 @@ const ScriptCase kCases[] = {
          d.SetIndex("IX_T_NAME", {"", 0, 0, 0});
      },
      ""},
+    {"renames keep their order beside a computed column",
+     [](TableDesign& d) {
+         edit(d, "TOTAL", "field_name", text("D"));
+         edit(d, "NAME", "field_name", text("TOTAL"));
+         edit(d, "QTY", "field_default", text("5"));
+     },
+     "ALTER TABLE T ALTER COLUMN TOTAL TO D ;\nALTER TABLE T ALTER COLUMN NAME TO TOTAL ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY SET DEFAULT 5;"},
+    {"swapped names pass through a free one",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("X"));
+         edit(d, "QTY", "field_name", text("NAME"));
+         edit(d, "X", "field_name", text("QTY"));
+         edit(d, "QTY", "field_length", number(30));
+     },
+     "ALTER TABLE T ALTER COLUMN NAME TO TMP_NAME ;\nALTER TABLE T ALTER COLUMN QTY TO NAME ;\n"
+     "ALTER TABLE T ALTER COLUMN TMP_NAME TO QTY ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY TYPE VARCHAR(30) ;"},
+    {"the free name is none the table has before or after",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("X"));
+         edit(d, "QTY", "field_name", text("NAME"));
+         edit(d, "X", "field_name", text("QTY"));
+         addColumn(d, "TMP_NAME", "INTEGER");
+     },
+     "ALTER TABLE T ADD TMP_NAME INTEGER;\nALTER TABLE T ALTER COLUMN NAME TO TMP_NAME1 ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY TO NAME ;\nALTER TABLE T ALTER COLUMN TMP_NAME1 TO QTY ;"},
     {"column dropped with its index, index first",
      [](TableDesign& d) {
          d.DeleteColumn(d.FindColumn("NAME"));
