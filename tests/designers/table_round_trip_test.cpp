@@ -323,6 +323,85 @@ const EditCase kEdits[] = {
      "create trigger tg_b for t active before update position 2 as begin end;"},
 };
 
+// The primary key on (NAME, ID), against the grid's order, with CHILD's foreign key using it.
+constexpr const char* kKeyOnNameAndId =
+    "alter table t alter name set not null; alter table t drop constraint pk_t;"
+    "alter table t add constraint pk_t primary key (name, id);";
+constexpr const char* kChildUsingTheKey =
+    "create table child (c_name varchar(20), c_id integer, "
+    "constraint fk_child foreign key (c_name, c_id) references t (name, id));"
+    "insert into child values ('a', 1);";
+// The primary key on (NOTE, NAME, ID).
+constexpr const char* kKeyOnThree =
+    "alter table t alter name set not null; alter table t alter note set not null;"
+    "alter table t drop constraint pk_t;"
+    "alter table t add constraint pk_t primary key (note, name, id);";
+
+std::string joined(std::initializer_list<const char*> parts) {
+    std::string out;
+    for (const char* part : parts) out += part;
+    return out;
+}
+
+const std::string kKeyBefore = joined({kKeyOnNameAndId, kChildUsingTheKey});
+
+// A key the database holds is scripted only when its columns change, and then keeps the
+// order of the columns it keeps: a key dropped for nothing is refused while a foreign key
+// uses it.
+const EditCase kKeyEdits[] = {
+    {"a column added and a default set leave the key as it is",
+     [](TableDesign& d) {
+         const int extra = d.AppendColumn();
+         d.SetColumnValue(extra, "field_name", text("EXTRA"));
+         d.SetColumnValue(extra, "field_type", text("INTEGER"));
+         SetColumnField(d, "QTY", "field_default", text("5"));
+     },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 5, note varchar(10), extra integer, "
+     "constraint pk_t primary key (name, id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select c_name from child", "a", kKeyBefore.c_str()},
+    {"a column renamed, retyped and moved leaves the key as it is",
+     [](TableDesign& d) {
+         SetColumnField(d, "NOTE", "field_name", text("REMARK"));
+         SetColumnField(d, "REMARK", "field_length", fb::Value::integer(30));
+         d.MoveColumns({"REMARK"}, d.FindColumn("ID"));
+     },
+     "create table t (remark varchar(30), id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0, constraint pk_t primary key (name, id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select remark from t", "n", kKeyBefore.c_str()},
+    {"a column flagged into the key follows the key's columns",
+     [](TableDesign& d) { d.ToggleKey(d.FindColumn("QTY")); },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0 not null, note varchar(10), "
+     "constraint pk_t primary key (name, id, qty));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select qty from t", "2.50", kKeyOnNameAndId},
+    {"a renamed key column stays in its place in the key",
+     [](TableDesign& d) { SetColumnField(d, "NAME", "field_name", text("TITLE")); },
+     "create table t (id integer not null, title varchar(20) not null, "
+     "qty numeric(9,2) default 0, note varchar(10), constraint pk_t primary key (title, id));"
+     "create index ix_t_name on t (title); create descending index ix_t_qty on t (qty);",
+     "select title from t", "a", kKeyOnNameAndId},
+    {"a column taken out of the key leaves the others in their order",
+     [](TableDesign& d) { d.ToggleKey(d.FindColumn("NAME")); },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0, note varchar(10) not null, "
+     "constraint pk_t primary key (note, id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select name from t", "a", kKeyOnThree},
+    {"a key column dropped leaves the others in their order",
+     [](TableDesign& d) {
+         d.DeleteObject(DesignKind::Index, "IX_T_NAME");
+         d.DeleteColumn(d.FindColumn("NAME"));
+     },
+     "create table t (id integer not null, qty numeric(9,2) default 0, "
+     "note varchar(10) not null, constraint pk_t primary key (note, id));"
+     "create descending index ix_t_qty on t (qty);",
+     "select note from t", "n", kKeyOnThree},
+};
+
 // The trigger of the foreign-key case is created by hand after the table: its body holds ";".
 constexpr const char* kExpectedTrigger =
     "CREATE TRIGGER TG_T ACTIVE before insert POSITION 5 ON T AS \nBEGIN\n  new.qty = 3;\nEND";
@@ -355,6 +434,10 @@ void expectEditGivesTheTable(const EditCase& c) {
 
 TEST(TableRoundTrip, EditsThroughTheModelGiveTheTableTheSameDdlGivesAndKeepTheRows) {
     for (const EditCase& c : kEdits) expectEditGivesTheTable(c);
+}
+
+TEST(TableRoundTrip, APrimaryKeyIsScriptedOnlyWhenItsColumnsChangeAndKeepsTheirOrder) {
+    for (const EditCase& c : kKeyEdits) expectEditGivesTheTable(c);
 }
 
 TEST(TableRoundTrip, AFailedRunAppliesNothingAndKeepsTheLogsForTheSameScript) {

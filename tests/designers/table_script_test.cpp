@@ -325,6 +325,23 @@ TEST(BuildScript, NewTableIsCreatedInGridOrderWithItsKeyAfterIt) {
               "ALTER TABLE NEW_T ADD  CONSTRAINT PK_NEW_T PRIMARY KEY  (ID);");
 }
 
+// A key still to be made has nothing to keep: its columns follow the grid, whatever order
+// their flags were set in.
+TEST(BuildScript, NewTableKeyTakesTheGridOrder) {
+    TableDesign design;
+    design.is_new = true;
+    const int a = addColumn(design, "A", "INTEGER");
+    const int b = addColumn(design, "B", "INTEGER");
+    design.ToggleKey(b);
+    design.SyncPrimaryKeyIndex();
+    design.ToggleKey(a);
+    design.SyncPrimaryKeyIndex();
+    design.table_name = "T";
+    EXPECT_EQ(BuildScript(design),
+              "CREATE TABLE T (\nA INTEGER NOT NULL ,\nB INTEGER NOT NULL ) ;\n\n"
+              "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (A,B);");
+}
+
 // A key set and cleared again before the table is created never stood in the database.
 TEST(BuildScript, NewTableKeySetAndClearedIsNotDropped) {
     TableDesign design;
