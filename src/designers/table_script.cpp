@@ -266,6 +266,40 @@ ColumnState newColumn(const RowValues& v) {
                            v.newInt("computed_typed") == 1)};
 }
 
+// A TYPE statement is written for a column whose type or domain changed, or that is computed
+// no more.
+bool writesType(const ColumnState& was, const ColumnState& now) {
+    const bool typeChanged = now.type != was.type || now.details.domain != was.details.domain;
+    return now.computed.empty() && (typeChanged || !was.computed.empty()) && !now.type.empty();
+}
+
+// The columns, under their new names, whose type the script changes.
+std::set<std::string> retypedColumns(const TableDesign& design) {
+    std::set<std::string> names;
+    const dataset::DataSet& d = design.dbc_field;
+    for (const dataset::DeltaRow& delta : d.delta()) {
+        if (delta.status != dataset::UpdateStatus::usModified) continue;
+        const RowValues v(d, delta);
+        const ColumnState was = oldColumn(v), now = newColumn(v);
+        if (!now.name.empty() && writesType(was, now)) names.insert(now.name);
+    }
+    return names;
+}
+
+bool holdsAny(const std::vector<std::string>& columns, const std::set<std::string>& names) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [&](const std::string& column) { return names.count(column) > 0; });
+}
+
+// A row the change log leaves as it is, read as a delta row that changes nothing.
+dataset::DeltaRow standingRow(const dataset::DataSet& data, int recNo) {
+    dataset::DeltaRow row;
+    for (int field = 0; field < data.fieldCount(); ++field)
+        row.oldValues.push_back(data.valueAt(recNo, field));
+    row.newValues.resize(row.oldValues.size());
+    return row;
+}
+
 // --- the order of the column statements ---
 
 // What one changed column asks of the table: its names before and after the run ("" for none:
@@ -528,9 +562,7 @@ private:
                                   (column.details.typedComputed ? " TYPE" : "") +
                                   computedBy(column, "( ") + " ;");
             } else if (now.computed.empty()) {
-                const bool typeChanged =
-                    now.type != was.type || now.details.domain != was.details.domain;
-                if ((typeChanged || !was.computed.empty()) && !now.type.empty())
+                if (writesType(was, now))
                     m_lines.push_back(alter(now.name) + " TYPE " +
                                       (now.details.domain.empty() ? now.type : typeText(now)) +
                                       " ;");
@@ -732,6 +764,7 @@ public:
                         add(now, false);
                     else
                         droppedKey.clear();
+                    m_remade.insert(now.name);
                     break;
                 case dataset::UpdateStatus::usDeleted:
                     if (was.name != m_design.dropped_pk) drop(was);
@@ -739,6 +772,7 @@ public:
                 default: break;
             }
         }
+        keysOfRetypedColumns();
         if (!droppedKey.empty())
             m_drops.push_back("ALTER TABLE " + m_table + " DROP  CONSTRAINT " +
                               objectName(droppedKey) + " ;");
@@ -758,8 +792,26 @@ private:
         if (!sameIndex) {
             drop(was);
             add(now, true);
+            m_remade.insert(now.name);
         } else if (now.inactive != was.inactive && !now.constraint()) {
             activity(now);
+        }
+    }
+
+    // Firebird changes the type of no column a key holds ("Cannot update index segment used by
+    // an Integrity Constraint"): such a key goes before the column statements and comes back
+    // after them, as for a rename. A plain index follows the new type itself.
+    void keysOfRetypedColumns() {
+        const std::set<std::string> retyped = retypedColumns(m_design);
+        const dataset::DataSet& d = m_design.dbc_index_m;
+        for (int r = 1; r <= d.recordCount() && !retyped.empty(); ++r) {
+            const dataset::DeltaRow row = standingRow(d, r);
+            const IndexState index = newIndex(RowValues(d, row));
+            if (!index.constraint() || index.name == m_design.dropped_pk ||
+                m_remade.count(index.name) || !holdsAny(m_design.IndexColumns(index.name), retyped))
+                continue;
+            drop(index);
+            add(index, true);
         }
     }
 
@@ -805,6 +857,7 @@ private:
     }
 
     Lines m_lines;
+    std::set<std::string> m_remade;  // dropped and added again, or added, by their own edits
 };
 
 // --- foreign keys ---
@@ -851,16 +904,43 @@ public:
                         break;
                     drop(was);
                     add(now);
+                    m_remade.insert(now.name);
                     break;
-                case dataset::UpdateStatus::usInserted: add(now); break;
+                case dataset::UpdateStatus::usInserted:
+                    add(now);
+                    m_remade.insert(now.name);
+                    break;
                 case dataset::UpdateStatus::usDeleted: drop(was); break;
                 default: break;
             }
         }
+        keysOfRetypedColumns();
         return joinLines(m_lines);
     }
 
 private:
+    // A foreign key holding a column whose type changes goes and comes back, as a key does;
+    // so does one referring to this table's retyped columns, whose key goes too.
+    void keysOfRetypedColumns() {
+        const std::set<std::string> retyped = retypedColumns(m_design);
+        const dataset::DataSet& d = m_design.dbc_foreign_m;
+        for (int r = 1; r <= d.recordCount() && !retyped.empty(); ++r) {
+            const dataset::DeltaRow row = standingRow(d, r);
+            const ForeignKeyState key = newForeignKey(RowValues(d, row));
+            if (m_remade.count(key.name)) continue;
+            std::vector<std::string> columns, referenced;
+            for (const auto& [column, keyColumn] : m_design.ForeignKeyColumns(key.name)) {
+                columns.push_back(column);
+                referenced.push_back(keyColumn);
+            }
+            if (holdsAny(columns, retyped) ||
+                (key.table == m_design.table_name && holdsAny(referenced, retyped))) {
+                drop(key);
+                add(key);
+            }
+        }
+    }
+
     void drop(const ForeignKeyState& key) {
         m_drops.push_back("ALTER TABLE " + m_table + " DROP CONSTRAINT " + name(key.name) + " ;");
     }
@@ -884,6 +964,7 @@ private:
     }
 
     Lines m_lines;
+    std::set<std::string> m_remade;  // dropped and added again, or added, by their own edits
 };
 
 // --- checks ---

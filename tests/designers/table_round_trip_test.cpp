@@ -297,6 +297,22 @@ const EditCase kEdits[] = {
      "remark varchar(10), note varchar(5), constraint pk_t primary key (id));"
      "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
      "select remark from t", "n"},
+    // Firebird changes the type of no column a key holds: the keys go before and come back.
+    {"key columns retyped",
+     [](TableDesign& d) {
+         SetColumnField(d, "ID", "field_type", text("BIGINT"));
+         SetColumnField(d, "NOTE", "field_length", fb::Value::integer(30));
+         SetColumnField(d, "UP_ID", "field_type", text("BIGINT"));
+     },
+     "create table t (id bigint not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(30), up_id bigint, constraint pk_t primary key (id), "
+     "constraint uq_t_note unique (note));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
+     "alter table t add constraint fk_t_up foreign key (up_id) references t (id);",
+     "select note from t", "n",
+     "alter table t add constraint uq_t_note unique (note);"
+     "alter table t add up_id integer;"
+     "alter table t add constraint fk_t_up foreign key (up_id) references t (id);"},
     // Every object that gives up its name is dropped before any is made.
     {"a key and an index, two checks, two triggers swap their names",
      [](TableDesign& d) {

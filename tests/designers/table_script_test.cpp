@@ -239,6 +239,12 @@ const ScriptCase kCases[] = {
      "ALTER TABLE T ALTER COLUMN ID TO T_ID ;\n\n"
      "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (T_ID) ;\n\n"
      "ALTER TABLE T ADD  CONSTRAINT RF_T FOREIGN KEY  (T_ID)\nREFERENCES P (ID) ;"},
+    {"retyped key column: its keys go before the new type and come back",
+     [](TableDesign& d) { edit(d, "ID", "field_type", text("BIGINT")); },
+     "ALTER TABLE T DROP CONSTRAINT RF_T ;\nALTER TABLE T DROP  CONSTRAINT PK_T ;\n\n"
+     "ALTER TABLE T ALTER COLUMN ID TYPE BIGINT ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (ID) ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT RF_T FOREIGN KEY  (ID)\nREFERENCES P (ID) ;"},
     {"renamed column's index changed afterwards is made on the new name",
      [](TableDesign& d) {
          edit(d, "NAME", "field_name", text("TITLE"));
