@@ -105,6 +105,15 @@ std::string NameWithinBytes(const std::string& name, std::size_t bytes) {
     return std::string(rtl::cutPadding(std::string_view(name).substr(0, end)));
 }
 
+std::string UniqueName(const std::string& stem,
+                       const std::function<bool(const std::string&)>& taken) {
+    for (int n = 0;; ++n) {
+        const std::string number = n == 0 ? std::string() : std::to_string(n);
+        const std::string name = NameWithinBytes(stem, kMaxNameBytes - number.size()) + number;
+        if (!taken(name)) return name;
+    }
+}
+
 std::string TrimmedText(const fb::Value& value) {
     return std::string(rtl::trimBlanks(value.toText()));
 }
@@ -254,19 +263,20 @@ void TableDesign::MoveColumns(const std::vector<std::string>& names, int targetR
 void TableDesign::SyncPrimaryKeyIndex(const std::function<void(const std::string& pk)>& showKey) {
     if (design_kind != DesignKind::Table) return;
     key_columns.clear();
+    std::vector<std::string> flagged;  // in grid order
     int place = 0;
     for (int r : ColumnOrder()) {
         ++place;
         if (IntAt(dbc_field, r, "field_key") == 1)
-            key_columns.push_back(NameAt(dbc_field, r, "field_name"));
+            flagged.push_back(NameAt(dbc_field, r, "field_name"));
         if (IntAt(dbc_field, r, "new_pos") != place)
             SetFields(dbc_field, r, {{"new_pos", fb::Value::integer(place)}});
     }
-    if (key_columns.size() > static_cast<std::size_t>(kSegmentSlots))
+    if (flagged.size() > static_cast<std::size_t>(kSegmentSlots))
         throw UserError("主键最多只能有 " + std::to_string(kSegmentSlots) + " 个字段!");
     std::string pk = PrimaryKeyName();
     if (pk.empty()) {
-        if (key_columns.empty()) return;
+        if (flagged.empty()) return;
         if (!dropped_pk.empty()) {
             pk = dropped_pk;
             dropped_pk.clear();
@@ -276,12 +286,29 @@ void TableDesign::SyncPrimaryKeyIndex(const std::function<void(const std::string
             const int row = AddNamedObject(DesignKind::Index, pk);
             SetFields(dbc_index_m, row, {{"type", fb::Value::text("PRIMARY KEY")}});
         }
-    } else if (key_columns.empty()) {
+    } else if (flagged.empty()) {
         dropped_pk = pk;
         return;
     }
+    key_columns = keyOrder(pk, flagged);
     if (showKey) showKey(pk);
     placePrimaryKeyColumns(pk);
+}
+
+// A key the database holds keeps the order of the columns it keeps, and the columns flagged
+// since follow in grid order: a key changed for nothing would be dropped and added again,
+// which a foreign key that uses it forbids. A key still to be made takes the grid's order.
+std::vector<std::string> TableDesign::keyOrder(const std::string& pk,
+                                               const std::vector<std::string>& flagged) {
+    dbc_index_m.setRecNo(FindObject(DesignKind::Index, pk));
+    if (dbc_index_m.updateStatus() == dataset::UpdateStatus::usInserted) return flagged;
+    std::vector<std::string> order;
+    for (const std::string& column : IndexColumns(pk))
+        if (std::find(flagged.begin(), flagged.end(), column) != flagged.end())
+            order.push_back(column);
+    for (const std::string& column : flagged)
+        if (std::find(order.begin(), order.end(), column) == order.end()) order.push_back(column);
+    return order;
 }
 
 std::map<std::string, std::string> TableDesign::ColumnRenames() const {
@@ -395,12 +422,7 @@ std::string TableDesign::defaultName(DesignKind kind, const std::string& base,
             return name != except && rtl::sameAsciiNoCase(name, candidate);
         });
     };
-    const std::string stem = namesOf(kind).prefix + base;
-    for (int n = 0;; ++n) {
-        const std::string number = n == 0 ? std::string() : std::to_string(n);
-        const std::string name = NameWithinBytes(stem, kMaxNameBytes - number.size()) + number;
-        if (!taken(name)) return name;
-    }
+    return UniqueName(namesOf(kind).prefix + base, taken);
 }
 
 std::string TableDesign::NameAfterTable(const std::string& name) const {

@@ -25,6 +25,10 @@ enum class DesignKind : std::uint8_t {
 inline constexpr std::size_t kMaxNameBytes = 31;
 // The longest start of a UTF-8 name within that many bytes that ends on a character.
 std::string NameWithinBytes(const std::string& name, std::size_t bytes);
+// The first of stem, stem1, stem2, ... that is not taken, each cut on a character boundary
+// to stay within kMaxNameBytes, number included.
+std::string UniqueName(const std::string& stem,
+                       const std::function<bool(const std::string&)>& taken);
 
 // Firebird keeps at most 16 columns in one index, so every key fits into this many slots.
 inline constexpr int kSegmentSlots = 16;
@@ -60,7 +64,7 @@ public:
     bool is_new = false;
     bool script_only = false;
     int dialect = 3;  // of the database the script runs on: names are quoted for it
-    std::vector<std::string> key_columns;  // the primary key's columns, in grid order
+    std::vector<std::string> key_columns;  // the primary key's columns, in the key's order
     std::string dropped_pk;  // a primary key removed by clearing every key flag
     // The primary key named while the new table had no name ("PK_%s"): it takes the table's
     // name once the table has one, as a name the designer makes.
@@ -105,9 +109,10 @@ public:
     void FlagKeyColumns();
     // The dragged columns land, in their order, evenly spaced just before the target row.
     void MoveColumns(const std::vector<std::string>& names, int targetRecNo);
-    // Key columns, new_pos and the primary-key constraint follow the column grid. With a key
-    // left, showKey is given its name before the key's columns are written: a window shows
-    // the key and may refuse to go on by throwing.
+    // Key columns, new_pos and the primary-key constraint follow the column grid's key flags.
+    // A key the database holds keeps the order of its columns; columns flagged since follow
+    // in grid order. With a key left, showKey is given its name before the key's columns are
+    // written: a window shows the key and may refuse to go on by throwing.
     void SyncPrimaryKeyIndex(const std::function<void(const std::string& pk)>& showKey = {});
     // Columns renamed since the baseline: old name -> current name.
     std::map<std::string, std::string> ColumnRenames() const;
@@ -173,6 +178,8 @@ private:
     void refreshIndexMarker(const std::string& name);
     void refreshForeignKeyMarkers(const std::string& name);
     bool refersToThisTable(const std::string& foreignKey) const;
+    std::vector<std::string> keyOrder(const std::string& pk,
+                                      const std::vector<std::string>& flagged);
     void placePrimaryKeyColumns(const std::string& pk);
 };
 

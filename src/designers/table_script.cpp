@@ -266,6 +266,180 @@ ColumnState newColumn(const RowValues& v) {
                            v.newInt("computed_typed") == 1)};
 }
 
+// A TYPE statement is written for a column whose type or domain changed, or that is computed
+// no more.
+bool writesType(const ColumnState& was, const ColumnState& now) {
+    const bool typeChanged = now.type != was.type || now.details.domain != was.details.domain;
+    return now.computed.empty() && (typeChanged || !was.computed.empty()) && !now.type.empty();
+}
+
+// The columns, under their new names, whose type the script changes.
+std::set<std::string> retypedColumns(const TableDesign& design) {
+    std::set<std::string> names;
+    const dataset::DataSet& d = design.dbc_field;
+    for (const dataset::DeltaRow& delta : d.delta()) {
+        if (delta.status != dataset::UpdateStatus::usModified) continue;
+        const RowValues v(d, delta);
+        const ColumnState was = oldColumn(v), now = newColumn(v);
+        if (!now.name.empty() && writesType(was, now)) names.insert(now.name);
+    }
+    return names;
+}
+
+bool holdsAny(const std::vector<std::string>& columns, const std::set<std::string>& names) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [&](const std::string& column) { return names.count(column) > 0; });
+}
+
+// A row the change log leaves as it is, read as a delta row that changes nothing.
+dataset::DeltaRow standingRow(const dataset::DataSet& data, int recNo) {
+    dataset::DeltaRow row;
+    for (int field = 0; field < data.fieldCount(); ++field)
+        row.oldValues.push_back(data.valueAt(recNo, field));
+    row.newValues.resize(row.oldValues.size());
+    return row;
+}
+
+// --- the order of the column statements ---
+
+// What one changed column asks of the table: its names before and after the run ("" for none:
+// an added column has no old name, a dropped or unnamed one no new name), and, when its
+// computed expression is new (an added computed column, a changed COMPUTED BY), the other
+// columns of the script that expression uses, under their new names.
+struct ColumnEdit {
+    dataset::UpdateStatus status = dataset::UpdateStatus::usUnmodified;
+    std::string was, now;
+    std::set<std::string> uses;
+};
+
+// A drop, an add, a rename from one name to another, or a column's other changes, written
+// under its new name.
+struct ColumnStep {
+    enum class Kind : std::uint8_t { Drop, Add, Rename, Change };
+    Kind kind = Kind::Change;
+    std::size_t edit = 0;
+    std::string from, to;
+};
+
+// The steps in the order the edits were made, except that a step waits while what it needs is
+// not there yet: an add or a rename a name another column still holds, a change its column's
+// new name, a new computed expression the columns it uses under their new names. Renames that
+// wait for each other in a ring pass through a free temporary name. What can never be ready
+// (a name no column gives up, computed columns using each other) is written where it stands,
+// and the server says why it refuses it.
+class ColumnSchedule {
+public:
+    using Status = dataset::UpdateStatus;
+
+    // `standing`: the names the table's columns have before the run.
+    ColumnSchedule(const std::vector<ColumnEdit>& edits, std::multiset<std::string> standing)
+        : m_edits(edits), m_standing(std::move(standing)) {
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            const ColumnEdit& e = edits[i];
+            m_current.push_back(e.status == Status::usInserted ? std::string() : e.was);
+            if (e.status == Status::usDeleted) {
+                m_pending.push_back({ColumnStep::Kind::Drop, i, e.was, {}});
+                continue;
+            }
+            if (e.now.empty()) continue;
+            m_ownerOf.emplace(e.now, i);
+            if (e.status == Status::usInserted) {
+                m_pending.push_back({ColumnStep::Kind::Add, i, {}, e.now});
+                continue;
+            }
+            if (e.was != e.now) m_pending.push_back({ColumnStep::Kind::Rename, i, e.was, e.now});
+            m_pending.push_back({ColumnStep::Kind::Change, i, {}, e.now});
+        }
+    }
+
+    std::vector<ColumnStep> steps() {
+        while (!m_pending.empty()) {
+            auto next = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [this](const ColumnStep& s) { return ready(s); });
+            if (next == m_pending.end() && passRingThroughTemporaryName()) continue;
+            if (next == m_pending.end()) next = m_pending.begin();
+            take(*next);
+            m_pending.erase(next);
+        }
+        return std::move(m_done);
+    }
+
+private:
+    bool free(const std::string& name) const { return m_standing.count(name) == 0; }
+
+    // Each name the expression uses is held by the column that has it after the run.
+    bool usesStand(std::size_t edit) const {
+        return std::all_of(m_edits[edit].uses.begin(), m_edits[edit].uses.end(),
+                           [this](const std::string& n) {
+                               auto owner = m_ownerOf.find(n);
+                               return owner == m_ownerOf.end() || m_current[owner->second] == n;
+                           });
+    }
+
+    bool ready(const ColumnStep& s) const {
+        switch (s.kind) {
+            case ColumnStep::Kind::Drop: return true;
+            case ColumnStep::Kind::Add: return free(s.to) && usesStand(s.edit);
+            case ColumnStep::Kind::Rename: return free(s.to);
+            case ColumnStep::Kind::Change:
+                return m_current[s.edit] == s.to && usesStand(s.edit);
+        }
+        return true;
+    }
+
+    void take(const ColumnStep& s) {
+        if (auto held = m_standing.find(s.from); !s.from.empty() && held != m_standing.end())
+            m_standing.erase(held);
+        if (s.kind == ColumnStep::Kind::Add || s.kind == ColumnStep::Kind::Rename)
+            m_standing.insert(s.to);
+        if (s.kind != ColumnStep::Kind::Change)
+            m_current[s.edit] = s.kind == ColumnStep::Kind::Drop ? std::string() : s.to;
+        m_done.push_back(s);
+    }
+
+    // The pending rename, if any, of the column that holds the name now.
+    const ColumnStep* renameOfHolder(const std::string& name) const {
+        for (const ColumnStep& s : m_pending)
+            if (s.kind == ColumnStep::Kind::Rename && m_current[s.edit] == name) return &s;
+        return nullptr;
+    }
+
+    // The first rename whose name is held by a column that waits, through others, for this
+    // one's name moves aside first: the ring can then turn.
+    bool passRingThroughTemporaryName() {
+        for (ColumnStep& s : m_pending) {
+            if (s.kind != ColumnStep::Kind::Rename) continue;
+            const ColumnStep* holder = renameOfHolder(s.to);
+            for (std::size_t hops = 0; holder && holder != &s && hops < m_pending.size(); ++hops)
+                holder = renameOfHolder(holder->to);
+            if (holder != &s) continue;
+            const std::string temporary = temporaryName(s.from);
+            take({ColumnStep::Kind::Rename, s.edit, s.from, temporary});
+            s.from = temporary;
+            return true;
+        }
+        return false;
+    }
+
+    // Free in the table before and after the run and during it, letter case aside.
+    std::string temporaryName(const std::string& column) const {
+        return UniqueName("TMP_" + column, [this](const std::string& candidate) {
+            auto same = [&](const std::string& n) { return rtl::sameAsciiNoCase(n, candidate); };
+            return std::any_of(m_standing.begin(), m_standing.end(), same) ||
+                   std::any_of(m_edits.begin(), m_edits.end(), [&](const ColumnEdit& e) {
+                       return same(e.was) || same(e.now);
+                   });
+        });
+    }
+
+    const std::vector<ColumnEdit>& m_edits;
+    std::multiset<std::string> m_standing;
+    std::vector<std::string> m_current;  // each edit's column's name at this point of the run
+    std::map<std::string, std::size_t> m_ownerOf;  // new name -> its edit
+    std::vector<ColumnStep> m_pending;
+    std::vector<ColumnStep> m_done;
+};
+
 class ColumnWriter : public Writer {
 public:
     using Writer::Writer;
@@ -277,33 +451,77 @@ public:
             tableComment();
             return joinLines(m_lines);
         }
-        if (m_design.is_new) {
+        if (m_design.is_new)
             std::stable_sort(deltas.begin(), deltas.end(), [&](const auto& a, const auto& b) {
                 return RowValues(d, a).newReal("field_pos") < RowValues(d, b).newReal("field_pos");
             });
-            const std::vector<dataset::DeltaRow> placed = deltas;
-            deltas = creationOrder(placed);
-            m_moves = positionMoves(newNames(deltas), newNames(placed));
-        } else {
-            // Columns added or recomputed in one run follow the same waits; positions() then
-            // places the added ones.
-            deltas = creationOrder(deltas);
-        }
-        for (const dataset::DeltaRow& delta : deltas) row(RowValues(d, delta));
-        if (!m_design.is_new) positions(deltas);
+        const std::vector<ColumnEdit> edits = columnEdits(deltas);
+        const std::vector<ColumnStep> steps = ColumnSchedule(edits, standingNames(edits)).steps();
+        for (const ColumnStep& step : steps) write(step, RowValues(d, deltas[step.edit]));
+        if (m_design.is_new)
+            m_moves = positionMoves(addedNames(steps, edits), newNames(deltas));
+        else
+            positions(deltas, addedNames(steps, edits));
         return finish();
     }
 
 private:
-    void row(const RowValues& v) {
-        switch (v.status()) {
-            case dataset::UpdateStatus::usModified: modified(oldColumn(v), newColumn(v)); break;
-            case dataset::UpdateStatus::usInserted: inserted(newColumn(v)); break;
-            case dataset::UpdateStatus::usDeleted:
-                m_lines.push_back("ALTER TABLE " + m_table + " DROP " + name(oldColumn(v).name) +
-                                  ";");
+    std::vector<ColumnEdit> columnEdits(const std::vector<dataset::DeltaRow>& deltas) const {
+        std::vector<ColumnEdit> edits;
+        for (const dataset::DeltaRow& delta : deltas) {
+            const RowValues v(m_design.dbc_field, delta);
+            const ColumnState was = oldColumn(v), now = newColumn(v);
+            ColumnEdit edit{v.status(), was.name, now.name, {}};
+            if (v.status() == dataset::UpdateStatus::usDeleted) edit.now.clear();
+            if (v.status() == dataset::UpdateStatus::usInserted) edit.was.clear();
+            if (!now.computed.empty() && (v.status() == dataset::UpdateStatus::usInserted ||
+                                          now.computed != was.computed))
+                edit.uses = namesIn(now.computed, m_design.dialect);
+            edits.push_back(std::move(edit));
+        }
+        // Only the columns of the script are waited for; the others stand all along.
+        for (ColumnEdit& edit : edits)
+            std::erase_if(edit.uses, [&](const std::string& n) {
+                return n == edit.now ||
+                       std::none_of(edits.begin(), edits.end(),
+                                    [&](const ColumnEdit& other) { return other.now == n; });
+            });
+        return edits;
+    }
+
+    // The names the table's columns have before the run: the grid's names but for those the
+    // edits give, and the names the edits take away.
+    std::multiset<std::string> standingNames(const std::vector<ColumnEdit>& edits) const {
+        std::multiset<std::string> names;
+        for (int r = 1; r <= m_design.dbc_field.recordCount(); ++r)
+            if (std::string column = NameAt(m_design.dbc_field, r, "field_name"); !column.empty())
+                names.insert(std::move(column));
+        for (const ColumnEdit& edit : edits) {
+            if (auto given = names.find(edit.now); !edit.now.empty() && given != names.end())
+                names.erase(given);
+            if (!edit.was.empty()) names.insert(edit.was);
+        }
+        return names;
+    }
+
+    static std::vector<std::string> addedNames(const std::vector<ColumnStep>& steps,
+                                               const std::vector<ColumnEdit>& edits) {
+        std::vector<std::string> names;
+        for (const ColumnStep& step : steps)
+            if (step.kind == ColumnStep::Kind::Add) names.push_back(edits[step.edit].now);
+        return names;
+    }
+
+    void write(const ColumnStep& step, const RowValues& v) {
+        switch (step.kind) {
+            case ColumnStep::Kind::Drop:
+                m_lines.push_back("ALTER TABLE " + m_table + " DROP " + name(step.from) + ";");
                 break;
-            default: break;
+            case ColumnStep::Kind::Add: inserted(newColumn(v)); break;
+            case ColumnStep::Kind::Rename:
+                m_lines.push_back(alter(step.from) + " TO " + name(step.to) + " ;");
+                break;
+            case ColumnStep::Kind::Change: changed(oldColumn(v), newColumn(v)); break;
         }
     }
 
@@ -329,15 +547,12 @@ private:
         return column.details.typedComputed ? " " + typeText(column) + by : by;
     }
 
-    void modified(const ColumnState& was, const ColumnState& now) {
-        if (now.name.empty()) return;
-        const bool sameDefinition =
-            now.name == was.name && now.null == was.null && now.type == was.type &&
-            now.details.domain == was.details.domain && now.def == was.def &&
-            now.computed == was.computed;
+    // A changed column's statements but its rename, under its new name.
+    void changed(const ColumnState& was, const ColumnState& now) {
+        const bool sameDefinition = now.null == was.null && now.type == was.type &&
+                                    now.details.domain == was.details.domain &&
+                                    now.def == was.def && now.computed == was.computed;
         if (!sameDefinition) {
-            if (now.name != was.name)
-                m_lines.push_back(alter(was.name) + " TO " + name(now.name) + " ;");
             // A type typed over a computed column's declares that type.
             const bool retyped = now.type != was.type && !now.type.empty();
             if (!now.computed.empty() && (now.computed != was.computed || retyped)) {
@@ -347,9 +562,7 @@ private:
                                   (column.details.typedComputed ? " TYPE" : "") +
                                   computedBy(column, "( ") + " ;");
             } else if (now.computed.empty()) {
-                const bool typeChanged =
-                    now.type != was.type || now.details.domain != was.details.domain;
-                if ((typeChanged || !was.computed.empty()) && !now.type.empty())
+                if (writesType(was, now))
                     m_lines.push_back(alter(now.name) + " TYPE " +
                                       (now.details.domain.empty() ? now.type : typeText(now)) +
                                       " ;");
@@ -412,18 +625,17 @@ private:
     }
 
     // After the adds and drops the table holds its remaining columns in their old order and
-    // then the added ones; POSITION statements, from the first place on, then give each place
-    // its column. Each statement moves one column and shifts the rest, as Firebird does.
-    void positions(const std::vector<dataset::DeltaRow>& deltas) {
+    // then the added ones as they were added; POSITION statements, from the first place on,
+    // then give each place its column. Each statement moves one column and shifts the rest,
+    // as Firebird does.
+    void positions(const std::vector<dataset::DeltaRow>& deltas,
+                   const std::vector<std::string>& added) {
         const dataset::DataSet& d = m_design.dbc_field;
         std::map<std::string, double> oldPlace;
-        std::vector<std::string> added;
         for (const dataset::DeltaRow& delta : deltas) {
             const RowValues v(d, delta);
             if (v.status() == dataset::UpdateStatus::usModified)
                 oldPlace[v.newName("field_name")] = v.oldReal("field_pos");
-            if (v.status() == dataset::UpdateStatus::usInserted && !v.newName("field_name").empty())
-                added.push_back(v.newName("field_name"));
         }
         std::vector<std::pair<double, std::string>> kept;
         std::vector<std::string> target;
@@ -468,73 +680,6 @@ private:
                 !column.empty())
                 names.push_back(std::move(column));
         return names;
-    }
-
-    static bool dropped(const dataset::DeltaRow& delta) {
-        return delta.status == dataset::UpdateStatus::usDeleted;
-    }
-
-    // Per column, the other columns of the script its computed expression uses; a column
-    // dropped neither waits nor is waited for.
-    std::vector<std::set<std::string>> usedColumns(
-        const std::vector<dataset::DeltaRow>& placed) const {
-        std::vector<dataset::DeltaRow> kept;
-        std::copy_if(placed.begin(), placed.end(), std::back_inserter(kept),
-                     [](const dataset::DeltaRow& delta) { return !dropped(delta); });
-        const std::vector<std::string> names = newNames(kept);
-        std::vector<std::set<std::string>> used;
-        for (const dataset::DeltaRow& delta : placed) {
-            std::set<std::string> columns;
-            if (dropped(delta)) {
-                used.push_back(std::move(columns));
-                continue;
-            }
-            const ColumnState column = newColumn(RowValues(m_design.dbc_field, delta));
-            for (const std::string& n : namesIn(column.computed, m_design.dialect))
-                if (n != column.name && std::find(names.begin(), names.end(), n) != names.end())
-                    columns.insert(n);
-            used.push_back(std::move(columns));
-        }
-        return used;
-    }
-
-    // The order the columns are made in: as placed, except that a computed column waits for
-    // the columns its expression uses that are placed after it. A column in a cycle of such
-    // waits comes last, as placed.
-    std::vector<dataset::DeltaRow> creationOrder(
-        const std::vector<dataset::DeltaRow>& placed) const {
-        const std::vector<std::set<std::string>> waits = usedColumns(placed);
-        std::set<std::string> made;
-        std::vector<dataset::DeltaRow> order;
-        auto ready = [&](std::size_t i) {
-            return std::all_of(waits[i].begin(), waits[i].end(),
-                               [&](const std::string& n) { return made.count(n) > 0; });
-        };
-        auto take = [&](std::size_t i) {
-            order.push_back(placed[i]);
-            if (!dropped(placed[i]))
-                made.insert(RowValues(m_design.dbc_field, placed[i]).newName("field_name"));
-        };
-        std::vector<std::size_t> waiting;
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            if (!ready(i)) {
-                waiting.push_back(i);
-                continue;
-            }
-            take(i);
-            // Each column made may let a waiting one follow, the first placed first.
-            for (auto at = waiting.begin(); at != waiting.end();) {
-                if (!ready(*at)) {
-                    ++at;
-                    continue;
-                }
-                take(*at);
-                waiting.erase(at);
-                at = waiting.begin();
-            }
-        }
-        for (std::size_t i : waiting) take(i);
-        return order;
     }
 
     std::string notNull(const std::string& constraint) const {
@@ -619,6 +764,7 @@ public:
                         add(now, false);
                     else
                         droppedKey.clear();
+                    m_remade.insert(now.name);
                     break;
                 case dataset::UpdateStatus::usDeleted:
                     if (was.name != m_design.dropped_pk) drop(was);
@@ -626,6 +772,7 @@ public:
                 default: break;
             }
         }
+        keysOfRetypedColumns();
         if (!droppedKey.empty())
             m_drops.push_back("ALTER TABLE " + m_table + " DROP  CONSTRAINT " +
                               objectName(droppedKey) + " ;");
@@ -645,8 +792,26 @@ private:
         if (!sameIndex) {
             drop(was);
             add(now, true);
+            m_remade.insert(now.name);
         } else if (now.inactive != was.inactive && !now.constraint()) {
             activity(now);
+        }
+    }
+
+    // Firebird changes the type of no column a key holds ("Cannot update index segment used by
+    // an Integrity Constraint"): such a key goes before the column statements and comes back
+    // after them, as for a rename. A plain index follows the new type itself.
+    void keysOfRetypedColumns() {
+        const std::set<std::string> retyped = retypedColumns(m_design);
+        const dataset::DataSet& d = m_design.dbc_index_m;
+        for (int r = 1; r <= d.recordCount() && !retyped.empty(); ++r) {
+            const dataset::DeltaRow row = standingRow(d, r);
+            const IndexState index = newIndex(RowValues(d, row));
+            if (!index.constraint() || index.name == m_design.dropped_pk ||
+                m_remade.count(index.name) || !holdsAny(m_design.IndexColumns(index.name), retyped))
+                continue;
+            drop(index);
+            add(index, true);
         }
     }
 
@@ -692,6 +857,7 @@ private:
     }
 
     Lines m_lines;
+    std::set<std::string> m_remade;  // dropped and added again, or added, by their own edits
 };
 
 // --- foreign keys ---
@@ -738,16 +904,43 @@ public:
                         break;
                     drop(was);
                     add(now);
+                    m_remade.insert(now.name);
                     break;
-                case dataset::UpdateStatus::usInserted: add(now); break;
+                case dataset::UpdateStatus::usInserted:
+                    add(now);
+                    m_remade.insert(now.name);
+                    break;
                 case dataset::UpdateStatus::usDeleted: drop(was); break;
                 default: break;
             }
         }
+        keysOfRetypedColumns();
         return joinLines(m_lines);
     }
 
 private:
+    // A foreign key holding a column whose type changes goes and comes back, as a key does;
+    // so does one referring to this table's retyped columns, whose key goes too.
+    void keysOfRetypedColumns() {
+        const std::set<std::string> retyped = retypedColumns(m_design);
+        const dataset::DataSet& d = m_design.dbc_foreign_m;
+        for (int r = 1; r <= d.recordCount() && !retyped.empty(); ++r) {
+            const dataset::DeltaRow row = standingRow(d, r);
+            const ForeignKeyState key = newForeignKey(RowValues(d, row));
+            if (m_remade.count(key.name)) continue;
+            std::vector<std::string> columns, referenced;
+            for (const auto& [column, keyColumn] : m_design.ForeignKeyColumns(key.name)) {
+                columns.push_back(column);
+                referenced.push_back(keyColumn);
+            }
+            if (holdsAny(columns, retyped) ||
+                (key.table == m_design.table_name && holdsAny(referenced, retyped))) {
+                drop(key);
+                add(key);
+            }
+        }
+    }
+
     void drop(const ForeignKeyState& key) {
         m_drops.push_back("ALTER TABLE " + m_table + " DROP CONSTRAINT " + name(key.name) + " ;");
     }
@@ -771,6 +964,7 @@ private:
     }
 
     Lines m_lines;
+    std::set<std::string> m_remade;  // dropped and added again, or added, by their own edits
 };
 
 // --- checks ---

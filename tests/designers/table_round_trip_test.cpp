@@ -220,38 +220,240 @@ const EditCase kEdits[] = {
      "select t_id from t", "1",
      "alter table t add up_id integer;"
      "alter table t add constraint fk_t_up foreign key (up_id) references t (id);"},
+    // Only a new computed expression waits for the columns it uses; the renames beside it
+    // keep the order they were made in, or X would take C's name while C still has it.
+    {"renames keep their order beside a computed column",
+     [](TableDesign& d) {
+         SetColumnField(d, "C", "field_name", text("D"));
+         SetColumnField(d, "X", "field_name", text("C"));
+         SetColumnField(d, "E", "field_default", text("0"));
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), e integer default 0, c integer, d computed by (e + 1), "
+     "constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select c + d from t", "12",
+     "alter table t add e integer; alter table t add x integer;"
+     "alter table t add c computed by (e + 1); update t set e = 4, x = 7;"},
+    {"a changed computed expression waits for a column added after it, its rename does not",
+     [](TableDesign& d) {
+         SetColumnField(d, "C", "computed", text("extra + 1"));
+         SetColumnField(d, "C", "field_name", text("D"));
+         SetColumnField(d, "NOTE", "field_name", text("C"));
+         const int extra = d.AppendColumn();
+         d.SetColumnValue(extra, "field_name", text("EXTRA"));
+         d.SetColumnValue(extra, "field_type", text("INTEGER"));
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "c varchar(10), extra integer, constraint pk_t primary key (id));"
+     "alter table t add d computed by ( extra + 1); alter table t alter d position 5;"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select c from t", "n", "alter table t add c computed by (qty * 2);"},
+    // Firebird keeps no two columns of one name: a name passes on only once it is free.
+    {"two columns swap their names through a free one",
+     [](TableDesign& d) {
+         SetColumnField(d, "NAME", "field_name", text("TMP"));
+         SetColumnField(d, "NOTE", "field_name", text("NAME"));
+         SetColumnField(d, "TMP", "field_name", text("NOTE"));
+     },
+     "create table t (id integer not null, note varchar(20), qty numeric(9,2) default 0, "
+     "name varchar(10), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (note); create descending index ix_t_qty on t (qty);",
+     "select note || name from t", "an"},
+    {"three names passed round, one of 31 bytes",
+     [](TableDesign& d) {
+         SetColumnField(d, "名字名字名字名字名字X", "field_name", text("X1"));
+         SetColumnField(d, "NAME", "field_name", text("\"名字名字名字名字名字X\""));
+         SetColumnField(d, "NOTE", "field_name", text("name"));
+         SetColumnField(d, "X1", "field_name", text("note"));
+     },
+     "create table t (id integer not null, \"名字名字名字名字名字X\" varchar(20), "
+     "qty numeric(9,2) default 0, name varchar(10), note integer, "
+     "constraint pk_t primary key (id));"
+     "create index ix_t_name on t (\"名字名字名字名字名字X\");"
+     "create descending index ix_t_qty on t (qty);",
+     "select note from t", "9",
+     "alter table t add \"名字名字名字名字名字X\" integer;"
+     "update t set \"名字名字名字名字名字X\" = 9;"},
+    {"a name taken by a rename before its column was dropped",
+     [](TableDesign& d) {
+         const int note = d.FindColumn("NOTE");
+         SetColumnField(d, "NAME", "field_name", text("NOTE"));
+         d.DeleteColumn(note);
+     },
+     "create table t (id integer not null, note varchar(20), qty numeric(9,2) default 0, "
+     "constraint pk_t primary key (id));"
+     "create index ix_t_name on t (note); create descending index ix_t_qty on t (qty);",
+     "select note from t", "a"},
+    {"an added column named after one renamed since",
+     [](TableDesign& d) {
+         const int added = d.AppendColumn();
+         SetColumnField(d, "NOTE", "field_name", text("REMARK"));
+         d.SetColumnValue(added, "field_name", text("NOTE"));
+         d.SetColumnValue(added, "field_type", text("VARCHAR"));
+         d.SetColumnValue(added, "field_length", fb::Value::integer(5));
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "remark varchar(10), note varchar(5), constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select remark from t", "n"},
+    // Firebird changes the type of no column a key holds: the keys go before and come back.
+    {"key columns retyped",
+     [](TableDesign& d) {
+         SetColumnField(d, "ID", "field_type", text("BIGINT"));
+         SetColumnField(d, "NOTE", "field_length", fb::Value::integer(30));
+         SetColumnField(d, "UP_ID", "field_type", text("BIGINT"));
+     },
+     "create table t (id bigint not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(30), up_id bigint, constraint pk_t primary key (id), "
+     "constraint uq_t_note unique (note));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);"
+     "alter table t add constraint fk_t_up foreign key (up_id) references t (id);",
+     "select note from t", "n",
+     "alter table t add constraint uq_t_note unique (note);"
+     "alter table t add up_id integer;"
+     "alter table t add constraint fk_t_up foreign key (up_id) references t (id);"},
+    // Every object that gives up its name is dropped before any is made.
+    {"a key and an index, two checks, two triggers swap their names",
+     [](TableDesign& d) {
+         for (DesignKind kind : {DesignKind::Index, DesignKind::Check, DesignKind::Trigger}) {
+             const std::vector<std::string> names = d.Names(kind);
+             const std::string first = kind == DesignKind::Index ? "PK_T" : names.front();
+             const std::string second = kind == DesignKind::Index ? "IX_T_QTY" : names.back();
+             d.RenameObject(kind, first, "SWAPPED");
+             d.RenameObject(kind, second, first);
+             d.RenameObject(kind, "SWAPPED", second);
+         }
+     },
+     "create table t (id integer not null, name varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), constraint ix_t_qty primary key (id));"
+     "create index ix_t_name on t (name); create descending index pk_t on t (qty);"
+     "alter table t add constraint ck_b check (qty >= 0);"
+     "alter table t add constraint ck_a check (id > 0);"
+     "create trigger tg_b for t active before insert position 1 as begin end;"
+     "create trigger tg_a for t active before update position 2 as begin end;",
+     "select count(*) from t", "1",
+     "alter table t add constraint ck_a check (qty >= 0);"
+     "alter table t add constraint ck_b check (id > 0);"
+     "create trigger tg_a for t active before insert position 1 as begin end;"
+     "create trigger tg_b for t active before update position 2 as begin end;"},
+};
+
+// The primary key on (NAME, ID), against the grid's order, with CHILD's foreign key using it.
+constexpr const char* kKeyOnNameAndId =
+    "alter table t alter name set not null; alter table t drop constraint pk_t;"
+    "alter table t add constraint pk_t primary key (name, id);";
+constexpr const char* kChildUsingTheKey =
+    "create table child (c_name varchar(20), c_id integer, "
+    "constraint fk_child foreign key (c_name, c_id) references t (name, id));"
+    "insert into child values ('a', 1);";
+// The primary key on (NOTE, NAME, ID).
+constexpr const char* kKeyOnThree =
+    "alter table t alter name set not null; alter table t alter note set not null;"
+    "alter table t drop constraint pk_t;"
+    "alter table t add constraint pk_t primary key (note, name, id);";
+
+std::string joined(std::initializer_list<const char*> parts) {
+    std::string out;
+    for (const char* part : parts) out += part;
+    return out;
+}
+
+const std::string kKeyBefore = joined({kKeyOnNameAndId, kChildUsingTheKey});
+
+// A key the database holds is scripted only when its columns change, and then keeps the
+// order of the columns it keeps: a key dropped for nothing is refused while a foreign key
+// uses it.
+const EditCase kKeyEdits[] = {
+    {"a column added and a default set leave the key as it is",
+     [](TableDesign& d) {
+         const int extra = d.AppendColumn();
+         d.SetColumnValue(extra, "field_name", text("EXTRA"));
+         d.SetColumnValue(extra, "field_type", text("INTEGER"));
+         SetColumnField(d, "QTY", "field_default", text("5"));
+     },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 5, note varchar(10), extra integer, "
+     "constraint pk_t primary key (name, id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select c_name from child", "a", kKeyBefore.c_str()},
+    {"a column renamed, retyped and moved leaves the key as it is",
+     [](TableDesign& d) {
+         SetColumnField(d, "NOTE", "field_name", text("REMARK"));
+         SetColumnField(d, "REMARK", "field_length", fb::Value::integer(30));
+         d.MoveColumns({"REMARK"}, d.FindColumn("ID"));
+     },
+     "create table t (remark varchar(30), id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0, constraint pk_t primary key (name, id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select remark from t", "n", kKeyBefore.c_str()},
+    {"a column flagged into the key follows the key's columns",
+     [](TableDesign& d) { d.ToggleKey(d.FindColumn("QTY")); },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0 not null, note varchar(10), "
+     "constraint pk_t primary key (name, id, qty));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select qty from t", "2.50", kKeyOnNameAndId},
+    {"a renamed key column stays in its place in the key",
+     [](TableDesign& d) { SetColumnField(d, "NAME", "field_name", text("TITLE")); },
+     "create table t (id integer not null, title varchar(20) not null, "
+     "qty numeric(9,2) default 0, note varchar(10), constraint pk_t primary key (title, id));"
+     "create index ix_t_name on t (title); create descending index ix_t_qty on t (qty);",
+     "select title from t", "a", kKeyOnNameAndId},
+    {"a column taken out of the key leaves the others in their order",
+     [](TableDesign& d) { d.ToggleKey(d.FindColumn("NAME")); },
+     "create table t (id integer not null, name varchar(20) not null, "
+     "qty numeric(9,2) default 0, note varchar(10) not null, "
+     "constraint pk_t primary key (note, id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (qty);",
+     "select name from t", "a", kKeyOnThree},
+    {"a key column dropped leaves the others in their order",
+     [](TableDesign& d) {
+         d.DeleteObject(DesignKind::Index, "IX_T_NAME");
+         d.DeleteColumn(d.FindColumn("NAME"));
+     },
+     "create table t (id integer not null, qty numeric(9,2) default 0, "
+     "note varchar(10) not null, constraint pk_t primary key (note, id));"
+     "create descending index ix_t_qty on t (qty);",
+     "select note from t", "n", kKeyOnThree},
 };
 
 // The trigger of the foreign-key case is created by hand after the table: its body holds ";".
 constexpr const char* kExpectedTrigger =
     "CREATE TRIGGER TG_T ACTIVE before insert POSITION 5 ON T AS \nBEGIN\n  new.qty = 3;\nEND";
 
-TEST(TableRoundTrip, EditsThroughTheModelGiveTheTableTheSameDdlGivesAndKeepTheRows) {
-    for (const EditCase& c : kEdits) {
-        SCOPED_TRACE(c.name);
-        DesignerDatabase db("EditDb", kBaseTable);
-        db.run("insert into parent values (1)");
-        db.run("insert into t values (1, 'a', 2.5, 'n')");
-        db.runScript(c.before);
-        auto design = LoadedDesign(db.connection(), "T");
-        c.edit(*design);
-        design->SyncPrimaryKeyIndex();
-        const std::string script = BuildScript(*design);
-        std::string memo;
-        ASSERT_TRUE(db.execute(script, memo)) << memo << "\n" << script;
-        design->MergeChangeLogs();
-        EXPECT_FALSE(design->HasChanges());
-        EXPECT_EQ(BuildScript(*design), "");
+void expectEditGivesTheTable(const EditCase& c) {
+    SCOPED_TRACE(c.name);
+    DesignerDatabase db("EditDb", kBaseTable);
+    db.run("insert into parent values (1)");
+    db.run("insert into t values (1, 'a', 2.5, 'n')");
+    db.runScript(c.before);
+    auto design = LoadedDesign(db.connection(), "T");
+    c.edit(*design);
+    design->SyncPrimaryKeyIndex();
+    const std::string script = BuildScript(*design);
+    std::string memo;
+    ASSERT_TRUE(db.execute(script, memo)) << memo << "\n" << script;
+    design->MergeChangeLogs();
+    EXPECT_FALSE(design->HasChanges());
+    EXPECT_EQ(BuildScript(*design), "");
 
-        DesignerDatabase expected("ExpectedDb", "create table parent (id integer not null "
-                                                "primary key);");
-        expected.runScript(c.expected);
-        if (std::string(c.name).find("trigger") != std::string::npos)
-            expected.run(kExpectedTrigger);
-        EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"))
-            << script;
-        EXPECT_EQ(db.scalar(c.dataQuery), c.dataValue);
-    }
+    DesignerDatabase expected("ExpectedDb", "create table parent (id integer not null "
+                                            "primary key);");
+    expected.runScript(c.expected);
+    if (std::string(c.name).find("trigger added") != std::string::npos)
+        expected.run(kExpectedTrigger);
+    EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"))
+        << script;
+    EXPECT_EQ(db.scalar(c.dataQuery), c.dataValue);
+}
+
+TEST(TableRoundTrip, EditsThroughTheModelGiveTheTableTheSameDdlGivesAndKeepTheRows) {
+    for (const EditCase& c : kEdits) expectEditGivesTheTable(c);
+}
+
+TEST(TableRoundTrip, APrimaryKeyIsScriptedOnlyWhenItsColumnsChangeAndKeepsTheirOrder) {
+    for (const EditCase& c : kKeyEdits) expectEditGivesTheTable(c);
 }
 
 TEST(TableRoundTrip, AFailedRunAppliesNothingAndKeepsTheLogsForTheSameScript) {

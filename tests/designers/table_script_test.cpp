@@ -239,6 +239,12 @@ const ScriptCase kCases[] = {
      "ALTER TABLE T ALTER COLUMN ID TO T_ID ;\n\n"
      "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (T_ID) ;\n\n"
      "ALTER TABLE T ADD  CONSTRAINT RF_T FOREIGN KEY  (T_ID)\nREFERENCES P (ID) ;"},
+    {"retyped key column: its keys go before the new type and come back",
+     [](TableDesign& d) { edit(d, "ID", "field_type", text("BIGINT")); },
+     "ALTER TABLE T DROP CONSTRAINT RF_T ;\nALTER TABLE T DROP  CONSTRAINT PK_T ;\n\n"
+     "ALTER TABLE T ALTER COLUMN ID TYPE BIGINT ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (ID) ;\n\n"
+     "ALTER TABLE T ADD  CONSTRAINT RF_T FOREIGN KEY  (ID)\nREFERENCES P (ID) ;"},
     {"renamed column's index changed afterwards is made on the new name",
      [](TableDesign& d) {
          edit(d, "NAME", "field_name", text("TITLE"));
@@ -253,6 +259,33 @@ const ScriptCase kCases[] = {
          d.SetIndex("IX_T_NAME", {"", 0, 0, 0});
      },
      ""},
+    {"renames keep their order beside a computed column",
+     [](TableDesign& d) {
+         edit(d, "TOTAL", "field_name", text("D"));
+         edit(d, "NAME", "field_name", text("TOTAL"));
+         edit(d, "QTY", "field_default", text("5"));
+     },
+     "ALTER TABLE T ALTER COLUMN TOTAL TO D ;\nALTER TABLE T ALTER COLUMN NAME TO TOTAL ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY SET DEFAULT 5;"},
+    {"swapped names pass through a free one",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("X"));
+         edit(d, "QTY", "field_name", text("NAME"));
+         edit(d, "X", "field_name", text("QTY"));
+         edit(d, "QTY", "field_length", number(30));
+     },
+     "ALTER TABLE T ALTER COLUMN NAME TO TMP_NAME ;\nALTER TABLE T ALTER COLUMN QTY TO NAME ;\n"
+     "ALTER TABLE T ALTER COLUMN TMP_NAME TO QTY ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY TYPE VARCHAR(30) ;"},
+    {"the free name is none the table has before or after",
+     [](TableDesign& d) {
+         edit(d, "NAME", "field_name", text("X"));
+         edit(d, "QTY", "field_name", text("NAME"));
+         edit(d, "X", "field_name", text("QTY"));
+         addColumn(d, "TMP_NAME", "INTEGER");
+     },
+     "ALTER TABLE T ADD TMP_NAME INTEGER;\nALTER TABLE T ALTER COLUMN NAME TO TMP_NAME1 ;\n"
+     "ALTER TABLE T ALTER COLUMN QTY TO NAME ;\nALTER TABLE T ALTER COLUMN TMP_NAME1 TO QTY ;"},
     {"column dropped with its index, index first",
      [](TableDesign& d) {
          d.DeleteColumn(d.FindColumn("NAME"));
@@ -296,6 +329,23 @@ TEST(BuildScript, NewTableIsCreatedInGridOrderWithItsKeyAfterIt) {
               "COMMENT ON COLUMN NEW_T.NAME IS '名称';\n"
               "\n"
               "ALTER TABLE NEW_T ADD  CONSTRAINT PK_NEW_T PRIMARY KEY  (ID);");
+}
+
+// A key still to be made has nothing to keep: its columns follow the grid, whatever order
+// their flags were set in.
+TEST(BuildScript, NewTableKeyTakesTheGridOrder) {
+    TableDesign design;
+    design.is_new = true;
+    const int a = addColumn(design, "A", "INTEGER");
+    const int b = addColumn(design, "B", "INTEGER");
+    design.ToggleKey(b);
+    design.SyncPrimaryKeyIndex();
+    design.ToggleKey(a);
+    design.SyncPrimaryKeyIndex();
+    design.table_name = "T";
+    EXPECT_EQ(BuildScript(design),
+              "CREATE TABLE T (\nA INTEGER NOT NULL ,\nB INTEGER NOT NULL ) ;\n\n"
+              "ALTER TABLE T ADD  CONSTRAINT PK_T PRIMARY KEY  (A,B);");
 }
 
 // A key set and cleared again before the table is created never stood in the database.
