@@ -121,9 +121,9 @@ void finishLoad(TableDesign& design, std::initializer_list<dataset::DataSet*> se
 }
 
 // Slots read after columns were renamed in the grid hold the names the database still has; as
-// edits after the baseline they take the new names that the script's renames will give.
+// edits after the baseline they take the names the slots read before hold those columns by.
 void followColumnRenames(TableDesign& design, DesignKind kind) {
-    if (!design.script_only) design.RenameSlotColumns(kind, design.ColumnRenames());
+    if (!design.script_only) design.RenameSlotColumns(kind, design.SlotColumnRenames());
 }
 
 // The domain of a column the user based on one; empty for the domain Firebird made for the

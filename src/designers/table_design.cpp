@@ -28,7 +28,8 @@ constexpr auto kInt = fb::DataType::Integer;
 // After the grid's fields, hidden ones with what the catalog holds beyond the grid's type: the
 // domain the column stands on, a character set and collation to name, array bounds, an
 // identity's start value, whether a computed column declared its type, and the name of its
-// NOT NULL constraint.
+// NOT NULL constraint. slot_name is the name the index and foreign-key slots still hold a
+// renamed column by while its new name is not yet its own (see followRenamesInSlots).
 void createColumns(dataset::DataSet& d) {
     d.createDataSet({fieldOf("rec_id", kInt), fieldOf("field_key", kInt),
                      fieldOf("field_name", kText), fieldOf("field_alia", kText),
@@ -39,7 +40,8 @@ void createColumns(dataset::DataSet& d) {
                      fieldOf("new_pos", kInt), fieldOf("field_domain", kText),
                      fieldOf("field_charset", kText), fieldOf("field_collate", kText),
                      fieldOf("field_bounds", kText), fieldOf("field_identity", kText),
-                     fieldOf("computed_typed", kInt), fieldOf("field_null_name", kText)});
+                     fieldOf("computed_typed", kInt), fieldOf("field_null_name", kText),
+                     fieldOf("slot_name", kText)});
 }
 
 // The index's own name and its expression sit beside the constraint's name: an unnamed key's
@@ -214,17 +216,45 @@ void TableDesign::SetColumnValue(int recNo, const std::string& field, const fb::
                   {{field, fb::Value::text(cellName(NameAt(dbc_field, recNo, field), value))}});
     else
         SetFields(dbc_field, recNo, {{field, value}});
-    if (!naming) return;
-    const std::string now = NameAt(dbc_field, recNo, field);
-    if (was.empty() || now.empty() || was == now) return;
-    const std::map<std::string, std::string> renames{{was, now}};
-    RenameSlotColumns(DesignKind::Index, renames);
-    RenameSlotColumns(DesignKind::ForeignKey, renames);
+    if (!naming || NameAt(dbc_field, recNo, field) == was) return;
+    if (!was.empty() && NameAt(dbc_field, recNo, "slot_name").empty())
+        SetFields(dbc_field, recNo, {{"slot_name", fb::Value::text(was)}});
+    followRenamesInSlots();
 }
 
 void TableDesign::DeleteColumn(int recNo) {
     dbc_field.setRecNo(recNo);
     dbc_field.remove();
+    // The column may have held a name another one was renamed to.
+    followRenamesInSlots();
+}
+
+std::string TableDesign::slotName(int recNo) const {
+    std::string held = NameAt(dbc_field, recNo, "slot_name");
+    return held.empty() ? NameAt(dbc_field, recNo, "field_name") : held;
+}
+
+// Swapping two names straight in the grid gives both columns one name for a moment: a slot
+// holding that name could then be either's. So the slots keep each renamed column's former
+// name until every renamed column has a name and no two columns share one, and then take
+// all the new names at once, each column's own.
+void TableDesign::followRenamesInSlots() {
+    std::map<std::string, std::string> renames;
+    std::set<std::string> names;
+    std::vector<int> renamed;
+    for (int r = 1; r <= dbc_field.recordCount(); ++r) {
+        const std::string name = NameAt(dbc_field, r, "field_name");
+        const std::string held = NameAt(dbc_field, r, "slot_name");
+        if (!held.empty()) {
+            if (name.empty()) return;
+            renamed.push_back(r);
+            if (held != name) renames.emplace(held, name);
+        }
+        if (!name.empty() && !names.insert(name).second) return;
+    }
+    for (int r : renamed) SetFields(dbc_field, r, {{"slot_name", fb::Value()}});
+    RenameSlotColumns(DesignKind::Index, renames);
+    RenameSlotColumns(DesignKind::ForeignKey, renames);
 }
 
 void TableDesign::ToggleKey(int recNo) {
@@ -238,7 +268,7 @@ void TableDesign::ToggleKey(int recNo) {
 void TableDesign::FlagKeyColumns() {
     if (design_kind != DesignKind::Table) return;
     for (int r = 1; r <= dbc_field.recordCount(); ++r) {
-        const std::string name = NameAt(dbc_field, r, "field_name");
+        const std::string name = slotName(r);
         const bool key =
             std::find(key_columns.begin(), key_columns.end(), name) != key_columns.end();
         if (IntAt(dbc_field, r, "field_key") != (key ? 1 : 0))
@@ -267,8 +297,7 @@ void TableDesign::SyncPrimaryKeyIndex(const std::function<void(const std::string
     int place = 0;
     for (int r : ColumnOrder()) {
         ++place;
-        if (IntAt(dbc_field, r, "field_key") == 1)
-            flagged.push_back(NameAt(dbc_field, r, "field_name"));
+        if (IntAt(dbc_field, r, "field_key") == 1) flagged.push_back(slotName(r));
         if (IntAt(dbc_field, r, "new_pos") != place)
             SetFields(dbc_field, r, {{"new_pos", fb::Value::integer(place)}});
     }
@@ -312,12 +341,23 @@ std::vector<std::string> TableDesign::keyOrder(const std::string& pk,
 }
 
 std::map<std::string, std::string> TableDesign::ColumnRenames() const {
+    return renamesSinceBaseline(false);
+}
+
+std::map<std::string, std::string> TableDesign::SlotColumnRenames() const {
+    return renamesSinceBaseline(true);
+}
+
+std::map<std::string, std::string> TableDesign::renamesSinceBaseline(bool asSlotsHoldThem) const {
     std::map<std::string, std::string> renames;
     const int field = dbc_field.requireField("field_name");
+    const int held = dbc_field.requireField("slot_name");
     for (const dataset::DeltaRow& row : dbc_field.delta()) {
         if (row.status != dataset::UpdateStatus::usModified || !row.newValues[field]) continue;
         std::string was = NameText(row.oldValues[field]);
         std::string now = NameText(*row.newValues[field]);
+        if (asSlotsHoldThem && row.newValues[held] && !NameText(*row.newValues[held]).empty())
+            now = NameText(*row.newValues[held]);
         if (!was.empty() && !now.empty() && was != now)
             renames.emplace(std::move(was), std::move(now));
     }

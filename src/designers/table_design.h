@@ -101,7 +101,7 @@ public:
     int AppendColumn(int insertBefore = 0);
     // field_name and field_alia take the user's text as a typed name (TypedName); a text that
     // is the name the cell holds, or a blank, stays as it is. A new field_name renames the
-    // column in the index and foreign-key slots too.
+    // column in the index and foreign-key slots too, once no other column has that name.
     void SetColumnValue(int recNo, const std::string& field, const fb::Value& value);
     void DeleteColumn(int recNo);
     // A key column becomes not nullable; clearing the flag leaves the column as it is.
@@ -116,6 +116,9 @@ public:
     void SyncPrimaryKeyIndex(const std::function<void(const std::string& pk)>& showKey = {});
     // Columns renamed since the baseline: old name -> current name.
     std::map<std::string, std::string> ColumnRenames() const;
+    // The same, to the name the slots hold each column by: its current name, or the one it had
+    // while its new name is still another column's too.
+    std::map<std::string, std::string> SlotColumnRenames() const;
     // The index (kind Index) or foreign-key (kind ForeignKey) slots holding a renamed column
     // take its new name, the name the script's ALTER COLUMN ... TO gives it; the referenced
     // columns of a key that refers to this table follow as well.
@@ -169,6 +172,9 @@ public:
 
 private:
     std::string cellName(const std::string& held, const fb::Value& typed) const;
+    std::string slotName(int recNo) const;
+    void followRenamesInSlots();
+    std::map<std::string, std::string> renamesSinceBaseline(bool asSlotsHoldThem) const;
     std::string defaultName(DesignKind kind, const std::string& base,
                             const std::string& except) const;
     void addSlots(dataset::DataSet& segments, const std::string& name);

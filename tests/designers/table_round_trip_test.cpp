@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "designer_fixture.h"
+#include "designers/column_grid_model.h"
 #include "platform/fb/error.h"
 #include "platform/user_error.h"
 
@@ -40,6 +41,20 @@ constexpr const char* kBaseTable =
     "create descending index ix_t_qty on t (qty);";
 
 fb::Value text(const char* t) { return fb::Value::text(t); }
+
+// Names typed into the column grid's name cells one after another, each into the row that
+// showed the first name before anything was typed: on the way two rows may show one name.
+void typeNamesInGrid(TableDesign& d,
+                     std::initializer_list<std::pair<const char*, const char*>> typed) {
+    ColumnGridModel grid(d);
+    std::vector<std::pair<int, QString>> cells;
+    for (const auto& [column, name] : typed)
+        cells.emplace_back(grid.rowOfRecNo(d.FindColumn(column)), QString::fromUtf8(name));
+    for (const auto& [row, name] : cells) {
+        ASSERT_GE(row, 0) << name.toStdString();
+        ASSERT_TRUE(grid.setData(grid.index(row, ColumnGridModel::Name), name));
+    }
+}
 
 struct EditCase {
     const char* name;
@@ -260,6 +275,29 @@ const EditCase kEdits[] = {
      "name varchar(10), constraint pk_t primary key (id));"
      "create index ix_t_name on t (note); create descending index ix_t_qty on t (qty);",
      "select note || name from t", "an"},
+    // For a moment two columns share a name: the index and the keys follow the column that
+    // was renamed, not the one that has its name.
+    {"two columns swap their names typed straight into the grid",
+     [](TableDesign& d) { typeNamesInGrid(d, {{"NAME", "NOTE"}, {"NOTE", "NAME"}}); },
+     "create table t (id integer not null, note varchar(20), qty numeric(9,2) default 0, "
+     "name varchar(10), constraint pk_t primary key (id), constraint uq_t_note unique (name));"
+     "create index ix_t_name on t (note); create descending index ix_t_qty on t (qty);",
+     "select note || name from t", "an", "alter table t add constraint uq_t_note unique (note);"},
+    {"a key column and an indexed one swap their names in the grid",
+     [](TableDesign& d) { typeNamesInGrid(d, {{"NAME", "ID"}, {"ID", "NAME"}}); },
+     "create table t (name integer not null, id varchar(20), qty numeric(9,2) default 0, "
+     "note varchar(10), constraint pk_t primary key (name));"
+     "create index ix_t_name on t (id); create descending index ix_t_qty on t (qty);",
+     "select name || id from t", "1a"},
+    {"a foreign key column and an indexed one swap their names in the grid",
+     [](TableDesign& d) { typeNamesInGrid(d, {{"PARENT_ID", "QTY"}, {"QTY", "PARENT_ID"}}); },
+     "create table t (id integer not null, name varchar(20), parent_id numeric(9,2) default 0, "
+     "note varchar(10), qty integer, constraint pk_t primary key (id));"
+     "create index ix_t_name on t (name); create descending index ix_t_qty on t (parent_id);"
+     "alter table t add constraint fk_t_parent foreign key (qty) references parent (id);",
+     "select qty from t", "1",
+     "alter table t add parent_id integer; update t set parent_id = 1;"
+     "alter table t add constraint fk_t_parent foreign key (parent_id) references parent (id);"},
     {"three names passed round, one of 31 bytes",
      [](TableDesign& d) {
          SetColumnField(d, "名字名字名字名字名字X", "field_name", text("X1"));
@@ -583,6 +621,51 @@ TEST(TableRoundTrip, AForeignKeyReadAfterItsColumnWasRenamedHoldsTheNewName) {
     expected.run("alter table t add p_id integer");
     expected.run(QString::asprintf(key, "p_id").toStdString());
     EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"));
+}
+
+// Two names swapped straight in the grid, with other pages shown while the columns share one
+// name: leaving the grid, reading the foreign keys and coming back keep the key and the
+// foreign key on their columns.
+TEST(TableRoundTrip, ANameSwapInTheGridKeepsItsKeysAcrossThePagesShownOnTheWay) {
+    DesignerDatabase db("SwapPagesDb", kBaseTable);
+    db.run("alter table t add parent_id integer");
+    db.run("alter table t add constraint fk_t_parent foreign key (parent_id) "
+           "references parent (id)");
+    db.run("insert into parent values (1)");
+    db.run("insert into t values (7, 'a', 2.5, 'n', 1)");
+    TableDesign design;
+    design.table_name = "T";
+    design.dialect = 3;
+    LoadDesign(design, db.connection());
+    ColumnGridModel grid(design);
+    auto typeName = [&](int row, const char* name) {
+        ASSERT_TRUE(grid.setData(grid.index(row, ColumnGridModel::Name), name)) << name;
+    };
+    auto rowOf = [&](const char* column) { return grid.rowOfRecNo(design.FindColumn(column)); };
+    const int id = rowOf("ID"), name = rowOf("NAME"), parentId = rowOf("PARENT_ID"),
+              note = rowOf("NOTE");
+    typeName(id, "NAME");
+    typeName(parentId, "NOTE");
+    design.SyncPrimaryKeyIndex();
+    LoadForeignKeys(design, db.connection());
+    design.FlagKeyColumns();
+    typeName(name, "ID");
+    typeName(note, "PARENT_ID");
+    design.SyncPrimaryKeyIndex();
+
+    const std::string script = BuildScript(design);
+    std::string memo;
+    ASSERT_TRUE(db.execute(script, memo)) << memo << "\n" << script;
+    DesignerDatabase expected("SwapPagesExpected", "create table parent (id integer not null "
+                                                   "primary key);");
+    expected.runScript(
+        "create table t (name integer not null, id varchar(20), qty numeric(9,2) default 0, "
+        "parent_id varchar(10), note integer, constraint pk_t primary key (name));"
+        "create index ix_t_name on t (id); create descending index ix_t_qty on t (qty);"
+        "alter table t add constraint fk_t_parent foreign key (note) references parent (id);");
+    EXPECT_EQ(WholeScript(db.connection(), "T"), WholeScript(expected.connection(), "T"))
+        << script;
+    EXPECT_EQ(db.scalar("select name || id || parent_id || note from t"), "7an1");
 }
 
 // Firebird neither renames a column its primary key holds nor drops a key another table refers

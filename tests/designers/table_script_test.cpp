@@ -277,6 +277,16 @@ const ScriptCase kCases[] = {
      "ALTER TABLE T ALTER COLUMN NAME TO TMP_NAME ;\nALTER TABLE T ALTER COLUMN QTY TO NAME ;\n"
      "ALTER TABLE T ALTER COLUMN TMP_NAME TO QTY ;\n"
      "ALTER TABLE T ALTER COLUMN QTY TYPE VARCHAR(30) ;"},
+    // Typed straight into the grid, the two rows share a name for a moment: the index keeps
+    // to its column, which ALTER COLUMN ... TO renames, and is not made again.
+    {"names swapped straight in the grid keep their index",
+     [](TableDesign& d) {
+         const int name = d.FindColumn("NAME"), qty = d.FindColumn("QTY");
+         d.SetColumnValue(name, "field_name", text("QTY"));
+         d.SetColumnValue(qty, "field_name", text("NAME"));
+     },
+     "ALTER TABLE T ALTER COLUMN NAME TO TMP_NAME ;\nALTER TABLE T ALTER COLUMN QTY TO NAME ;\n"
+     "ALTER TABLE T ALTER COLUMN TMP_NAME TO QTY ;"},
     {"the free name is none the table has before or after",
      [](TableDesign& d) {
          edit(d, "NAME", "field_name", text("X"));
