@@ -394,7 +394,7 @@ bool TF_table::panelMatchesSelection(DesignKind kind) {
 }
 
 // The typed name becomes the name the catalog will hold, which the edit then shows; another
-// entry's name is refused.
+// entry's name is refused, and so is a name the database holds now for another object.
 void TF_table::renameFromPanel(DesignKind kind, QLineEdit* nameEdit) {
     if (panel_busy || selectedName(kind).empty()) return;
     std::string& current = currentNameOf(kind);
@@ -403,6 +403,7 @@ void TF_table::renameFromPanel(DesignKind kind, QLineEdit* nameEdit) {
     if (typed == current) return;
     std::string renamed;
     try {
+        readTakenNames();
         renamed = m_design->RenameObject(kind, current, typed);
     } catch (const UserError&) {
         nameEdit->setText(toQString(current));

@@ -549,6 +549,7 @@ std::string TableDesign::RenameObject(DesignKind kind, const std::string& oldNam
         if (other != oldName && rtl::sameAsciiNoCase(other, name))
             throw UserError(namesOf(kind).duplicate);
     if (name == oldName) return name;
+    if (takenElsewhere(kind, oldName, NameAfterTable(name))) throw UserError(namesOf(kind).duplicate);
     if (kind == DesignKind::Index && oldName == unnamed_pk) unnamed_pk.clear();
     // An index named after its key follows the key's new name.
     const bool keyed = kind == DesignKind::Index || kind == DesignKind::ForeignKey;
@@ -561,6 +562,29 @@ std::string TableDesign::RenameObject(DesignKind kind, const std::string& oldNam
     if (kind == DesignKind::Index) renameSlots(dbc_index, oldName, name);
     if (kind == DesignKind::ForeignKey) renameSlots(dbc_foreign, oldName, name);
     return name;
+}
+
+// A name the database held when last read for an object this design keeps: another table's,
+// or one of this table's that still holds it. A name this design's objects give up (the
+// renamed one's, a dropped or renamed object's) is free by the time the run takes it. Letter
+// case aside, as the pages compare names.
+bool TableDesign::takenElsewhere(DesignKind kind, const std::string& oldName,
+                                 const std::string& name) const {
+    std::set<std::string> givenUp{oldName};
+    for (DesignKind page : {DesignKind::Index, DesignKind::ForeignKey, DesignKind::Check,
+                            DesignKind::Trigger}) {
+        const dataset::DataSet& masters = Masters(page);
+        const int field = masters.requireField("name");
+        for (const dataset::DeltaRow& row : masters.delta())
+            if (!row.oldValues.empty()) givenUp.insert(NameText(row.oldValues[field]));
+    }
+    for (DesignKind page : {DesignKind::Index, DesignKind::ForeignKey, DesignKind::Check,
+                            DesignKind::Trigger})
+        for (const std::string& held : Names(page))
+            if (page != kind || held != oldName) givenUp.erase(held);
+    return std::any_of(taken_names.begin(), taken_names.end(), [&](const std::string& taken) {
+        return !givenUp.count(taken) && rtl::sameAsciiNoCase(taken, name);
+    });
 }
 
 void TableDesign::renameSlots(dataset::DataSet& slots, const std::string& oldName,

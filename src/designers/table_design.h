@@ -143,7 +143,8 @@ public:
     int AddNamedObject(DesignKind kind, const std::string& name);
     void DeleteObject(DesignKind kind, const std::string& name);
     // The typed name (TypedName; the old name as it stands stays) after the checks for an
-    // empty name and another object's name; returns the object's name.
+    // empty name, another object's name and a name the database holds for an index,
+    // constraint or trigger not of this design (taken_names); returns the object's name.
     std::string RenameObject(DesignKind kind, const std::string& oldName, const std::string& typed);
     void SetIndex(const std::string& name, const IndexValues& values);
     void SetForeignKey(const std::string& name, const ForeignKeyValues& values);
@@ -173,6 +174,8 @@ public:
 private:
     std::string cellName(const std::string& held, const fb::Value& typed) const;
     std::string slotName(int recNo) const;
+    bool takenElsewhere(DesignKind kind, const std::string& oldName,
+                        const std::string& name) const;
     void followRenamesInSlots();
     std::map<std::string, std::string> renamesSinceBaseline(bool asSlotsHoldThem) const;
     std::string defaultName(DesignKind kind, const std::string& base,

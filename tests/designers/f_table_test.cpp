@@ -366,6 +366,13 @@ TEST_F(TableDesignerWindow, IndexesAreAddedRenamedAndDeletedFromThePopup) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("索引名称不能重复!"));
     EXPECT_EQ(name->text(), "PK_ITEMS");
+    // A name the database gave another object since the window opened.
+    db.run("create index ix_parent_code on parent (code)");
+    name->setText("ix_parent_code");
+    emit name->editingFinished();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, QString::fromUtf8("索引名称不能重复!"));
+    EXPECT_EQ(name->text(), "PK_ITEMS");
     name->setText("ix_new");
     emit name->editingFinished();
     EXPECT_TRUE(listed("list_index").contains("IX_NEW"));

@@ -668,6 +668,60 @@ TEST(TableRoundTrip, ANameSwapInTheGridKeepsItsKeysAcrossThePagesShownOnTheWay) 
     EXPECT_EQ(db.scalar("select name || id || parent_id || note from t"), "7an1");
 }
 
+// Index, constraint and trigger names are the database's, not the table's: a rename to a name
+// another object holds is refused with the page's message, as the run would fail; the names of
+// the table's own objects pass, given up in the same run.
+TEST(TableRoundTrip, AnObjectIsNotRenamedToANameTheDatabaseHoldsForAnother) {
+    DesignerDatabase db("TakenNamesDb", kBaseTable);
+    db.runScript(
+        "create table other (id integer not null, constraint pk_other primary key (id));"
+        "create index ix_other on other (id);"
+        "alter table other add constraint ck_other check (id > 0);"
+        "alter table t add parent_id integer;"
+        "alter table t add constraint fk_t_parent foreign key (parent_id) references parent (id);"
+        "alter table t add constraint ck_t check (qty >= 0);"
+        "insert into t values (1, 'a', 2.5, 'n', null);");
+    db.run("create trigger tg_other for other before insert as begin end");
+    db.run("create trigger tg_t for t before insert as begin end");
+    const struct {
+        DesignKind kind;
+        const char* renamed;
+        const char* typed;
+        const char* refusal;  // nullptr: taken, and the run gives the table that name
+    } cases[] = {
+        {DesignKind::Index, "IX_T_NAME", "ix_other", "索引名称不能重复!"},
+        {DesignKind::Index, "IX_T_NAME", "PK_OTHER", "索引名称不能重复!"},
+        {DesignKind::Index, "PK_T", "fk_t_parent", "索引名称不能重复!"},
+        {DesignKind::ForeignKey, "FK_T_PARENT", "ck_other", "约束名称不能重复!"},
+        {DesignKind::Check, "CK_T", "pk_other", "验证名称不能重复!"},
+        {DesignKind::Trigger, "TG_T", "tg_other", "触发器名称不能重复!"},
+        {DesignKind::Index, "IX_T_NAME", "\"Ix_t_name\"", nullptr},
+        {DesignKind::Index, "IX_T_NAME", "ix_t_qty2", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto design = LoadedDesign(db.connection(), "T");
+        try {
+            design->RenameObject(c.kind, c.renamed, c.typed);
+            EXPECT_EQ(c.refusal, nullptr) << "taken";
+        } catch (const UserError& e) {
+            EXPECT_STREQ(e.what(), c.refusal ? c.refusal : "taken");
+            EXPECT_EQ(design->Names(c.kind), LoadedDesign(db.connection(), "T")->Names(c.kind));
+            continue;
+        }
+        const std::string stored = design->TypedName(c.typed);
+        std::string memo;
+        ASSERT_TRUE(db.execute(BuildScript(*design), memo)) << memo;
+        EXPECT_EQ(db.scalar("select count(*) from rdb$indices where rdb$relation_name = 'T' "
+                            "and rdb$index_name = '" + stored + "'"),
+                  "1");
+        // Back to the name the next case starts from.
+        auto again = LoadedDesign(db.connection(), "T");
+        again->RenameObject(c.kind, stored, c.renamed);
+        ASSERT_TRUE(db.execute(BuildScript(*again), memo)) << memo;
+    }
+}
+
 // Firebird neither renames a column its primary key holds nor drops a key another table refers
 // to: the run fails with the database's message and changes nothing.
 TEST(TableRoundTrip, AKeyColumnThatAnotherTableRefersToIsNotRenamed) {
