@@ -549,7 +549,8 @@ std::string TableDesign::RenameObject(DesignKind kind, const std::string& oldNam
         if (other != oldName && rtl::sameAsciiNoCase(other, name))
             throw UserError(namesOf(kind).duplicate);
     if (name == oldName) return name;
-    if (takenElsewhere(kind, oldName, NameAfterTable(name))) throw UserError(namesOf(kind).duplicate);
+    if (takenElsewhere(kind, oldName, NameAfterTable(name)))
+        throw UserError(namesOf(kind).duplicate);
     if (kind == DesignKind::Index && oldName == unnamed_pk) unnamed_pk.clear();
     // An index named after its key follows the key's new name.
     const bool keyed = kind == DesignKind::Index || kind == DesignKind::ForeignKey;
